@@ -1,0 +1,197 @@
+// The DOM handle layer over the XML library's pointer-based DOM.
+#include "jex/dom/DOM.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "jex/dom/DocHolder.h"
+
+XERCES_CPP_NAMESPACE_USE
+using jex::detail::DocHolder;
+
+namespace jex::detail {
+
+DocHolder::DocHolder(XERCES_CPP_NAMESPACE::DOMDocument* d) : doc(d) {
+  // Counted: when the layer is already up this only raises its count.
+  XMLPlatformUtils::Initialize();
+}
+
+DocHolder::~DocHolder() {
+  if (doc != nullptr) doc->release();
+  XMLPlatformUtils::Terminate();
+}
+
+DOMNode* firstElementByName(DOMNode* root, const XMLCh* name) {
+  if (root == nullptr) return nullptr;
+  for (DOMNode* n = root->getFirstChild(); n != nullptr; n = nextInTree(n, root)) {
+    if (n->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(n->getNodeName(), name))
+      return n;
+  }
+  return nullptr;
+}
+
+}  // namespace jex::detail
+
+namespace {
+
+// Runs f, turning the XML library's DOM exceptions into DOM_DOMException.
+template <typename F>
+auto guarded(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const DOMException& e) {
+    throw DOM_DOMException(static_cast<short>(e.code));
+  }
+}
+
+std::vector<DOM_Element> allElementsByName(const std::shared_ptr<DocHolder>& doc, DOMNode* root,
+                                           const XMLCh* name) {
+  std::vector<DOM_Element> out;
+  if (root == nullptr) return out;
+  for (DOMNode* n = root->getFirstChild(); n != nullptr; n = jex::detail::nextInTree(n, root)) {
+    if (n->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(n->getNodeName(), name))
+      out.emplace_back(doc, n);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- DOM_Node
+
+DOM_Node::DOM_Node(std::shared_ptr<DocHolder> doc, DOMNode* node)
+    : fDoc(node ? std::move(doc) : nullptr), fNode(node) {}
+
+DOMString DOM_Node::getNodeName() const { return fNode ? DOMString(fNode->getNodeName()) : DOMString(); }
+
+DOMString DOM_Node::getNodeValue() const {
+  return fNode ? DOMString(fNode->getNodeValue()) : DOMString();
+}
+
+short DOM_Node::getNodeType() const { return fNode ? static_cast<short>(fNode->getNodeType()) : 0; }
+
+DOM_Node DOM_Node::getFirstChild() const { return fNode ? DOM_Node(fDoc, fNode->getFirstChild()) : DOM_Node(); }
+DOM_Node DOM_Node::getLastChild() const { return fNode ? DOM_Node(fDoc, fNode->getLastChild()) : DOM_Node(); }
+DOM_Node DOM_Node::getNextSibling() const { return fNode ? DOM_Node(fDoc, fNode->getNextSibling()) : DOM_Node(); }
+DOM_Node DOM_Node::getParentNode() const { return fNode ? DOM_Node(fDoc, fNode->getParentNode()) : DOM_Node(); }
+bool DOM_Node::hasChildNodes() const { return fNode != nullptr && fNode->hasChildNodes(); }
+
+DOM_Document DOM_Node::getOwnerDocument() const {
+  DOM_Document d;
+  if (fNode == nullptr) return d;
+  DOMNode* owner = fNode->getNodeType() == DOMNode::DOCUMENT_NODE ? fNode : fNode->getOwnerDocument();
+  static_cast<DOM_Node&>(d) = DOM_Node(fDoc, owner);
+  return d;
+}
+
+DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
+  if (fNode == nullptr || child.fNode == nullptr)
+    throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  return guarded([&] { return DOM_Node(fDoc, fNode->appendChild(child.fNode)); });
+}
+
+int DOM_Node::getAttributeCount() const {
+  if (fNode == nullptr) return 0;
+  DOMNamedNodeMap* m = fNode->getAttributes();
+  return m ? static_cast<int>(m->getLength()) : 0;
+}
+
+DOM_Node DOM_Node::getAttributeAt(int index) const {
+  if (fNode == nullptr || index < 0) return DOM_Node();
+  DOMNamedNodeMap* m = fNode->getAttributes();
+  return m ? DOM_Node(fDoc, m->item(static_cast<XMLSize_t>(index))) : DOM_Node();
+}
+
+DOM_Element DOM_Node::asElement() const {
+  if (fNode == nullptr || fNode->getNodeType() != DOMNode::ELEMENT_NODE) return DOM_Element();
+  return DOM_Element(fDoc, fNode);
+}
+
+// ---- DOM_Element
+
+DOMString DOM_Element::getAttribute(const DOMString& name) const {
+  if (fNode == nullptr) return DOMString();
+  return DOMString(static_cast<DOMElement*>(fNode)->getAttribute(name.rawBuffer()));
+}
+
+bool DOM_Element::hasAttribute(const DOMString& name) const {
+  return fNode != nullptr && static_cast<DOMElement*>(fNode)->getAttributeNode(name.rawBuffer()) != nullptr;
+}
+
+void DOM_Element::setAttribute(const DOMString& name, const DOMString& value) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  guarded([&] { static_cast<DOMElement*>(fNode)->setAttribute(name.rawBuffer(), value.rawBuffer()); });
+}
+
+DOM_Element DOM_Element::getFirstElementByTagName(const DOMString& name) const {
+  return DOM_Element(fDoc, jex::detail::firstElementByName(fNode, name.rawBuffer()));
+}
+
+std::vector<DOM_Element> DOM_Element::getElementsByTagName(const DOMString& name) const {
+  return allElementsByName(fDoc, fNode, name.rawBuffer());
+}
+
+// ---- DOM_Document
+
+DOM_Document DOM_Document::createDocument() {
+  // Hold the platform layer while the implementation is looked up, so that a
+  // document can also be made before any proxy exists.
+  auto holder = std::make_shared<DocHolder>(nullptr);
+  static const XMLCh kCore[] = {u'C', u'o', u'r', u'e', 0};
+  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(kCore);
+  holder->doc = impl->createDocument();
+  DOM_Document d;
+  static_cast<DOM_Node&>(d) = DOM_Node(holder, holder->doc);
+  return d;
+}
+
+DOM_Document DOM_Document::adopt(XERCES_CPP_NAMESPACE::DOMDocument* doc) {
+  DOM_Document d;
+  if (doc == nullptr) return d;
+  auto holder = std::make_shared<DocHolder>(doc);
+  static_cast<DOM_Node&>(d) = DOM_Node(holder, doc);
+  return d;
+}
+
+XERCES_CPP_NAMESPACE::DOMDocument* DOM_Document::docImpl() const {
+  return static_cast<XERCES_CPP_NAMESPACE::DOMDocument*>(fNode);
+}
+
+DOM_Element DOM_Document::getDocumentElement() const {
+  return fNode ? DOM_Element(fDoc, docImpl()->getDocumentElement()) : DOM_Element();
+}
+
+DOM_Element DOM_Document::createElement(const DOMString& name) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] { return DOM_Element(fDoc, docImpl()->createElement(name.rawBuffer())); });
+}
+
+DOM_Node DOM_Document::createTextNode(const DOMString& data) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] { return DOM_Node(fDoc, docImpl()->createTextNode(data.rawBuffer())); });
+}
+
+DOM_Node DOM_Document::createCDATASection(const DOMString& data) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] { return DOM_Node(fDoc, docImpl()->createCDATASection(data.rawBuffer())); });
+}
+
+DOM_Node DOM_Document::createComment(const DOMString& data) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] { return DOM_Node(fDoc, docImpl()->createComment(data.rawBuffer())); });
+}
+
+DOM_Node DOM_Document::createProcessingInstruction(const DOMString& target, const DOMString& data) {
+  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] {
+    return DOM_Node(fDoc, docImpl()->createProcessingInstruction(target.rawBuffer(), data.rawBuffer()));
+  });
+}
+
+DOM_Element DOM_Document::getFirstElementByTagName(const DOMString& name) const {
+  return DOM_Element(fDoc, jex::detail::firstElementByName(fNode, name.rawBuffer()));
+}
+
+std::vector<DOM_Element> DOM_Document::getElementsByTagName(const DOMString& name) const {
+  return allElementsByName(fDoc, fNode, name.rawBuffer());
+}

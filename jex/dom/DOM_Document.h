@@ -1,0 +1,34 @@
+// DOM_Document: a handle on a document (see DOM_Node for the handle rules).
+// A document made by createDocument or adopted from the parser lives as long
+// as any handle to it or to one of its nodes.
+#ifndef JEX_DOM_DOM_DOCUMENT_H
+#define JEX_DOM_DOM_DOCUMENT_H
+
+#include <vector>
+
+#include "jex/dom/DOM_Element.h"
+
+class JEX_API DOM_Document : public DOM_Node {
+ public:
+  DOM_Document() = default;
+
+  // A new, empty document (no document element yet).
+  static DOM_Document createDocument();
+  // Takes ownership of a document the XML library's parser produced.
+  static DOM_Document adopt(XERCES_CPP_NAMESPACE::DOMDocument* doc);
+
+  DOM_Element getDocumentElement() const;
+  DOM_Element createElement(const DOMString& name);
+  DOM_Node createTextNode(const DOMString& data);
+  DOM_Node createCDATASection(const DOMString& data);
+  DOM_Node createComment(const DOMString& data);
+  DOM_Node createProcessingInstruction(const DOMString& target, const DOMString& data);
+
+  // Elements of the whole document with the qualified name, in document order.
+  DOM_Element getFirstElementByTagName(const DOMString& name) const;
+  std::vector<DOM_Element> getElementsByTagName(const DOMString& name) const;
+
+  XERCES_CPP_NAMESPACE::DOMDocument* docImpl() const;
+};
+
+#endif

@@ -1,0 +1,32 @@
+// DOM_Element: a handle on an element node (see DOM_Node for the handle
+// rules). Names are compared as qualified names, as text; no namespace is
+// resolved. Lookups by name walk the subtree in document order and stop at
+// the first match where only the first is wanted.
+#ifndef JEX_DOM_DOM_ELEMENT_H
+#define JEX_DOM_DOM_ELEMENT_H
+
+#include <vector>
+
+#include "jex/dom/DOM_Node.h"
+
+class JEX_API DOM_Element : public DOM_Node {
+ public:
+  DOM_Element() = default;
+  DOM_Element(std::shared_ptr<jex::detail::DocHolder> doc, XERCES_CPP_NAMESPACE::DOMNode* node)
+      : DOM_Node(std::move(doc), node) {}
+
+  DOMString getTagName() const { return getNodeName(); }
+
+  // The attribute's value; the empty string when it is absent.
+  DOMString getAttribute(const DOMString& name) const;
+  bool hasAttribute(const DOMString& name) const;
+  void setAttribute(const DOMString& name, const DOMString& value);
+
+  // The first descendant element (not this one) with the qualified name, in
+  // document order; a null handle when there is none.
+  DOM_Element getFirstElementByTagName(const DOMString& name) const;
+  // All descendant elements with the qualified name, in document order.
+  std::vector<DOM_Element> getElementsByTagName(const DOMString& name) const;
+};
+
+#endif

@@ -1,0 +1,25 @@
+// Clock and time-zone services: the current time, broken-down local and UTC
+// time, broken-down time back to seconds, and reloading the zone settings.
+#ifndef JEX_PORT_CLOCK_H
+#define JEX_PORT_CLOCK_H
+
+#include <cstdint>
+#include <ctime>
+
+namespace jex::detail::clock {
+
+// Whole seconds since 1 January 1970 UTC.
+std::int64_t nowSeconds();
+// The millisecond part (0 to 999) of the current time.
+int nowMilliseconds();
+// Broken-down local and UTC time of t; false when t cannot be represented.
+bool toLocal(std::int64_t t, std::tm& out);
+bool toUtc(std::int64_t t, std::tm& out);
+// Seconds of a broken-down local time (mktime); -1 when not representable.
+std::int64_t fromLocal(std::tm& tm);
+// Reloads the time-zone settings of the environment (tzset).
+void reloadTimeZone();
+
+}  // namespace jex::detail::clock
+
+#endif

@@ -1,0 +1,28 @@
+// The XML text writer: turns a document tree into XML text, appended to an
+// output byte stream (a growable byte buffer) as local 8-bit text.
+//
+// No indentation is written; the only line feeds are the one after the
+// declaration and one after each child of a document. Text and attribute
+// values escape '"', '&', '<' and '>'; names, CDATA content, comments and
+// processing-instruction data are written as they are.
+#ifndef JEX_SOAP_XMLWRITER_H
+#define JEX_SOAP_XMLWRITER_H
+
+#include <string>
+
+#include "jex/dom/DOM.h"
+
+namespace jex::detail {
+
+using XmlOutput = std::string;
+
+// Writes the node and its subtree; returns the stream for chaining.
+XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
+// Writes the string with the four escapes.
+XmlOutput& writeEscaped(XmlOutput& out, const DOMString& text);
+// Writes the string converted to local text, unescaped.
+XmlOutput& writeText(XmlOutput& out, const DOMString& text);
+
+}  // namespace jex::detail
+
+#endif

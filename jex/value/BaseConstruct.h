@@ -1,0 +1,98 @@
+// BaseConstruct: the root of every value that travels in a broker call.
+//
+// Contract:
+// - The tag name (at most 99 characters; a longer one is cut) is the element
+//   name under which the value is written; its owner sets it before each
+//   encode. The null flag marks an absent value.
+// - encode(parent) writes the value under parent; decode(element) reads it.
+// - Copy construction copies tag name and null flag; assignment copies the
+//   null flag only; operator== compares the null flags only.
+// - The destructor is not virtual: objects known only as BaseConstruct* are
+//   freed through their class (JexList::deleteOUTVector).
+// - A null element handle given to decode (a member missing from a reply)
+//   is never read from: every class of the library leaves its value unchanged
+//   then (decodeMember is what marks a missing member null).
+// - Two process-wide, unlocked statics are shared by all values: the
+//   reference counter numbering the multi-reference elements of the envelope
+//   being written, and the in-vector flag raised while list entries are
+//   written (values then write their members in place).
+#ifndef JEX_VALUE_BASECONSTRUCT_H
+#define JEX_VALUE_BASECONSTRUCT_H
+
+#include <exception>
+
+#include "jex/JexExport.h"
+#include "jex/dom/DOM.h"
+
+class JEX_API BaseConstruct {
+ public:
+  BaseConstruct();
+  BaseConstruct(const BaseConstruct& other);
+  ~BaseConstruct() = default;
+  const BaseConstruct& operator=(const BaseConstruct& other);
+  bool operator==(const BaseConstruct& other) const { return fNull == other.fNull; }
+
+  void setTagName(const char* name);
+  void getTagName(char* buffer) const;
+  bool isNull() const { return fNull; }
+  void setNull(bool isNull) { fNull = isNull; }
+
+  // Writes the member element N (and, outside lists, the multi-reference
+  // element T) and returns the element that takes the value's members.
+  DOM_Element genericEncode(const char* name, const char* type, DOM_Element& parent);
+  // Follows "xsi:null" and "s:href" on e, which may be replaced by the
+  // multi-reference element of type T that it refers to.
+  void genericDecode(const char* type, DOM_Element& e);
+  // Decodes member m from the first descendant of e named name, or marks m
+  // null when there is none.
+  void decodeMember(DOM_Element& e, const char* name, BaseConstruct& m);
+
+  static void incrementSID();
+  static void resetSID();
+  static void getSID(char* buffer);
+  static void getHrefSID(char* buffer);
+  static void setIsInVector(bool inVector);
+  static bool getIsInVector();
+
+  virtual void encode(DOM_Element& parent) = 0;
+  virtual void decode(DOM_Element element) = 0;
+
+ protected:
+  char fTagName[100];
+  bool fNull;
+
+  static int sReferenceCounter;
+  static bool sInVector;
+};
+
+namespace jex::detail {
+
+// Copies name into a 100-byte tag buffer, cut to 99 characters.
+void copyTagName(char* target, const char* name);
+
+// Raises the in-vector flag for a scope and lowers it again on every exit
+// when asked to (also when an exception leaves the scope).
+// An exception leaving the scope always lowers the flag.
+class InVectorScope {
+ public:
+  InVectorScope() : fExceptions(std::uncaught_exceptions()) { BaseConstruct::setIsInVector(true); }
+  // Whether a normal exit lowers the flag (the outermost list-carrying value
+  // does; one written inside another list leaves it raised).
+  void lowerOnExit(bool lower) { fLower = lower; }
+  ~InVectorScope() {
+    if (fLower || std::uncaught_exceptions() > fExceptions) BaseConstruct::setIsInVector(false);
+  }
+  InVectorScope(const InVectorScope&) = delete;
+  InVectorScope& operator=(const InVectorScope&) = delete;
+
+ private:
+  int fExceptions;
+  bool fLower = true;
+};
+
+// Appends to parent an element named name holding one text node.
+DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMString& text);
+
+}  // namespace jex::detail
+
+#endif

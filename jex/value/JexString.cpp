@@ -1,0 +1,143 @@
+#include "jex/value/JexString.h"
+
+#include <cstring>
+
+#include "jex/port/CodePage.h"
+#include "jex/value/Base64.h"
+
+namespace {
+// A new text buffer holds 256 bytes, so short texts never reallocate; a
+// larger text gets a buffer of its length plus 256.
+constexpr int kInitialCapacity = 256;
+constexpr int kGrowth = 256;
+}  // namespace
+
+JexString::JexString() : fText(new char[kInitialCapacity]), fCapacity(kInitialCapacity) {
+  fText[0] = '\0';
+  fOwnTag[0] = '\0';
+}
+
+JexString::JexString(const char* text) : JexString() { setString(text); }
+
+JexString::JexString(const JexString& other)
+    : BaseConstruct(other), fText(new char[kInitialCapacity]), fCapacity(kInitialCapacity) {
+  fText[0] = '\0';
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  setString(other.fText);
+}
+
+JexString::~JexString() { delete[] fText; }
+
+void JexString::makeRoom(int n, bool keep) {
+  if (fCapacity >= n + 1) return;
+  int capacity = n + kGrowth;
+  char* buffer = new char[capacity];
+  if (keep)
+    std::memcpy(buffer, fText, std::strlen(fText) + 1);
+  else
+    buffer[0] = '\0';
+  delete[] fText;
+  fText = buffer;
+  fCapacity = capacity;
+}
+
+void JexString::adopt(char* buffer, int capacity) {
+  delete[] fText;
+  fText = buffer;
+  fCapacity = capacity;
+}
+
+void JexString::setString(const char* text) {
+  if (text == nullptr) text = "";
+  if (text == fText) return;
+  std::size_t n = std::strlen(text);
+  makeRoom(static_cast<int>(n), false);
+  std::memcpy(fText, text, n + 1);
+}
+
+const JexString& JexString::operator=(const char* text) {
+  setString(text);
+  fOwnTag[0] = '\0';
+  fNull = false;
+  return *this;
+}
+
+const JexString& JexString::operator=(const JexString& other) {
+  if (this == &other) return *this;
+  setString(other.fText);
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fNull = other.fNull;
+  return *this;
+}
+
+bool JexString::operator==(const char* text) const {
+  return std::strcmp(fText, text ? text : "") == 0;
+}
+
+bool JexString::operator==(const JexString& other) const { return std::strcmp(fText, other.fText) == 0; }
+
+int JexString::length() const { return static_cast<int>(std::strlen(fText)); }
+
+char* JexString::getChars() const {
+  std::size_t n = std::strlen(fText);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, fText, n + 1);
+  return copy;
+}
+
+char* JexString::getChars(char* buffer, int size) const {
+  std::size_t n = std::strlen(fText);
+  if (buffer == nullptr || size < 0 || n + 1 > static_cast<std::size_t>(size)) return nullptr;
+  std::memcpy(buffer, fText, n + 1);
+  return buffer;
+}
+
+void JexString::disposeChars(char* chars) { delete[] chars; }
+
+void JexString::setTagName(const char* name) { jex::detail::copyTagName(fOwnTag, name); }
+
+void JexString::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+
+void JexString::encode(DOM_Element& parent) {
+  if (fNull) {
+    genericEncode(fOwnTag, "", parent);
+    return;
+  }
+  jex::detail::appendTextElement(parent, fOwnTag, DOMString(fText));
+}
+
+void JexString::decode(DOM_Element element) {
+  if (!element.hasChildNodes()) return;
+  setString(element.getFirstChild().getNodeValue().transcode().c_str());
+}
+
+JexString& JexString::convertToUTF8() {
+  int size = 3 * length() + 1;
+  char* buffer = new char[size]();
+  localToUTF8(fText, buffer, size, 0);
+  adopt(buffer, size);
+  return *this;
+}
+
+JexString& JexString::convertToMultiByte() {
+  int size = 3 * length() + 1;
+  char* buffer = new char[size]();
+  utf8ToLocal(fText, buffer, size, 0);
+  adopt(buffer, size);
+  return *this;
+}
+
+JexString* JexString::ToBase64() const {
+  char* encoded = base64Encode(fText, static_cast<unsigned>(std::strlen(fText)));
+  JexString* result = new JexString(encoded);
+  delete[] encoded;
+  return result;
+}
+
+JexString* JexString::FromBase64() const {
+  int count = 0;
+  char* decoded = base64Decode(fText, &count);
+  JexString* result = new JexString(count == 0 ? fText : decoded);
+  delete[] decoded;
+  return result;
+}

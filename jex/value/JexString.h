@@ -1,0 +1,70 @@
+// JexString: the text value of every text member, held as local 8-bit text
+// (Mac OS Roman) in an owned, NUL-terminated heap buffer that is never null.
+//
+// Contract:
+// - It has an own tag name (the element name its encode uses); the base's
+//   tag name, set through a BaseConstruct&, is ignored by encode.
+// - Assigning a const char* stores the text, empties the own tag name and
+//   clears the null flag; assigning a JexString takes text, own tag name and
+//   null flag. operator== compares the texts byte for byte only.
+// - encode writes <tag>text</tag> (null: <tag xsi:null="1"/> outside lists,
+//   nothing inside lists); a text is never a multi-reference element.
+// - decode takes the value of the element's first child node; an element
+//   without children (or a null handle) leaves the text as it was, and the
+//   null flag is never touched by decode.
+#ifndef JEX_VALUE_JEXSTRING_H
+#define JEX_VALUE_JEXSTRING_H
+
+#include "jex/value/BaseConstruct.h"
+
+class JEX_API JexString : public BaseConstruct {
+ public:
+  JexString();
+  JexString(const char* text);
+  JexString(const JexString& other);
+  ~JexString();
+
+  const JexString& operator=(const char* text);
+  const JexString& operator=(const JexString& other);
+  bool operator==(const char* text) const;
+  bool operator==(const JexString& other) const;
+  bool operator!=(const JexString& other) const { return !(*this == other); }
+
+  void setString(const char* text);
+  int length() const;
+  operator const char*() const { return fText; }
+
+  // A new copy of the text, freed with disposeChars.
+  char* getChars() const;
+  // Copies the text into buffer when it fits in size bytes with its
+  // terminator and returns buffer; otherwise returns null and leaves buffer.
+  char* getChars(char* buffer, int size) const;
+  static void disposeChars(char* chars);
+
+  void setTagName(const char* name);
+  void getTagName(char* buffer) const;
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+  // Converts the text in place between local text and UTF-8.
+  JexString& convertToUTF8();
+  JexString& convertToMultiByte();
+
+  // New texts (deleted by the caller) holding the Base64 form of the bytes,
+  // or the bytes decoded from Base64 (a copy of the text when nothing
+  // decodes; otherwise up to the first zero byte).
+  JexString* ToBase64() const;
+  JexString* FromBase64() const;
+
+ private:
+  const char* getString() const { return fText; }
+  void makeRoom(int n, bool keep);
+  void adopt(char* buffer, int capacity);
+
+  char* fText;
+  int fCapacity;
+  char fOwnTag[100];
+};
+
+#endif
