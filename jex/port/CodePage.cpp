@@ -194,6 +194,19 @@ void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n) {
   }
 }
 
+std::string localToUtf8(const char* s, std::size_t n) {
+  std::string out;
+  out.reserve(n + n / 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      appendCodePointUtf8(out, kMacRoman[c - 0x80]);
+  }
+  return out;
+}
+
 std::string utf16ToUtf8(const char16_t* s, std::size_t n) {
   std::string out;
   appendUtf16AsUtf8(out, s, n);

@@ -43,6 +43,10 @@ std::u16string utf8ToUtf16(const char* s, std::size_t n);
 void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n);
 std::string utf16ToUtf8(const char16_t* s, std::size_t n);
 
+// Local text (Mac OS Roman) to UTF-8, whole (the unbounded counterpart of
+// localToUTF8 with selector 0).
+std::string localToUtf8(const char* s, std::size_t n);
+
 }  // namespace jex::detail
 
 #endif

@@ -12,11 +12,11 @@ bool BaseConstruct::sInVector = false;
 
 namespace jex::detail {
 
-void copyTagName(char* target, const char* name) {
-  if (name == nullptr) name = "";
-  std::size_t n = std::strlen(name);
-  if (n > 99) n = 99;
-  std::memcpy(target, name, n);
+void copyCut(char* target, std::size_t size, const char* text) {
+  if (size == 0) return;
+  if (text == nullptr) text = "";
+  std::size_t n = ::strnlen(text, size - 1);
+  std::memcpy(target, text, n);
   target[n] = '\0';
 }
 

@@ -19,6 +19,7 @@
 #ifndef JEX_VALUE_BASECONSTRUCT_H
 #define JEX_VALUE_BASECONSTRUCT_H
 
+#include <cstddef>
 #include <exception>
 
 #include "jex/JexExport.h"
@@ -67,8 +68,11 @@ class JEX_API BaseConstruct {
 
 namespace jex::detail {
 
+// Copies text into a buffer of size bytes, cut to size - 1 characters and
+// always terminated (a null text counts as empty).
+void copyCut(char* target, std::size_t size, const char* text);
 // Copies name into a 100-byte tag buffer, cut to 99 characters.
-void copyTagName(char* target, const char* name);
+inline void copyTagName(char* target, const char* name) { copyCut(target, 100, name); }
 
 // Raises the in-vector flag for a scope and lowers it again on every exit
 // when asked to (also when an exception leaves the scope).

@@ -1,0 +1,22 @@
+// JexClientLib: the whole public interface in one include.
+#ifndef JEX_JEXCLIENTLIB_H
+#define JEX_JEXCLIENTLIB_H
+
+#include "jex/dom/DOM.h"
+
+#include "jex/value/BaseConstruct.h"
+#include "jex/value/JexString.h"
+#include "jex/value/JexScalars.h"
+#include "jex/value/JexDate.h"
+#include "jex/value/JexList.h"
+#include "jex/value/JexResult.h"
+
+#include "jex/soap/Fault.h"
+#include "jex/soap/SOAP_Message.h"
+#include "jex/soap/SoapExceptions.h"
+
+#include "jex/records/Identifiers.h"
+
+#include "jex/proxy/BrokerProxy.h"
+
+#endif

@@ -1,0 +1,73 @@
+// BrokerProxy: its lifetime, the URL, and the connection-lifetime
+// operations.
+#include "jex/proxy/BrokerProxy.h"
+
+#include <cstring>
+
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "jex/port/CodePage.h"
+#include "jex/proxy/Call.h"
+#include "jex/records/Identifiers.h"
+#include "jex/soap/SoapExceptions.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+constexpr const char* kDefaultUrl = "http://localhost:8080/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
+
+void startXmlPlatform() {
+  try {
+    XMLPlatformUtils::Initialize();
+  } catch (...) {
+    throw HTTP_SOAPServerErrorException(599, DOMString("communication (connect) error"));
+  }
+}
+
+}  // namespace
+
+BrokerProxy::BrokerProxy() {
+  startXmlPlatform();
+  jex::detail::copyCut(fURL, sizeof fURL, kDefaultUrl);
+}
+
+BrokerProxy::BrokerProxy(const char* url) {
+  startXmlPlatform();
+  utf8ToLocal(url ? url : "", fURL, sizeof fURL, 0);
+}
+
+BrokerProxy::BrokerProxy(const BrokerProxy& other) {
+  startXmlPlatform();
+  std::memcpy(fURL, other.fURL, sizeof fURL);
+}
+
+BrokerProxy::~BrokerProxy() noexcept(false) {
+  try {
+    XMLPlatformUtils::Terminate();
+  } catch (...) {
+    throw HTTP_SOAPServerErrorException(599, DOMString("communication (connect) error"));
+  }
+}
+
+BrokerProxy& BrokerProxy::operator=(const BrokerProxy& other) {
+  if (this != &other) std::memcpy(fURL, other.fURL, sizeof fURL);
+  return *this;
+}
+
+void BrokerProxy::vGetUrl(char* buffer) const { std::memcpy(buffer, fURL, std::strlen(fURL) + 1); }
+
+void BrokerProxy::LogSOAPMsg(const char*, const JexResult&, DOMString, DOMString) {}
+
+void BrokerProxy::FormSOAPLogFileName() {}
+
+using jex::detail::Call;
+
+const JexResult& BrokerProxy::Heartbeat(ConnectionID& connection) {
+  return Call(*this, "Heartbeat").arg("connectionID", connection).run();
+}
+
+const JexResult& BrokerProxy::Disconnect(ConnectionID& connection) {
+  return Call(*this, "Disconnect").arg("connectionID", connection).run();
+}

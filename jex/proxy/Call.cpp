@@ -1,0 +1,129 @@
+#include "jex/proxy/Call.h"
+
+#include <xercesc/util/XMLException.hpp>
+
+#include "jex/soap/HttpClient.h"
+#include "jex/soap/SOAP_Message.h"
+#include "jex/soap/SoapExceptions.h"
+#include "jex/value/JexList.h"
+
+namespace jex::detail {
+
+Call::Call(BrokerProxy& proxy, const char* method) : fProxy(proxy), fMethod(method) {
+  fHttp = std::make_unique<HttpClient>(DOMString(proxy.fURL));
+}
+
+Call::~Call() = default;
+
+Call& Call::convertedCopy(const char* name, JexString& value) {
+  fArgs.push_back({Kind::ConvertedCopy, name, &value, &nameAs<JexString>, nullptr});
+  return *this;
+}
+
+Call& Call::base64Copy(const char* name, const JexString& value) {
+  fArgs.push_back({Kind::Base64Copy, name, const_cast<JexString*>(&value), &nameAs<JexString>, nullptr});
+  return *this;
+}
+
+Call& Call::before(std::function<void()> work) {
+  fBefore.push_back(std::move(work));
+  return *this;
+}
+
+Call& Call::rewrite(DOMString (*rewriter)(const DOMString&)) {
+  fRewrite = rewriter;
+  return *this;
+}
+
+Call& Call::out(const char* name, BaseConstruct* receiver) {
+  fOuts.push_back({name, receiver, nullptr, nullptr, nullptr});
+  return *this;
+}
+
+Call& Call::outList(const char* member, const char* itemTag, const char* className,
+                    std::vector<BaseConstruct*>* outVector) {
+  fOuts.push_back({member, nullptr, itemTag, className, outVector});
+  return *this;
+}
+
+const JexResult& Call::finish(const JexResult& result) {
+  fProxy.LogSOAPMsg(fMethod.c_str(), result, fRequest, fReply);
+  return result;
+}
+
+void Call::decodeList(SOAP_Message& message, const Out& out) {
+  std::vector<BaseConstruct*> entries;
+  JexVector list(&entries);
+  list.setTagName(out.itemTag);
+  list.setClassName(out.className);
+  try {
+    message.decode(out.name, &list);
+  } catch (...) {
+    for (BaseConstruct* entry : entries) destroyCreatedEntry(out.className, entry);
+    throw;
+  }
+  if (out.outVector != nullptr) {
+    *out.outVector = entries;
+  } else {
+    for (BaseConstruct* entry : entries) destroyCreatedEntry(out.className, entry);
+  }
+}
+
+const JexResult& Call::run() {
+  try {
+    auto message = std::make_unique<SOAP_Message>();
+    std::vector<BaseConstruct*> sent;
+    for (Arg& a : fArgs)
+      if (a.kind == Kind::Base64Copy) a.copy.reset(static_cast<JexString*>(a.value)->ToBase64());
+    for (Arg& a : fArgs) {
+      if (a.kind == Kind::Base64Copy)
+        a.copy->setTagName(a.name);
+      else
+        a.setName(a.value, a.name);
+    }
+    for (Arg& a : fArgs) {
+      if (a.kind != Kind::ConvertedCopy) continue;
+      a.copy = std::make_unique<JexString>(*static_cast<JexString*>(a.value));
+      a.copy->convertToMultiByte();
+    }
+    for (auto& work : fBefore) work();
+    for (Arg& a : fArgs) {
+      if (a.kind == Kind::NameOnly) continue;
+      sent.push_back(a.copy ? a.copy.get() : a.value);
+    }
+
+    // Encode takes its arguments as a variable list; at most eight are used.
+    BaseConstruct* p[8] = {};
+    for (std::size_t i = 0; i < sent.size() && i < 8; ++i) p[i] = sent[i];
+    fRequest = message->Encode(fMethod.c_str(), static_cast<int>(sent.size() < 8 ? sent.size() : 8), p[0], p[1],
+                               p[2], p[3], p[4], p[5], p[6], p[7]);
+    for (Arg& a : fArgs)
+      if (a.kind == Kind::Base64Copy) a.copy.reset();
+    if (fRewrite != nullptr) fRequest = fRewrite(fRequest);
+
+    const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
+    fReply = fHttp->post(fRequest, DOMString(urn.c_str()));
+    message->genericDecode(fReply);
+    if (message->bCheckFault()) {
+      message.reset();
+      return finish(JexResult::errUnknown);
+    }
+    for (const Out& o : fOuts) {
+      if (o.className != nullptr)
+        decodeList(*message, o);
+      else
+        message->decode(o.name, o.receiver);
+    }
+    const JexResult& result = message->GetJexResult();
+    message.reset();
+    return finish(result);
+  } catch (const DOM_DOMException&) {
+    return finish(JexResult::errUnknown);
+  } catch (const HTTP_SOAPServerErrorException&) {
+    return finish(JexResult::errUnknown);
+  } catch (...) {
+    return finish(JexResult::errUnknown);
+  }
+}
+
+}  // namespace jex::detail

@@ -1,0 +1,113 @@
+// The identifier records: ConnectionID (a client connection), JobID (a job
+// or batch), MessageID (a message held by the broker) and MessageType (the
+// kind of a message, with seven predefined kinds).
+//
+// Contract (the pattern every record follows):
+// - Each owns one text member ("iID", or "iType" for MessageType). encode
+//   writes a member element referring to a multi-reference element
+//   "ns3:{Class}" holding the member (in place inside lists; a null record
+//   writes only its null-marked element); decode reads "ns2:{Class}".
+// - A decoded element without children leaves the member as it was; a
+//   missing "iID" marks the member null, not the record.
+// - Equality compares the texts only; assignment and copy take text and
+//   null flag, never the tag name.
+#ifndef JEX_RECORDS_IDENTIFIERS_H
+#define JEX_RECORDS_IDENTIFIERS_H
+
+#include "jex/value/JexString.h"
+
+class JEX_API ConnectionID : public BaseConstruct {
+ public:
+  ConnectionID();
+  ConnectionID(const JexString& id);
+  ConnectionID(const ConnectionID& other);
+  ~ConnectionID();
+  const ConnectionID& operator=(const ConnectionID& other);
+  bool operator==(const ConnectionID& other) const { return fID == other.fID; }
+
+  const JexString& getID() const { return fID; }
+  void setID(const JexString& id) { fID = id; }
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+ private:
+  JexString fID;
+};
+
+class JEX_API JobID : public BaseConstruct {
+ public:
+  JobID();
+  JobID(const JexString& id);
+  JobID(const JobID& other);
+  ~JobID();
+  const JobID& operator=(const JobID& other);
+  bool operator==(const JobID& other) const { return fID == other.fID; }
+
+  const JexString& getID() const { return fID; }
+  void setID(const JexString& id) { fID = id; }
+  // No rule tells a batch identifier from a job's; always false.
+  bool isBatch() const { return false; }
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+ private:
+  JexString fID;
+};
+
+class JEX_API MessageID : public BaseConstruct {
+ public:
+  MessageID();
+  MessageID(const JexString& id);
+  MessageID(const MessageID& other);
+  ~MessageID();
+  const MessageID& operator=(const MessageID& other);
+  bool operator==(const MessageID& other) const { return fID == other.fID; }
+
+  const JexString& getID() const { return fID; }
+  void setID(const JexString& id) { fID = id; }
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+ private:
+  JexString fID;
+};
+
+class JEX_API MessageType : public BaseConstruct {
+ public:
+  MessageType();
+  MessageType(const JexString& type);
+  MessageType(const MessageType& other);
+  ~MessageType();
+  const MessageType& operator=(const MessageType& other);
+  bool operator==(const MessageType& other) const { return fType == other.fType; }
+
+  const JexString& getType() const { return fType; }
+  void setType(const JexString& type) { fType = type; }
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+  static const MessageType PAUSE_JOB;
+  static const MessageType RESUME_JOB;
+  static const MessageType CANCEL_JOB;
+  static const MessageType JOB_ABORTED;
+  static const MessageType DISPLAY_URL;
+  static const MessageType USER_INFO;
+  static const MessageType RESULT_CODE;
+
+ private:
+  JexString fType;
+};
+
+namespace jex::detail {
+// Writes and reads a record made of one text member.
+void encodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
+                      DOM_Element& parent);
+void decodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
+                      DOM_Element element);
+}  // namespace jex::detail
+
+#endif

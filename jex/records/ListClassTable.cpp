@@ -1,0 +1,76 @@
+// The classes of list entries: which object a list creates for an entry of
+// a given element class name, and how an entry is destroyed, by the name
+// its creator used and by the name a caller passes to deleteOUTVector.
+//
+// Entries are created by the library as objects of exactly the class of
+// their row, so destroying them as that class is sound although the classes
+// have no virtual destructor.
+#include <cstring>
+
+#include "jex/records/Identifiers.h"
+#include "jex/value/JexList.h"
+
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
+
+namespace jex::detail {
+namespace {
+
+template <class T>
+BaseConstruct* create() {
+  return new T();
+}
+
+template <class T>
+void destroy(BaseConstruct* entry) {
+  delete static_cast<T*>(entry);
+}
+
+struct ListClass {
+  const char* createdAs;  // the element class name that creates the class
+  const char* freedAs;    // the class name deleteOUTVector frees it under
+  BaseConstruct* (*make)();
+  void (*free)(BaseConstruct*);
+};
+
+const ListClass kClasses[] = {
+    {"JobID", "JobID", create<JobID>, destroy<JobID>},
+
+    {"string", "JexString", create<JexString>, destroy<JexString>},
+
+    {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
+};
+
+const ListClass* byCreatedName(const char* name) {
+  for (const ListClass& c : kClasses)
+    if (std::strcmp(c.createdAs, name) == 0) return &c;
+  return nullptr;
+}
+
+const ListClass* byFreedName(const char* name) {
+  for (const ListClass& c : kClasses)
+    if (std::strcmp(c.freedAs, name) == 0) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+BaseConstruct* createListEntry(const char* className) {
+  const ListClass* c = byCreatedName(className);
+  return c ? c->make() : nullptr;
+}
+
+bool destroyCreatedEntry(const char* className, BaseConstruct* entry) {
+  const ListClass* c = byCreatedName(className);
+  if (c == nullptr) return false;
+  c->free(entry);
+  return true;
+}
+
+bool destroyListEntry(const char* className, BaseConstruct* entry) {
+  const ListClass* c = byFreedName(className);
+  if (c == nullptr) return false;
+  c->free(entry);
+  return true;
+}
+
+}  // namespace jex::detail

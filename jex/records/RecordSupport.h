@@ -1,0 +1,34 @@
+// Internal helpers for the record classes: writing a member under its
+// element name (through the member's own setTagName, which for texts and
+// scalars is not the base's) and reading a record's members.
+#ifndef JEX_RECORDS_RECORDSUPPORT_H
+#define JEX_RECORDS_RECORDSUPPORT_H
+
+#include "jex/value/JexScalars.h"
+
+namespace jex::detail {
+
+// Names the member and lets it write itself into the record's element.
+template <class M>
+void encodeMember(M& member, const char* name, DOM_Element& into) {
+  member.setTagName(name);
+  member.encode(into);
+}
+
+// The same for a JexInteger or JexBoolean member written in the simple form
+// (the request is one-shot, so it is made right before each encode).
+inline void encodeSimpleMember(JexInteger& member, const char* name, DOM_Element& into) {
+  member.setTagName(name);
+  member.setSimpleInteger(true);
+  member.encode(into);
+}
+
+inline void encodeSimpleMember(JexBoolean& member, const char* name, DOM_Element& into) {
+  member.setTagName(name);
+  member.setSimpleBoolean(true);
+  member.encode(into);
+}
+
+}  // namespace jex::detail
+
+#endif

@@ -1,0 +1,40 @@
+// HttpClient: posts one envelope to the broker URL over a fresh TCP
+// connection and returns the reply body.
+//
+// The URL is parsed by the XML library's URL class; a text it cannot parse,
+// or a scheme other than http, raises MalformedURLException. post sends the
+// request line with the URL's path, Host (with ":port" unless it is 80),
+// Content-type, Content-length (UTF-8 bytes of the body) and SOAPMethodName
+// headers and the body in UTF-8, then reads the reply (see HttpReply.h); the
+// reply body is decoded as UTF-8. Connecting gives up after 30 s, each wait
+// for reply data after 300 s (HttpLimits.h). Failures raise 599 exceptions
+// ("communication (connect|send|read|body read) error") or the reply's
+// HTTP status; the connection is closed on every way out.
+#ifndef JEX_SOAP_HTTPCLIENT_H
+#define JEX_SOAP_HTTPCLIENT_H
+
+#include "jex/dom/DOMString.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class XMLURL;
+XERCES_CPP_NAMESPACE_END
+
+class HttpClient {
+ public:
+  explicit HttpClient(const DOMString& url);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  void setURL(const DOMString& url);
+  DOMString post(const DOMString& body, const DOMString& soapMethodName);
+
+  // The port found by scanning the URL text (80 when it names none).
+  int port() const;
+
+ private:
+  XERCES_CPP_NAMESPACE::XMLURL* fURL = nullptr;
+  DOMString fURLText;
+};
+
+#endif

@@ -1,0 +1,30 @@
+// The parser of broker replies and of the CDATA documents of lists.
+//
+// A reply is untrusted input and a SOAP message carries no document type
+// declaration, so the parser is namespace-aware and otherwise closed: it
+// refuses any DOCTYPE before its internal subset is read, loads no DTD,
+// resolves no external entity, opens no file or URL, validates nothing, and
+// limits entity expansion. The bytes are always read as UTF-8 (they are
+// produced as UTF-8 by the caller, whatever the text's declaration says).
+// Failures raise the XML library's SAXParseException (or
+// jex::detail::DoctypeRefused for a DOCTYPE).
+#ifndef JEX_SOAP_REPLYPARSER_H
+#define JEX_SOAP_REPLYPARSER_H
+
+#include <cstddef>
+#include <stdexcept>
+
+#include "jex/dom/DOM.h"
+
+namespace jex::detail {
+
+struct DoctypeRefused : std::runtime_error {
+  DoctypeRefused() : std::runtime_error("document type declaration refused") {}
+};
+
+// Parses size bytes of UTF-8 XML; systemId names the source in errors.
+DOM_Document parseXmlBytes(const char* bytes, std::size_t size, const char* systemId);
+
+}  // namespace jex::detail
+
+#endif

@@ -1,0 +1,54 @@
+// SOAP_Message: the envelope of one broker call.
+//
+// Calling order within one call: Encode (builds the request document and
+// returns its text); the text is posted; genericDecode with the reply text
+// (the parsed reply replaces the document); bCheckFault; only when it
+// returns false, decode once per out-value, then GetJexResult.
+//
+// Members are found only as direct children of the response element
+// "ns2:{Method}Response"; a member missing from the reply is handed to the
+// receiver as a null element. The result is read through the first
+// "jexresult" and the first "ns2:JexResult" elements and is always one of
+// the constants of JexResult. genericDecode also serves as a plain
+// text-to-document parser (then GetDOM_Document).
+//
+// The process-wide reference counter is reset after every Encode, also when
+// it fails, so every request numbers its multi-reference ids from "sid1".
+// Envelopes must not be built or read on two threads at once.
+#ifndef JEX_SOAP_SOAP_MESSAGE_H
+#define JEX_SOAP_SOAP_MESSAGE_H
+
+#include "jex/soap/Fault.h"
+#include "jex/value/JexResult.h"
+
+class JEX_API SOAP_Message {
+ public:
+  SOAP_Message();
+  SOAP_Message(const SOAP_Message& other);
+  SOAP_Message& operator=(const SOAP_Message& other);
+  ~SOAP_Message();
+
+  // Builds the request for method (at most 87 characters) from count
+  // arguments, each a BaseConstruct* already given its element name.
+  DOMString Encode(const char* methodName, int count, ...);
+  DOM_Element& GetRequestElement() { return fRequestElement; }
+  DOM_Document& GetDOM_Document() { return fDocument; }
+
+  // Parses the text (encoded as UTF-8) into the message's document.
+  void genericDecode(DOMString text);
+  bool bCheckFault();
+  Fault GetFault() const { return fFault; }
+  void decode(const char* name, BaseConstruct* receiver);
+  const JexResult& GetJexResult();
+
+ private:
+  DOM_Element GetElement(const char* name);
+
+  DOM_Element fRequestElement;
+  Fault fFault;
+  DOMString fRequestName;
+  DOMString fResponseName;
+  DOM_Document fDocument;
+};
+
+#endif

@@ -1,0 +1,183 @@
+#include "jex/value/JexList.h"
+
+#include <cstring>
+#include <string>
+
+#include "jex/soap/SOAP_Message.h"
+#include "jex/soap/XmlWriter.h"
+
+using namespace jex::detail;
+
+int JexList::sRecurCount = 0;
+
+namespace {
+
+std::string packaged(const char* name) { return std::string(kPackagePrefix) + (name ? name : ""); }
+
+}  // namespace
+
+// ---- JexList
+
+JexList::JexList(std::vector<BaseConstruct*>* elements) : fElements(elements) {}
+
+JexList::JexList(const JexList& other)
+    : BaseConstruct(),
+      fOwnElements(std::make_unique<std::vector<BaseConstruct*>>(*other.fElements)),
+      fElements(fOwnElements.get()) {
+  fNull = other.fNull;
+}
+
+JexList::~JexList() = default;
+
+const JexList& JexList::operator=(const JexList& other) {
+  if (this != &other) *fElements = *other.fElements;
+  return *this;
+}
+
+bool JexList::operator==(const JexList& other) const { return *fElements == *other.fElements; }
+
+void JexList::addElement(BaseConstruct* element) { fElements->push_back(element); }
+
+const BaseConstruct& JexList::elementAt(int index) const { return *(*fElements)[static_cast<std::size_t>(index)]; }
+
+void JexList::setElementAt(BaseConstruct* element, int index) {
+  if (index < 0) return;
+  std::size_t i = static_cast<std::size_t>(index);
+  if (i < fElements->size())
+    (*fElements)[i] = element;
+  else if (i == fElements->size())
+    fElements->push_back(element);
+}
+
+void JexList::removeElementAt(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= fElements->size()) return;
+  fElements->erase(fElements->begin() + index);
+}
+
+void JexList::removeAll() { fElements->clear(); }
+
+int JexList::size() const { return static_cast<int>(fElements->size()); }
+
+std::vector<BaseConstruct*>* JexList::getNewOUTVector() { return new std::vector<BaseConstruct*>(); }
+
+void JexList::deleteOUTVector(std::vector<BaseConstruct*>* vector) { delete vector; }
+
+void JexList::deleteOUTVector(std::vector<BaseConstruct*>* vector, const char* className) {
+  if (vector == nullptr) return;
+  for (auto it = vector->rbegin(); it != vector->rend(); ++it) {
+    if (*it == nullptr) continue;
+    if (!destroyListEntry(className ? className : "", *it)) break;  // unknown class: entries left alone
+  }
+  delete vector;
+}
+
+void JexList::incrementRecurCount() { ++sRecurCount; }
+void JexList::decrementRecurCount() { --sRecurCount; }
+int JexList::getRecurCount() { return sRecurCount; }
+
+DOM_Element JexList::handleRecursion(DOM_Element element, const char* name) {
+  if (sRecurCount <= 0) return element.getOwnerDocument().createElement(DOMString(name));
+  return element;
+}
+
+void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) {
+  if (sRecurCount != 0) return;
+  std::string text = "<?xml version='1.0' encoding='UTF-8'?>";
+  writeNode(text, classElement);
+  target.appendChild(target.getOwnerDocument().createCDATASection(DOMString(text.data(), text.size())));
+}
+
+DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
+  if (sRecurCount >= 1 || !element.hasChildNodes()) return element;
+  SOAP_Message parser;
+  parser.genericDecode(element.getFirstChild().getNodeValue());
+  return parser.GetDOM_Document().getFirstElementByTagName(DOMString(name));
+}
+
+void JexList::encode(DOM_Element& parent) {
+  RecurScope nested;
+  DOM_Document doc = parent.getOwnerDocument();
+  DOM_Element list = doc.createElement(DOMString(fTagName));
+  parent.appendChild(list);
+  const std::string className = static_cast<const char*>(fElementClassName);
+  DOM_Element vector = doc.createElement(DOMString(("vectorOf" + packaged(className.c_str())).c_str()));
+  list.appendChild(vector);
+  const std::string entryName = packaged(className.c_str());
+  for (BaseConstruct* entry : *fElements) {
+    if (entry == nullptr) continue;
+    entry->setTagName(entryName.c_str());
+    entry->encode(vector);
+  }
+}
+
+void JexList::decode(DOM_Element element) {
+  RecurScope nested;
+  const std::string className = static_cast<const char*>(fElementClassName);
+  const std::string entryName = className == "string" ? className : packaged(className.c_str());
+  for (DOM_Element& entryElement : element.getElementsByTagName(DOMString(entryName.c_str()))) {
+    BaseConstruct* entry = createListEntry(className.c_str());
+    if (entry == nullptr) return;  // a class the library does not know
+    try {
+      entry->decode(entryElement);
+    } catch (...) {
+      destroyCreatedEntry(className.c_str(), entry);
+      throw;
+    }
+    fElements->push_back(entry);
+  }
+}
+
+// ---- JexVector
+
+JexVector::JexVector(std::vector<BaseConstruct*>* elements) : JexList(elements) { fClassName[0] = '\0'; }
+
+JexVector::JexVector(const JexList& list) : JexList(&list.getVector()) { fClassName[0] = '\0'; }
+
+JexVector::JexVector(const JexVector& other) : JexList(&other.getVector()) {
+  fClassName[0] = '\0';
+  fNull = other.fNull;
+}
+
+JexVector::~JexVector() = default;
+
+const JexVector& JexVector::operator=(const JexVector& other) {
+  if (this != &other) {
+    setVector(other.getVector());
+    fNull = other.fNull;
+  }
+  return *this;
+}
+
+void JexVector::setClassName(const char* name) { copyCut(fClassName, sizeof fClassName, name); }
+
+void JexVector::getClassName(char* buffer) const { std::memcpy(buffer, fClassName, std::strlen(fClassName) + 1); }
+
+void JexVector::encode(DOM_Element& parent) {
+  DOM_Document doc = parent.getOwnerDocument();
+  DOM_Element member = doc.createElement(DOMString(fTagName));
+  parent.appendChild(member);
+  if (fNull) {
+    member.setAttribute(DOMString(u"xsi:null"), DOMString(u"1"));
+    return;
+  }
+  DOM_Element classElement = handleRecursion(member, packaged(fClassName).c_str());
+  JexList::setClassName(JexString(fClassName));
+  InVectorScope inVector;
+  setTagName("iList");
+  JexList::encode(classElement);
+  vectorCDATAEncode(member, classElement);
+  inVector.lowerOnExit(classElement != member);
+}
+
+void JexVector::decode(DOM_Element element) {
+  static const DOMString kNull(u"xsi:null");
+  if (element.hasAttribute(kNull)) {
+    if (element.getAttribute(kNull).equals("1")) fNull = true;
+    return;
+  }
+  const std::string listName = packaged(fTagName) + "List";
+  DOM_Element classElement = vectorCDATADecode(element, listName.c_str());
+  DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
+  JexList::setClassName(JexString(fClassName));
+  if (!list.isNull()) JexList::decode(list);
+}

@@ -1,0 +1,127 @@
+// JexList and JexVector: lists of BaseConstruct pointers and the form in
+// which lists travel.
+//
+// Contract:
+// - A list works on an element vector it is given and owns neither that
+//   vector nor the objects it points to; only a JexList copy works on a
+//   vector of its own (holding the source's pointers), which it frees.
+//   operator== compares the pointers (the same objects in the same order).
+// - A list body is written as <tag><vectorOfcom.zarq.jex.utils.X> holding
+//   one entry per element (null entries are skipped) and read back by
+//   creating a new object per entry element of the class the element class
+//   name selects ("string" creates JexString entries); a class name that the
+//   library does not know appends nothing.
+// - The outermost list of a message travels as a small XML document of its
+//   own, put in its element as one CDATA section; lists inside it are
+//   written and read in place. The process-wide recursion count (0 between
+//   calls, unlocked) tells the two apart.
+// - Entries of an OUT vector belong to the caller, who frees them with
+//   deleteOUTVector(vector, className); "JexString" frees text entries,
+//   while "string" frees only the vector.
+#ifndef JEX_VALUE_JEXLIST_H
+#define JEX_VALUE_JEXLIST_H
+
+#include <memory>
+#include <vector>
+
+#include "jex/value/JexString.h"
+
+class JEX_API JexList : public BaseConstruct {
+ public:
+  explicit JexList(std::vector<BaseConstruct*>* elements);
+  JexList(const JexList& other);
+  ~JexList();
+  const JexList& operator=(const JexList& other);
+  bool operator==(const JexList& other) const;
+
+  void addElement(BaseConstruct* element);
+  const BaseConstruct& elementAt(int index) const;
+  void setElementAt(BaseConstruct* element, int index);
+  void removeElementAt(int index);
+  void removeAll();
+  int size() const;
+  std::vector<BaseConstruct*>& getVector() const { return *fElements; }
+
+  JexString& getClassName() const { return fElementClassName; }
+  void setClassName(const JexString& name) { fElementClassName = name; }
+
+  static std::vector<BaseConstruct*>* getNewOUTVector();
+  static void deleteOUTVector(std::vector<BaseConstruct*>* vector);
+  static void deleteOUTVector(std::vector<BaseConstruct*>* vector, const char* className);
+  static void incrementRecurCount();
+  static void decrementRecurCount();
+  static int getRecurCount();
+
+  // The class element: a new detached element when no list is being written
+  // or read around this one, otherwise element itself.
+  DOM_Element handleRecursion(DOM_Element element, const char* name);
+  // Wraps the class element into target as one CDATA section (outermost
+  // lists only).
+  void vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement);
+  // Parses the CDATA text of element and returns its first element named
+  // name (outermost lists only; otherwise element itself).
+  DOM_Element vectorCDATADecode(DOM_Element element, const char* name);
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+ protected:
+  void setVector(const std::vector<BaseConstruct*>& elements) { *fElements = elements; }
+
+ private:
+  std::unique_ptr<std::vector<BaseConstruct*>> fOwnElements;
+  std::vector<BaseConstruct*>* fElements;
+  mutable JexString fElementClassName;
+
+  static int sRecurCount;
+};
+
+class JEX_API JexVector : public JexList {
+ public:
+  explicit JexVector(std::vector<BaseConstruct*>* elements);
+  // Works on the same element vector as the given list (shared).
+  JexVector(const JexList& list);
+  JexVector(const JexVector& other);
+  ~JexVector();
+  const JexVector& operator=(const JexVector& other);
+
+  using JexList::getClassName;
+  using JexList::setClassName;
+  // The class name of the CDATA wrapping (at most 80 characters).
+  void setClassName(const char* name);
+  void getClassName(char* buffer) const;
+
+  void encode(DOM_Element& parent) override;
+  void decode(DOM_Element element) override;
+
+ private:
+  char fClassName[100];
+};
+
+namespace jex::detail {
+
+// The package prefix of every class element and entry name.
+constexpr const char* kPackagePrefix = "com.zarq.jex.utils.";
+
+// Raises the recursion count for a scope; lowers it again on every exit.
+class RecurScope {
+ public:
+  RecurScope() { JexList::incrementRecurCount(); }
+  ~RecurScope() { JexList::decrementRecurCount(); }
+  RecurScope(const RecurScope&) = delete;
+  RecurScope& operator=(const RecurScope&) = delete;
+};
+
+// The classes a list can create entries of, by element class name (null for
+// a class the library does not know), and their destruction.
+BaseConstruct* createListEntry(const char* className);
+// Destroys an entry created under that element class name; false (and the
+// entry left alone) for an unknown class.
+bool destroyCreatedEntry(const char* className, BaseConstruct* entry);
+// Destroys an entry under the class name a caller passes to deleteOUTVector
+// (which names texts "JexString"); false for an unknown class.
+bool destroyListEntry(const char* className, BaseConstruct* entry);
+
+}  // namespace jex::detail
+
+#endif

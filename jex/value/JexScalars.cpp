@@ -1,0 +1,233 @@
+#include "jex/value/JexScalars.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace jex::detail {
+
+std::string formatInt(long value) {
+  char buffer[32];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+std::string formatDouble(double value) {
+  // The longest fixed form of a finite double has 309 integer digits.
+  char buffer[400];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (r.ec != std::errc()) return "0.000000";
+  return std::string(buffer, r.ptr);
+}
+
+namespace {
+const char* skipBlanks(const char* p) {
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+}  // namespace
+
+int parseInt(const char* text) {
+  if (text == nullptr) return 0;
+  const char* p = skipBlanks(text);
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long value = 0;
+  constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+double parseDouble(const char* text) {
+  if (text == nullptr) return 0.0;
+  const char* p = skipBlanks(text);
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p == '+' || *p == '-') return 0.0;  // a second sign is not a number
+  double value = 0.0;
+  auto r = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: huge magnitudes overflow, tiny ones vanish.
+    const char* e = std::strpbrk(p, "eE");
+    value = (e != nullptr && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (r.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace jex::detail
+
+using namespace jex::detail;
+
+namespace {
+
+void appendValueElement(DOM_Element& parent, const char* name, const std::string& text) {
+  appendTextElement(parent, name, DOMString(text.c_str()));
+}
+
+// The text that holds the value of a scalar element: the first "iValue"
+// below it or else its first child, and of that node its first child when
+// it has one.
+std::string simpleValueText(const DOM_Element& element) {
+  DOM_Node node = element.getFirstElementByTagName(DOMString(u"iValue"));
+  if (node.isNull()) node = element.getFirstChild();
+  if (node.hasChildNodes()) node = node.getFirstChild();
+  return node.getNodeValue().transcode();
+}
+
+std::string firstChildText(const DOM_Element& element) { return element.getFirstChild().getNodeValue().transcode(); }
+
+}  // namespace
+
+// ---- JexBoolean
+
+JexBoolean::JexBoolean() : JexBoolean(false) {}
+JexBoolean::JexBoolean(bool value) : fValue(value), fSimple(false) { fOwnTag[0] = '\0'; }
+JexBoolean::JexBoolean(const JexBoolean& other)
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple) {
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+}
+JexBoolean::~JexBoolean() = default;
+
+const JexBoolean& JexBoolean::operator=(const JexBoolean& other) {
+  fValue = other.fValue;
+  fNull = other.fNull;
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  return *this;
+}
+
+void JexBoolean::setTagName(const char* name) { copyTagName(fOwnTag, name); }
+void JexBoolean::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+
+void JexBoolean::encode(DOM_Element& parent) {
+  bool simple = fSimple;
+  fSimple = false;
+  if (fNull) {
+    genericEncode(fOwnTag, "", parent);
+  } else if (simple) {
+    DOM_Element into = genericEncode(fOwnTag, "ns3:SimpleBoolean", parent);
+    setTagName("iValue");
+    encode(into);
+  } else {
+    appendValueElement(parent, fOwnTag, fValue ? "1" : "0");
+  }
+}
+
+void JexBoolean::decode(DOM_Element element) {
+  genericDecode("ns2:SimpleBoolean", element);
+  if (!element.hasChildNodes()) return;
+  int n = parseInt(simpleValueText(element).c_str());
+  if (n == 1)
+    fValue = true;
+  else if (n == 0)
+    fValue = false;
+}
+
+// ---- JexInteger
+
+JexInteger::JexInteger() : JexInteger(0) {}
+JexInteger::JexInteger(int value) : fValue(value), fSimple(false) { fOwnTag[0] = '\0'; }
+JexInteger::JexInteger(const JexInteger& other)
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple) {
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+}
+JexInteger::~JexInteger() = default;
+
+const JexInteger& JexInteger::operator=(const JexInteger& other) {
+  fValue = other.fValue;
+  fNull = other.fNull;
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  return *this;
+}
+
+void JexInteger::setTagName(const char* name) { copyTagName(fOwnTag, name); }
+void JexInteger::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+
+void JexInteger::encode(DOM_Element& parent) {
+  bool simple = fSimple;
+  fSimple = false;
+  if (fNull) {
+    genericEncode(fOwnTag, "", parent);
+  } else if (simple) {
+    DOM_Element into = genericEncode(fOwnTag, "ns3:SimpleInteger", parent);
+    setTagName("iValue");
+    encode(into);
+  } else {
+    appendValueElement(parent, fOwnTag, formatInt(fValue));
+  }
+}
+
+void JexInteger::decode(DOM_Element element) {
+  genericDecode("ns2:SimpleInteger", element);
+  if (!element.hasChildNodes()) return;
+  fValue = parseInt(simpleValueText(element).c_str());
+}
+
+// ---- JexLong
+
+JexLong::JexLong() : JexLong(0) {}
+JexLong::JexLong(long value) : fValue(value) { fOwnTag[0] = '\0'; }
+JexLong::JexLong(const JexLong& other) : BaseConstruct(other), fValue(other.fValue) {
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+}
+JexLong::~JexLong() = default;
+
+const JexLong& JexLong::operator=(const JexLong& other) {
+  fValue = other.fValue;
+  fNull = other.fNull;
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  return *this;
+}
+
+void JexLong::setTagName(const char* name) { copyTagName(fOwnTag, name); }
+void JexLong::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+
+void JexLong::encode(DOM_Element& parent) {
+  if (fNull)
+    genericEncode(fOwnTag, "", parent);
+  else
+    appendValueElement(parent, fOwnTag, formatInt(fValue));
+}
+
+void JexLong::decode(DOM_Element element) {
+  if (element.hasChildNodes()) fValue = parseInt(firstChildText(element).c_str());
+}
+
+// ---- JexDouble
+
+JexDouble::JexDouble() : JexDouble(0.0) {}
+JexDouble::JexDouble(double value) : fValue(value) { fOwnTag[0] = '\0'; }
+JexDouble::JexDouble(const JexDouble& other) : BaseConstruct(other), fValue(other.fValue) {
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+}
+JexDouble::~JexDouble() = default;
+
+const JexDouble& JexDouble::operator=(const JexDouble& other) {
+  fValue = other.fValue;
+  fNull = other.fNull;
+  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  return *this;
+}
+
+void JexDouble::setTagName(const char* name) { copyTagName(fOwnTag, name); }
+void JexDouble::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+
+void JexDouble::encode(DOM_Element& parent) {
+  if (fNull)
+    genericEncode(fOwnTag, "", parent);
+  else
+    appendValueElement(parent, fOwnTag, formatDouble(fValue));
+}
+
+void JexDouble::decode(DOM_Element element) {
+  if (element.hasChildNodes()) fValue = parseDouble(firstChildText(element).c_str());
+}

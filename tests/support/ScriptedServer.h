@@ -1,0 +1,73 @@
+// ScriptedServer: a small HTTP server for tests. It listens on 127.0.0.1 on
+// an ephemeral port in a thread of its own, records the exact bytes of each
+// request, and answers each connection with the next reply the test queued
+// (raw bytes; with none queued, a plain NOERR reply), then closes it. Every
+// wait is bounded, so a broken test fails instead of hanging.
+#ifndef JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
+#define JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace jextest {
+
+constexpr const char* kServletPath = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
+
+class ScriptedServer {
+ public:
+  ScriptedServer();
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  int port() const { return fPort; }
+  // "http://127.0.0.1:PORT" + path.
+  std::string url(const std::string& path = kServletPath) const;
+
+  // Queues the raw bytes of the reply to the next connection.
+  void reply(const std::string& bytes);
+  // Queues an HTTP 200 reply with a Content-Length for the given body.
+  void replyBody(const std::string& body);
+
+  // The requests received so far (raw bytes, headers and body).
+  std::vector<std::string> requests() const;
+  std::string lastRequest() const;
+  // The body of the last request (after the blank line).
+  std::string lastBody() const;
+
+ private:
+  void serve();
+  void handle(int client);
+
+  int fListen = -1;
+  int fPort = 0;
+  bool fStop = false;
+  mutable std::mutex fMutex;
+  std::deque<std::string> fReplies;
+  std::vector<std::string> fRequests;
+  std::thread fThread;
+};
+
+// A reply envelope for method: the members inside the response element
+// (before "jexresult"), the multi-reference elements after it, and the
+// result's wire string.
+std::string replyEnvelope(const std::string& method, const std::string& members = "",
+                          const std::string& multiRefs = "", const std::string& result = "NOERR");
+// The same wrapped in an HTTP 200 reply with a Content-Length.
+std::string httpOk(const std::string& body);
+// A CDATA-wrapped list document as a broker writes it: the list element
+// "com.zarq.jex.utils.{tag}List" holding iList and the vector element of
+// entry class entryClass with the given entries.
+std::string cdataList(const std::string& tag, const std::string& entryClass, const std::string& entries);
+
+// The part of the request body between the request element's tags, and
+// the names of the request element's direct children in order.
+std::vector<std::string> requestArgumentNames(const std::string& body);
+
+}  // namespace jextest
+
+#endif
