@@ -17,7 +17,7 @@
 
 #include "jex/value/BaseConstruct.h"
 
-class JEX_API JexString : public BaseConstruct {
+class JEX_API JexString final : public BaseConstruct {
  public:
   JexString();
   JexString(const char* text);
