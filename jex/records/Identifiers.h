@@ -16,7 +16,7 @@
 
 #include "jex/value/JexString.h"
 
-class JEX_API ConnectionID : public BaseConstruct {
+class JEX_API ConnectionID final : public BaseConstruct {
  public:
   ConnectionID();
   ConnectionID(const JexString& id);
@@ -35,7 +35,7 @@ class JEX_API ConnectionID : public BaseConstruct {
   JexString fID;
 };
 
-class JEX_API JobID : public BaseConstruct {
+class JEX_API JobID final : public BaseConstruct {
  public:
   JobID();
   JobID(const JexString& id);
@@ -56,7 +56,7 @@ class JEX_API JobID : public BaseConstruct {
   JexString fID;
 };
 
-class JEX_API MessageID : public BaseConstruct {
+class JEX_API MessageID final : public BaseConstruct {
  public:
   MessageID();
   MessageID(const JexString& id);
@@ -75,7 +75,7 @@ class JEX_API MessageID : public BaseConstruct {
   JexString fID;
 };
 
-class JEX_API MessageType : public BaseConstruct {
+class JEX_API MessageType final : public BaseConstruct {
  public:
   MessageType();
   MessageType(const JexString& type);

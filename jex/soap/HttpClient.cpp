@@ -51,13 +51,9 @@ int HttpClient::port() const {
   return port;
 }
 
-DOMString HttpClient::post(const DOMString& body, const DOMString& soapMethodName) {
+std::string HttpClient::requestText(const std::string& localBody, const DOMString& soapMethodName) const {
   const std::string hostHeader = DOMString(fURL->getHost()).transcode();
-  const std::string host = hostHeader.substr(0, hostHeader.find(':'));
   const int portNumber = port();
-  TcpClient client(host.c_str(), portNumber);
-
-  const std::string localBody = body.transcode();
   const std::size_t bodyLength = jex::detail::localToUtf8(localBody.data(), localBody.size()).size();
 
   std::string request = "POST ";
@@ -71,6 +67,14 @@ DOMString HttpClient::post(const DOMString& body, const DOMString& soapMethodNam
   request += soapMethodName.transcode();
   request += "\r\n\r\n";
   request += localBody;
+  return request;
+}
+
+DOMString HttpClient::post(const DOMString& body, const DOMString& soapMethodName) {
+  const std::string hostHeader = DOMString(fURL->getHost()).transcode();
+  const std::string host = hostHeader.substr(0, hostHeader.find(':'));
+  TcpClient client(host.c_str(), port());
+  const std::string request = requestText(body.transcode(), soapMethodName);
   const std::string bytes = jex::detail::localToUtf8(request.data(), request.size());
 
   client.connect(jex::detail::kConnectTimeoutSeconds);

@@ -13,6 +13,8 @@
 #ifndef JEX_SOAP_HTTPCLIENT_H
 #define JEX_SOAP_HTTPCLIENT_H
 
+#include <string>
+
 #include "jex/dom/DOMString.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -31,6 +33,8 @@ class HttpClient {
 
   // The port found by scanning the URL text (80 when it names none).
   int port() const;
+  // The request post sends, as local text (post converts it to UTF-8).
+  std::string requestText(const std::string& localBody, const DOMString& soapMethodName) const;
 
  private:
   XERCES_CPP_NAMESPACE::XMLURL* fURL = nullptr;

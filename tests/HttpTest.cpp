@@ -1,0 +1,175 @@
+// The HTTP exchange: the request bytes, the port scan, reply framing and
+// the failures of reading a reply.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <xercesc/util/XMLURL.hpp>
+
+#include "jex/soap/HttpClient.h"
+#include "jex/soap/HttpLimits.h"
+#include "jex/soap/HttpReply.h"
+#include "jex/soap/SoapExceptions.h"
+#include "support/ScriptedServer.h"
+#include "support/XmlFixture.h"
+
+using namespace jextest;
+using jex::detail::MemorySource;
+using jex::detail::readReplyBody;
+
+class Http : public XmlTest {};
+
+namespace {
+
+std::string bodyOf(const std::string& reply) {
+  MemorySource source(reply.data(), reply.size());
+  return readReplyBody(source);
+}
+
+std::string parsingError(const std::string& reply) {
+  try {
+    bodyOf(reply);
+  } catch (const HTTP_ParsingException& e) {
+    return e.getMessage().transcode();
+  }
+  return "no exception";
+}
+
+int statusError(const std::string& reply) {
+  try {
+    bodyOf(reply);
+  } catch (const HTTP_SOAPServerErrorException& e) {
+    return e.getCode();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Http, RequestBytes) {
+  ScriptedServer server;
+  server.replyBody("ok");
+  HttpClient client(DOMString(server.url("/servlet/x?query=1#frag").c_str()));
+  DOMString body = DOMString("caf\x8E");  // "café" in local text: five bytes of UTF-8
+  EXPECT_EQ(client.post(body, DOMString("urn:m#OpRequest")).transcode(), "ok");
+  EXPECT_EQ(server.lastRequest(), "POST /servlet/x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                                      "\r\nContent-type: text/xml; charset=UTF-8\r\nContent-length: 5\r\n"
+                                      "SOAPMethodName:urn:m#OpRequest\r\n\r\ncaf\xC3\xA9");
+
+  // The URL class gives a URL without a path the path "/".
+  server.replyBody("");
+  HttpClient noPath(DOMString(("http://127.0.0.1:" + std::to_string(server.port())).c_str()));
+  noPath.post(DOMString(""), DOMString("m"));
+  EXPECT_EQ(server.lastRequest().substr(0, 17), "POST / HTTP/1.1\r\n");
+}
+
+TEST_F(Http, PortScan) {
+  struct Case {
+    const char* url;
+    int port;
+  };
+  const Case cases[] = {{"http://host:8080/servlet/x", 8080},
+                        {"http://host/servlet/x", 80},
+                        {"http://host/x:99", 80},
+                        {"http://host", 80},
+                        {"http://host:99999/x", 99999}};
+  for (const Case& c : cases) {
+    HttpClient client{DOMString(c.url)};
+    EXPECT_EQ(client.port(), c.port) << c.url;
+  }
+}
+
+TEST_F(Http, HostHeaderCarriesThePortUnlessItIs80) {
+  HttpClient plain(DOMString("http://broker.example/servlet/x"));
+  EXPECT_EQ(plain.requestText("", DOMString("m")).substr(0, 48),
+            "POST /servlet/x HTTP/1.1\r\nHost: broker.example\r\n");
+  HttpClient explicit80(DOMString("http://broker.example:80/x"));
+  EXPECT_NE(explicit80.requestText("", DOMString("m")).find("Host: broker.example\r\n"), std::string::npos);
+  HttpClient other(DOMString("http://broker.example:8080/x"));
+  EXPECT_NE(other.requestText("", DOMString("m")).find("Host: broker.example:8080\r\n"), std::string::npos);
+}
+
+TEST_F(Http, NonHttpSchemesAreRefused) {
+  EXPECT_THROW(HttpClient(DOMString("ftp://host/x")), XERCES_CPP_NAMESPACE::MalformedURLException);
+  EXPECT_THROW(HttpClient(DOMString("not a url at all")), XERCES_CPP_NAMESPACE::MalformedURLException);
+}
+
+TEST_F(Http, Framing) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA", "hello"},
+      {"lower case, no space", "HTTP/1.1 200 OK\r\ncontent-length:5\r\n\r\nhello", "hello"},
+      {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi", "hi"},
+      {"zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nignored", ""},
+      {"length with junk", "HTTP/1.1 200 OK\r\nContent-Length: 1x2\r\n\r\n123456789012345", "123456789012"},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "hello"},
+      {"chunk sizes in hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n",
+       "0123456789abcdefghij"},
+      {"chunked wins over length",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n", "abc"},
+      {"Chunked is not chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       "5\nhello\n0\n\n"},
+      {"close delimited", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end", "until the end"},
+      {"100 continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", "abc"},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc", "abc"},
+      {"NUL cuts a piece", std::string("HTTP/1.1 200 OK\r\n\r\nab\0cd", 23), "ab"},
+      {"CR dropped in lines", "HTTP/1.1 200 OK\r\r\nContent-Length: 1\r\n\r\nz", "z"},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    EXPECT_NO_THROW(body = bodyOf(c.reply)) << c.what;
+    // Close-delimited bodies keep their CR characters.
+    if (std::string(c.what) == "Chunked is not chunked")
+      EXPECT_EQ(body, "5\r\nhello\r\n0\r\n\r\n") << c.what;
+    else
+      EXPECT_EQ(body, c.body) << c.what;
+  }
+}
+
+TEST_F(Http, Failures) {
+  EXPECT_EQ(statusError("HTTP/1.1 500 Internal Server Error\r\n\r\n"), 500);
+  EXPECT_EQ(statusError("HTTP/1.1 302 Found\r\n\r\n"), 302);
+  EXPECT_EQ(statusError("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"), 404);
+  EXPECT_EQ(parsingError("HTTP/2 200\r\n\r\n"), "Malformed http/1.1 reply line");
+  EXPECT_EQ(parsingError(""), "Malformed http/1.1 reply line");
+  EXPECT_EQ(parsingError("http/1.1 200 OK\r\n\r\n"), "Malformed http/1.1 reply line");
+  EXPECT_EQ(parsingError("HTTP/1.1 200 OK\r\nBad header\r\n\r\n"), "Malformed header line");
+
+  // Bounded framing: overlong lines, too many headers, counts beyond 64 bits.
+  const std::string longLine(jex::detail::kMaxLineBytes + 1, 'x');
+  EXPECT_EQ(parsingError("HTTP/1.1 200 " + longLine + "\r\n\r\n"), "Malformed http/1.1 reply line");
+  EXPECT_EQ(parsingError("HTTP/1.1 200 OK\r\nX: " + longLine + "\r\n\r\n"), "Malformed header line");
+  std::string many = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i <= jex::detail::kMaxHeaderLines; ++i) many += "X: y\r\n";
+  EXPECT_EQ(parsingError(many + "\r\n"), "Malformed header line");
+  EXPECT_EQ(parsingError("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n"),
+            "Malformed header line");
+  EXPECT_EQ(parsingError("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n"),
+            "Malformed header line");
+  // A huge announced size that fits 64 bits allocates nothing up front.
+  EXPECT_EQ(bodyOf("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\nabc"), "abc");
+  // A status text that is all garbage neither overflows nor succeeds.
+  EXPECT_GT(statusError("HTTP/1.1 " + std::string(1000, '9') + "\r\n\r\n"), 299);
+}
+
+TEST_F(Http, UnreachableBroker) {
+  int port;
+  {
+    ScriptedServer server;
+    port = server.port();
+  }
+  HttpClient client(DOMString(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str()));
+  try {
+    client.post(DOMString("x"), DOMString("m"));
+    FAIL() << "no exception";
+  } catch (const HTTP_SOAPServerErrorException& e) {
+    EXPECT_EQ(e.getCode(), 599);
+    EXPECT_EQ(e.getMessage().transcode(), "communication (connect) error");
+  }
+  HttpClient unresolvable(DOMString("http://no-such-host.invalid/x"));
+  EXPECT_THROW(unresolvable.post(DOMString("x"), DOMString("m")), HTTP_SOAPServerErrorException);
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the built library into a temporary prefix and builds the consumer
+# program against it in both ways users do.
+set -euo pipefail
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+"$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+libdir="$(dirname "$(find "$prefix" -name 'libjexclient.so' | head -n1)")"
+[ -n "$libdir" ] || { echo "libjexclient.so not installed"; exit 1; }
+[ -f "$prefix/include/jex/JexClientLib.h" ] || { echo "umbrella header not installed"; exit 1; }
+
+# 1. CMake package.
+"$CMAKE" -S "$SOURCE_DIR/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$CXX" >/dev/null
+"$CMAKE" --build "$work/cmake-build" >/dev/null
+LD_LIBRARY_PATH="$libdir" "$work/cmake-build/consumer" | grep -q '^consumer ok$'
+
+# 2. pkg-config.
+PKG_CONFIG_PATH="$libdir/pkgconfig" "$CXX" -std=c++17 "$SOURCE_DIR/consumer/main.cpp" -o "$work/pc-consumer" \
+  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs jexclient)
+LD_LIBRARY_PATH="$libdir" "$work/pc-consumer" | grep -q '^consumer ok$'
+
+# 3. The shared object exports its interface and nothing else.
+symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"
+echo "$symbols" | grep -q 'BrokerProxy::Heartbeat' || { echo "interface not exported"; exit 1; }
+internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' || true)"
+if [ -n "$internal" ]; then
+  echo "internal symbols exported:"; echo "$internal" | head; exit 1
+fi
+soname="$(readelf -d "$libdir/libjexclient.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"
+[ "$soname" = "libjexclient.so.1" ] || { echo "unexpected SONAME $soname"; exit 1; }
+echo "installed package ok"
