@@ -1,5 +1,6 @@
 #include "jex/soap/HttpClient.h"
 
+#include <memory>
 #include <string>
 
 #include <xercesc/util/XMLURL.hpp>
@@ -20,12 +21,13 @@ void HttpClient::setURL(const DOMString& url) {
   fURLText = url;
   delete fURL;
   fURL = nullptr;
-  fURL = new XMLURL(url.rawBuffer());
+  std::unique_ptr<XMLURL> parsed(new XMLURL(url.rawBuffer()));
   static const XMLCh kHttp[] = {u'h', u't', u't', u'p', 0};
-  if (!XMLString::equals(fURL->getProtocolName(), kHttp)) {
+  if (!XMLString::equals(parsed->getProtocolName(), kHttp)) {
     static const XMLCh kText[] = u"not an http resource";
     throw MalformedURLException(__FILE__, __LINE__, XMLExcepts::URL_UnsupportedProto1, kText);
   }
+  fURL = parsed.release();
 }
 
 int HttpClient::port() const {
