@@ -16,6 +16,7 @@
 #include "jex/soap/SoapExceptions.h"
 
 #include "jex/records/Identifiers.h"
+#include "jex/records/ConnectionRecords.h"
 
 #include "jex/proxy/BrokerProxy.h"
 

@@ -7,6 +7,7 @@
 // have no virtual destructor.
 #include <cstring>
 
+#include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
 #include "jex/value/JexList.h"
 
@@ -38,6 +39,8 @@ const ListClass kClasses[] = {
     {"string", "JexString", create<JexString>, destroy<JexString>},
 
     {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
+
+    {"UserInfo", "UserInfo", create<UserInfo>, destroy<UserInfo>},
 };
 
 const ListClass* byCreatedName(const char* name) {

@@ -13,7 +13,16 @@
 
 XERCES_CPP_NAMESPACE_USE
 
-HttpClient::HttpClient(const DOMString& url) { setURL(url); }
+// A URL refused by setURL leaves the constructor without running the
+// destructor, so the parsed URL is freed here.
+HttpClient::HttpClient(const DOMString& url) {
+  try {
+    setURL(url);
+  } catch (...) {
+    delete fURL;
+    throw;
+  }
+}
 
 HttpClient::~HttpClient() { delete fURL; }
 

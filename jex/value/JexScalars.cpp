@@ -46,18 +46,59 @@ int parseInt(const char* text) {
   return static_cast<int>(value);
 }
 
+namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal exponent of the leading significant digit of a decimal number
+// text (digits, an optional fraction and exponent), saturated well beyond
+// the range of a double. Tells an overflowing text from an underflowing one.
+long decimalExponent(const char* p) {
+  constexpr long kCap = 1000000;
+  long exponent = 0;
+  long integerDigits = 0;
+  for (; *p == '0'; ++p) {
+  }
+  for (; isDigit(*p); ++p)
+    if (integerDigits < kCap) ++integerDigits;
+  if (integerDigits > 0) {
+    exponent = integerDigits - 1;
+    if (*p == '.')
+      for (++p; isDigit(*p); ++p) {
+      }
+  } else if (*p == '.') {
+    long zeros = 0;
+    for (++p; *p == '0'; ++p)
+      if (zeros < kCap) ++zeros;
+    exponent = -(zeros + 1);
+    for (; isDigit(*p); ++p) {
+    }
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long e = 0;
+    for (; isDigit(*p); ++p)
+      if (e < kCap) e = e * 10 + (*p - '0');
+    exponent += negative ? -e : e;
+  }
+  return exponent;
+}
+}  // namespace
+
 double parseDouble(const char* text) {
   if (text == nullptr) return 0.0;
   const char* p = skipBlanks(text);
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p == '+' || *p == '-') return 0.0;  // a second sign is not a number
+  // Only decimal digits make a number: "inf", "nan" and a second sign read
+  // as 0, like any other text without digits.
+  if (!isDigit(p[0]) && !(p[0] == '.' && isDigit(p[1]))) return 0.0;
   double value = 0.0;
   auto r = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: huge magnitudes overflow, tiny ones vanish.
-    const char* e = std::strpbrk(p, "eE");
-    value = (e != nullptr && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
+    value = decimalExponent(p) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (r.ec != std::errc()) {
     value = 0.0;
   }

@@ -8,8 +8,9 @@
 //   independently of the process locale.
 // - Reading skips leading blanks, takes an optional sign and the longest run
 //   of digits (for doubles also a fraction and an exponent) and ignores the
-//   rest; no digits read as 0; integers beyond the 32-bit range saturate at
-//   its limits.
+//   rest; no digits read as 0 (so do "inf" and "nan"); integers beyond the
+//   32-bit range saturate at its limits, doubles beyond the range of a
+//   double become infinite (or 0 when too small).
 // - JexBoolean and JexInteger also have a simple form: a multi-reference
 //   element "ns3:SimpleBoolean"/"ns3:SimpleInteger" holding <iValue>. The
 //   request is one-shot: encode clears it whatever form it wrote, and after

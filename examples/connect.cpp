@@ -1,0 +1,50 @@
+// connect: opens a connection to the broker as a user, shows the connection
+// identifier, sends one heartbeat and disconnects again.
+//
+//   connect URL USER PASSWORD
+//
+// The user name and password are taken as UTF-8 (as a terminal passes
+// them). Prints the connection identifier, then the result of each step
+// ("NOERR" when it succeeded). Exits with 0 when all three steps gave NOERR,
+// 1 otherwise, and 2 for a wrong command line.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "jex/JexClientLib.h"
+
+namespace {
+
+const char* wire(const JexResult& result) { return result.getJexResult(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s URL USER PASSWORD\n", argv[0]);
+    return 2;
+  }
+  BrokerProxy broker(argv[1]);
+
+  ConnectionInfo info;
+  info.setType(ConnectionInfo::USER);
+  info.setUserName(JexString(argv[2]));
+  info.setPassword(Password(JexString(argv[3])));
+  info.setApplication(JexString("connect"));
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0) info.setMachine(JexString(host));
+
+  ConnectionID connection;
+  const JexResult& connected = broker.Connect(&connection, info);
+  if (!(connected == JexResult::errNone)) {
+    std::printf("connect: %s\n", wire(connected));
+    return 1;
+  }
+  std::printf("connection: %s\n", static_cast<const char*>(connection.getID()));
+
+  const JexResult& alive = broker.Heartbeat(connection);
+  std::printf("heartbeat: %s\n", wire(alive));
+  const JexResult& closed = broker.Disconnect(connection);
+  std::printf("disconnect: %s\n", wire(closed));
+  return alive == JexResult::errNone && closed == JexResult::errNone ? 0 : 1;
+}
