@@ -13,16 +13,9 @@
 
 XERCES_CPP_NAMESPACE_USE
 
-// A URL refused by setURL leaves the constructor without running the
-// destructor, so the parsed URL is freed here.
-HttpClient::HttpClient(const DOMString& url) {
-  try {
-    setURL(url);
-  } catch (...) {
-    delete fURL;
-    throw;
-  }
-}
+// setURL keeps no parsed URL that it refuses, so a refusing constructor
+// leaks nothing.
+HttpClient::HttpClient(const DOMString& url) { setURL(url); }
 
 HttpClient::~HttpClient() { delete fURL; }
 

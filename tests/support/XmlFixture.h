@@ -21,8 +21,6 @@ class XmlTest : public ::testing::Test {
 DOM_Document makeDocument(const char* rootName, DOM_Element* root);
 // The document (or node) written by the library's writer, as local text.
 std::string writeXml(const DOM_Node& node);
-// Parses text with the library's hardened reply parser.
-DOM_Document parseXml(const std::string& text);
 
 }  // namespace jextest
 
