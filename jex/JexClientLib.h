@@ -16,6 +16,8 @@
 #include "jex/soap/SoapExceptions.h"
 
 #include "jex/records/Identifiers.h"
+#include "jex/records/MessagingRecords.h"
+#include "jex/records/MessageBodies.h"
 
 #include "jex/proxy/BrokerProxy.h"
 
