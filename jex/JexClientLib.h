@@ -18,6 +18,9 @@
 #include "jex/records/Identifiers.h"
 #include "jex/records/ConnectionRecords.h"
 
+#include "jex/records/MessagingRecords.h"
+#include "jex/records/MessageBodies.h"
+
 #include "jex/proxy/BrokerProxy.h"
 
 #endif

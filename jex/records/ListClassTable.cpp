@@ -9,6 +9,7 @@
 
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
+#include "jex/records/MessagingRecords.h"
 #include "jex/value/JexList.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
@@ -41,6 +42,8 @@ const ListClass kClasses[] = {
     {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
 
     {"UserInfo", "UserInfo", create<UserInfo>, destroy<UserInfo>},
+
+    {"MessageInfo", "MessageInfo", create<MessageInfo>, destroy<MessageInfo>},
 };
 
 const ListClass* byCreatedName(const char* name) {
