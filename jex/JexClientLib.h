@@ -16,6 +16,7 @@
 #include "jex/soap/SoapExceptions.h"
 
 #include "jex/records/Identifiers.h"
+#include "jex/records/ParameterType.h"
 
 #include "jex/proxy/BrokerProxy.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jex/records/Identifiers.h"
+#include "jex/records/ParameterType.h"
 #include "jex/value/JexList.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
@@ -38,6 +39,8 @@ const ListClass kClasses[] = {
     {"string", "JexString", create<JexString>, destroy<JexString>},
 
     {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
+
+    {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
 };
 
 const ListClass* byCreatedName(const char* name) {
