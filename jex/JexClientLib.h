@@ -17,6 +17,7 @@
 
 #include "jex/records/Identifiers.h"
 #include "jex/records/ParameterType.h"
+#include "jex/records/ParameterConstraints.h"
 
 #include "jex/proxy/BrokerProxy.h"
 
