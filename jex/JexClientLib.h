@@ -18,6 +18,7 @@
 #include "jex/records/Identifiers.h"
 #include "jex/records/ParameterType.h"
 #include "jex/records/ParameterConstraints.h"
+#include "jex/records/ParameterModel.h"
 
 #include "jex/proxy/BrokerProxy.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jex/records/Identifiers.h"
+#include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
 #include "jex/value/JexList.h"
 
@@ -41,6 +42,8 @@ const ListClass kClasses[] = {
     {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
 
     {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
+
+    {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
 };
 
 const ListClass* byCreatedName(const char* name) {
