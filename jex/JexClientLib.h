@@ -21,6 +21,10 @@
 #include "jex/records/MessagingRecords.h"
 #include "jex/records/MessageBodies.h"
 
+#include "jex/records/ParameterType.h"
+#include "jex/records/ParameterConstraints.h"
+#include "jex/records/ParameterModel.h"
+
 #include "jex/proxy/BrokerProxy.h"
 
 #endif

@@ -7,7 +7,7 @@
 
 #include "jex/records/ConnectionRecords.h"
 #include "jex/value/JexList.h"
-#include "support/ValueXml.h"
+#include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -47,7 +47,7 @@ const char* const kUserReply =
 class ConnectionRecords : public XmlTest {};
 
 TEST_F(ConnectionRecords, ConnectionInfoWritesSimpleIntegersAndANestedPassword) {
-  EncodeTarget t;
+  RequestFrame t;
   ConnectionInfo info;
   info.setTagName("connectionInfo");
   info.setID(ConnectionID(JexString("c-1")));
@@ -77,7 +77,7 @@ TEST_F(ConnectionRecords, UserInfoAsksForTheSimpleFormOnEveryEncode) {
   user.setUserName(JexString("bob"));
   user.setIsAdmin(true);
   for (int round = 0; round < 2; ++round) {
-    EncodeTarget t;
+    RequestFrame t;
     user.encode(t.request);
     EXPECT_EQ(t.xml(), "<s:Body><req><info s:href=\"#sid1\"/></req>" + multiRef("UserInfo", 1) +
                            "<iUserName>bob</iUserName><iPassword s:href=\"#sid2\"/><iIsAdmin s:href=\"#sid3\"/>"
@@ -91,7 +91,7 @@ TEST_F(ConnectionRecords, UserInfoAsksForTheSimpleFormOnEveryEncode) {
 }
 
 TEST_F(ConnectionRecords, NullRecordsAndNullMembers) {
-  EncodeTarget t;
+  RequestFrame t;
   UserInfo user;
   user.setTagName("info");
   user.setUserName(JexString());  // not null yet
@@ -111,7 +111,7 @@ TEST_F(ConnectionRecords, NullRecordsAndNullMembers) {
 }
 
 TEST_F(ConnectionRecords, InsideListsMembersAreWrittenInPlace) {
-  EncodeTarget t;
+  RequestFrame t;
   jex::detail::InVectorScope inVector;
   UserInfo user;
   user.setTagName("entry");
@@ -125,7 +125,7 @@ TEST_F(ConnectionRecords, InsideListsMembersAreWrittenInPlace) {
 }
 
 TEST_F(ConnectionRecords, UserInfoReadsABrokerReplyWithBothPasswordNames) {
-  DOM_Document doc = parseText(reply("<info s:href=\"#sid1\"/>", kUserReply));
+  DOM_Document doc = parseReply(reply("<info s:href=\"#sid1\"/>", kUserReply));
   UserInfo user;
   user.decode(firstElement(doc, "info"));
   EXPECT_STREQ(user.getUserName(), "bob");
@@ -140,7 +140,7 @@ TEST_F(ConnectionRecords, UserInfoReadsABrokerReplyWithBothPasswordNames) {
 }
 
 TEST_F(ConnectionRecords, UserInfoReadsTheInPlaceFormOfListEntries) {
-  DOM_Document doc = parseText(
+  DOM_Document doc = parseReply(
       "<entry><iUserName>ann</iUserName><iPassword><iPassword>pw</iPassword><isEncrypted>0</isEncrypted>"
       "</iPassword><iIsAdmin><iValue>1</iValue></iIsAdmin><iRealName>Ann</iRealName>"
       "<iEMailAddress>a@x</iEMailAddress></entry>");
@@ -158,7 +158,7 @@ TEST_F(ConnectionRecords, UserInfoReadsTheInPlaceFormOfListEntries) {
 }
 
 TEST_F(ConnectionRecords, ConnectionInfoReadsABrokerReply) {
-  DOM_Document doc = parseText(reply(
+  DOM_Document doc = parseReply(reply(
       "<info s:href=\"#sid1\"/>",
       "<ns2:ConnectionInfo s:id=\"sid1\"><iID s:href=\"#sid2\"/>"
       "<iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat><iType s:href=\"#sid3\"/>"
@@ -185,7 +185,7 @@ TEST_F(ConnectionRecords, ConnectionInfoReadsABrokerReply) {
 
   // An element without children, or a missing member, leaves the record.
   ConnectionInfo kept(info);
-  DOM_Document empty = parseText("<info/>");
+  DOM_Document empty = parseReply("<info/>");
   kept.decode(empty.getDocumentElement());
   kept.decode(DOM_Element());
   EXPECT_TRUE(kept == info);
@@ -254,7 +254,7 @@ TEST_F(ConnectionRecords, EqualityCopyAndAssignment) {
 }
 
 TEST_F(ConnectionRecords, UserInfoListEntriesAreCreatedAndFreedByClassName) {
-  DOM_Document doc = parseText(
+  DOM_Document doc = parseReply(
       "<r><iList><vectorOfcom.zarq.jex.utils.UserInfo>"
       "<com.zarq.jex.utils.UserInfo><iUserName>a</iUserName></com.zarq.jex.utils.UserInfo>"
       "<com.zarq.jex.utils.UserInfo><iUserName>b</iUserName></com.zarq.jex.utils.UserInfo>"

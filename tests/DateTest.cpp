@@ -8,7 +8,7 @@
 #include <string>
 
 #include "jex/value/JexDate.h"
-#include "support/ValueXml.h"
+#include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -227,7 +227,7 @@ TEST(Date, CopyAndAssignmentRebuildTheTextAndTakeFieldsAndNullFlag) {
 class DateXml : public XmlTest {};
 
 TEST_F(DateXml, EncodesOnePlainElementAndDecodesItsText) {
-  EncodeTarget t;
+  RequestFrame t;
   JexDate d = sample(1, 0);
   d.setTagName("iLastHeartbeat");
   d.encode(t.request);
@@ -238,7 +238,7 @@ TEST_F(DateXml, EncodesOnePlainElementAndDecodesItsText) {
   EXPECT_EQ(t.xml(), "<s:Body><req><iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat>"
                      "<iStarted xsi:null=\"1\"/></req></s:Body>");
 
-  DOM_Document doc = parseText("<r><a>2013-11-04 14:05:09.007Z-05:00</a><b/></r>");
+  DOM_Document doc = parseReply("<r><a>2013-11-04 14:05:09.007Z-05:00</a><b/></r>");
   JexDate read = sample(1, 0);
   read.decode(firstElement(doc, "a"));
   EXPECT_EQ(read.getTimeZoneHours(), -5);

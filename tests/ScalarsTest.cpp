@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jex/value/JexScalars.h"
-#include "support/ValueXml.h"
+#include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -26,7 +26,7 @@ constexpr const char* kNs3 = "xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex
 // The text a scalar writes when encoded in the plain form.
 template <class T>
 std::string plainText(T value) {
-  EncodeTarget t;
+  RequestFrame t;
   value.setTagName("v");
   value.encode(t.request);
   DOM_Element v = t.request.getFirstElementByTagName(DOMString("v"));
@@ -36,7 +36,7 @@ std::string plainText(T value) {
 // Decodes value from the element "v" of the text <r>{inner}</r>.
 template <class T>
 void decodeFrom(T& value, const std::string& inner) {
-  DOM_Document doc = parseText("<r>" + inner + "</r>");
+  DOM_Document doc = parseReply("<r>" + inner + "</r>");
   value.decode(firstElement(doc, "v"));
 }
 
@@ -61,7 +61,7 @@ class GermanLocale {
 class Scalars : public XmlTest {};
 
 TEST_F(Scalars, SimpleFormIsOneShotAndResetsTheTagName) {
-  EncodeTarget t;
+  RequestFrame t;
   JexInteger port(8080);
   port.setTagName("iPort");
   port.setSimpleInteger(true);
@@ -80,7 +80,7 @@ TEST_F(Scalars, SimpleFormIsOneShotAndResetsTheTagName) {
 }
 
 TEST_F(Scalars, BooleanSimpleFormAndNullForms) {
-  EncodeTarget t;
+  RequestFrame t;
   JexBoolean flag(true);
   flag.setTagName("iIsAdmin");
   flag.setSimpleBoolean(true);
@@ -101,7 +101,7 @@ TEST_F(Scalars, BooleanSimpleFormAndNullForms) {
 }
 
 TEST_F(Scalars, InsideListsSimpleFormIsInPlaceAndNullWritesNothing) {
-  EncodeTarget t;
+  RequestFrame t;
   jex::detail::InVectorScope inVector;
   JexInteger port(8080);
   port.setTagName("iPort");
@@ -139,7 +139,7 @@ TEST_F(Scalars, BooleanReadsOnlyOneAndZero) {
 }
 
 TEST_F(Scalars, SimpleValuesFollowTheirReference) {
-  DOM_Document doc = parseText(
+  DOM_Document doc = parseReply(
       "<r xmlns:s=\"s\" xmlns:ns2=\"n\"><req><iPort s:href=\"#sid4\"/><iAdmin s:href=\"#sid5\"/></req>"
       "<ns2:SimpleInteger s:id=\"sid4\"><iValue>8080</iValue></ns2:SimpleInteger>"
       "<ns2:SimpleBoolean s:id=\"sid5\"><iValue>1</iValue></ns2:SimpleBoolean></r>");

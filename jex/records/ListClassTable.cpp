@@ -10,6 +10,8 @@
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
 #include "jex/records/MessagingRecords.h"
+#include "jex/records/ParameterModel.h"
+#include "jex/records/ParameterType.h"
 #include "jex/value/JexList.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
@@ -44,6 +46,10 @@ const ListClass kClasses[] = {
     {"UserInfo", "UserInfo", create<UserInfo>, destroy<UserInfo>},
 
     {"MessageInfo", "MessageInfo", create<MessageInfo>, destroy<MessageInfo>},
+
+    {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
+
+    {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
 };
 
 const ListClass* byCreatedName(const char* name) {

@@ -25,7 +25,10 @@ LD_LIBRARY_PATH="$libdir" "$work/pc-consumer" | grep -q '^consumer ok$'
 # 3. The shared object exports its interface and nothing else.
 symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"
 echo "$symbols" | grep -q 'BrokerProxy::Heartbeat' || { echo "interface not exported"; exit 1; }
-internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' || true)"
+# The guard that builds the parameter-type constants is the one internal
+# class host code instantiates (from the header), so it is exported.
+internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' |
+            grep -v 'jex::detail::ParameterTypeConstantsUser::' || true)"
 if [ -n "$internal" ]; then
   echo "internal symbols exported:"; echo "$internal" | head; exit 1
 fi

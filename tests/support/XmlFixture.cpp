@@ -2,7 +2,9 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "jex/soap/ReplyParser.h"
 #include "jex/soap/XmlWriter.h"
+#include "jex/value/BaseConstruct.h"
 
 namespace jextest {
 
@@ -22,5 +24,24 @@ std::string writeXml(const DOM_Node& node) {
   jex::detail::writeNode(out, node);
   return out;
 }
+
+RequestFrame::RequestFrame() {
+  BaseConstruct::resetSID();
+  doc = makeDocument("s:Body", &body);
+  request = doc.createElement(DOMString("req"));
+  body.appendChild(request);
+}
+
+std::string RequestFrame::xml() const { return writeXml(body); }
+
+DOM_Document parseReply(const std::string& text) {
+  return jex::detail::parseXmlBytes(text.data(), text.size(), "test reply");
+}
+
+DOM_Element firstElement(const DOM_Document& doc, const char* name) {
+  return doc.getFirstElementByTagName(DOMString(name));
+}
+
+std::string firstChildText(const DOM_Element& element) { return element.getFirstChild().getNodeValue().transcode(); }
 
 }  // namespace jextest
