@@ -12,6 +12,7 @@
 #include "jex/records/MessagingRecords.h"
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
+#include "jex/records/ServiceRecords.h"
 #include "jex/value/JexList.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
@@ -27,6 +28,16 @@ BaseConstruct* create() {
 template <class T>
 void destroy(BaseConstruct* entry) {
   delete static_cast<T*>(entry);
+}
+
+// Records that carry a list of entries they do not own: the entries are
+// destroyed first (empty ones skipped), then the record, which frees the
+// element vector it works on when a list created it.
+template <class Record, class Entry, class List, const List& (Record::*entries)() const>
+void destroyWithEntries(BaseConstruct* entry) {
+  Record* record = static_cast<Record*>(entry);
+  for (BaseConstruct* e : ((record->*entries)()).getVector()) delete static_cast<Entry*>(e);
+  delete record;
 }
 
 struct ListClass {
@@ -50,6 +61,12 @@ const ListClass kClasses[] = {
     {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
 
     {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
+
+    {"ServiceInfo", "ServiceInfo", [] { return static_cast<BaseConstruct*>(newServiceInfoEntry()); },
+     destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>},
+
+    {"Profile", "Profile", [] { return static_cast<BaseConstruct*>(newProfileEntry()); },
+     destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>},
 };
 
 const ListClass* byCreatedName(const char* name) {
