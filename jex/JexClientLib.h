@@ -25,6 +25,8 @@
 #include "jex/records/ParameterConstraints.h"
 #include "jex/records/ParameterModel.h"
 
+#include "jex/records/JobRecords.h"
+
 #include "jex/proxy/BrokerProxy.h"
 
 #endif

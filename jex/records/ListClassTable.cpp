@@ -9,6 +9,7 @@
 
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
+#include "jex/records/JobRecords.h"
 #include "jex/records/MessagingRecords.h"
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
@@ -50,6 +51,8 @@ const ListClass kClasses[] = {
     {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
 
     {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
+
+    {"JobInfo", "JobInfo", create<JobInfo>, destroy<JobInfo>},
 };
 
 const ListClass* byCreatedName(const char* name) {
