@@ -26,6 +26,7 @@
 #include "jex/records/ParameterModel.h"
 
 #include "jex/records/JobRecords.h"
+#include "jex/records/BatchRecords.h"
 
 #include "jex/proxy/BrokerProxy.h"
 

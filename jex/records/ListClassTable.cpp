@@ -7,6 +7,7 @@
 // have no virtual destructor.
 #include <cstring>
 
+#include "jex/records/BatchRecords.h"
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
 #include "jex/records/JobRecords.h"
@@ -53,6 +54,9 @@ const ListClass kClasses[] = {
     {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
 
     {"JobInfo", "JobInfo", create<JobInfo>, destroy<JobInfo>},
+
+    // A record over a new element vector it owns; freed with its parameters.
+    {"JobStuff", "JobStuff", newJobStuffEntry, deleteJobStuffEntry},
 };
 
 const ListClass* byCreatedName(const char* name) {
