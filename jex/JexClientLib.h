@@ -27,6 +27,9 @@
 
 #include "jex/records/ServiceRecords.h"
 
+#include "jex/records/JobRecords.h"
+#include "jex/records/BatchRecords.h"
+
 #include "jex/proxy/BrokerProxy.h"
 
 #endif

@@ -7,8 +7,10 @@
 // have no virtual destructor.
 #include <cstring>
 
+#include "jex/records/BatchRecords.h"
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
+#include "jex/records/JobRecords.h"
 #include "jex/records/MessagingRecords.h"
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
@@ -67,6 +69,11 @@ const ListClass kClasses[] = {
 
     {"Profile", "Profile", [] { return static_cast<BaseConstruct*>(newProfileEntry()); },
      destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>},
+
+    {"JobInfo", "JobInfo", create<JobInfo>, destroy<JobInfo>},
+
+    // A record over a new element vector it owns; freed with its parameters.
+    {"JobStuff", "JobStuff", newJobStuffEntry, deleteJobStuffEntry},
 };
 
 const ListClass* byCreatedName(const char* name) {
