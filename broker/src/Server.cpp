@@ -82,6 +82,12 @@ HttpServer::HttpServer(BrokerEnv& env) : env_(env), svr_(std::make_unique<httpli
   s.set_keep_alive_max_count(1);
   s.set_payload_max_length(env.opts.maxBody);
   s.set_tcp_nodelay(true);
+  // SO_REUSEADDR only: cpp-httplib's default also sets SO_REUSEPORT, which
+  // would let a second broker bind the same port and share its requests.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     tNote = RequestNote();

@@ -1,0 +1,187 @@
+// A database file keeps everything across a stop by SIGTERM and a kill by
+// SIGKILL, and earlier connection ids still work within the idle time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "BrokerTest.h"
+
+using namespace jbt;
+
+namespace {
+
+struct World {
+  std::string admin, alice, provider;
+  std::vector<std::string> jobs, messages;
+};
+
+// Users, services, providers, a profile, jobs in every state and messages.
+World populate(Client& c) {
+  World w;
+  w.admin = c.connect("admin", kAdminPassword);
+  c.addUser(w.admin, "alice", "alice-pw");
+  c.addUser(w.admin, "bob", "bob-pw");
+  c.call(Req("SetUserInfo").conn(w.admin).text("userName", "alice").userInfo("info", TUser{"alice", false, "Alice Mu\xC3\xB1oz", "a@x", "1"}));
+  TService render;
+  render.version = "3";
+  render.types = {{"INT", "INT"}};
+  c.addService(w.admin, "render", render);
+  TService paint;
+  paint.superclass = "render";
+  c.addService(w.admin, "paint", paint);
+  c.setTemplates(w.admin, "render", {param("src", ""), param("n", "", "INT", "INT")}, {param("out", "")});
+  c.addProvider(w.admin, "render", "p1");
+  c.addProvider(w.admin, "render", "p2");
+  w.alice = c.connect("alice", "alice-pw");
+  w.provider = c.connectProvider("bob", "bob-pw", "render", "p1");
+  TProfile prof;
+  prof.params = {param("src", "s\xE9")};
+  c.call(Req("AddProfile").conn(w.alice).text("serviceName", "render").text("profileName", b64("fast")).profile("profileAsString", prof));
+
+  auto submit = [&](const std::string& name) {
+    TJob j;
+    j.name = name;
+    return c.submitJob(w.alice, "render", j, {param("src", name + "\xE9")});
+  };
+  auto jobOp = [&](const char* op, const std::string& conn, const std::string& id) {
+    EXPECT_EQ(c.result(Req(op).conn(conn).jobId("jobID", id)), "NOERR") << op;
+  };
+  auto results = [&](const std::string& id, int severity) {
+    TJob r;
+    r.errSeverity = severity;
+    r.statusName = "end";
+    EXPECT_EQ(c.result(Req("SubmitResults").conn(w.provider).jobId("jobID", id).jobInfo("jobInfo", r).jobParams("parameterListAsString", {param("out", "o\xE9")})), "NOERR");
+  };
+  auto take = [&](const std::string& id) {
+    EXPECT_EQ(c.result(Req("AcceptRequests").conn(w.provider).jobId("jobID", id)), "NOERR");
+  };
+  w.jobs.push_back(Client::idOf(c.call(Req("AllocateJob").conn(w.alice).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", 0)), "jobID"));  // LIMBO
+  std::string queued = submit("queued"), processing = submit("processing"), done = submit("done"),
+              error = submit("error"), paused = submit("paused"), cancelled = submit("cancelled"),
+              history = submit("history");
+  take(processing);
+  take(done);
+  results(done, 0);
+  take(error);
+  results(error, -5);
+  take(paused);
+  jobOp("PauseJob", w.alice, paused);
+  jobOp("CancelJob", w.alice, cancelled);
+  take(history);
+  results(history, 0);
+  jobOp("AcceptResults", w.alice, history);
+  w.jobs.insert(w.jobs.end(), {queued, processing, done, error, paused, cancelled, history});
+
+  TMessage m;
+  m.type = "USER_INFO";
+  m.body = "hi \xE9";
+  c.call(Req("SubmitMessage").conn(w.alice).recipient("recipient", TParty{"bob", "", 0}).messageInfo("info", m));
+  c.call(Req("SubmitMessage").conn(w.alice).recipient("recipient", TParty{"", "render", 1}).messageInfo("info", m));
+  ReplyDoc all = c.call(Req("ListMessages").conn(w.admin).messageInfo("info", TMessage{}));
+  w.messages = Client::listIds(all, "MessagesAsString");
+  EXPECT_EQ(w.messages.size(), 3u);  // two sent and the provider's pause notice
+  return w;
+}
+
+// Every reply that describes the stored state, concatenated.
+std::string snapshot(Client& c, const World& w) {
+  std::vector<Req> reqs;
+  reqs.push_back(std::move(Req("ListUsersInfo").conn(w.admin)));
+  reqs.push_back(std::move(Req("ListServicesInfo").conn(w.admin)));
+  reqs.push_back(std::move(Req("ListJobsInfo").conn(w.admin).jobInfo("jobInfo", TJob{})));
+  reqs.push_back(std::move(Req("ListProfilesInfo").conn(w.admin).text("serviceName", "render")));
+  reqs.push_back(std::move(Req("ListProviders").conn(w.admin).text("serviceName", "render")));
+  reqs.push_back(std::move(Req("GetOfflineServiceInputParameterList").conn(w.admin).text("serviceName", "paint")));
+  reqs.push_back(std::move(Req("GetServiceOutputParameterList").conn(w.admin).text("serviceName", "render")));
+  reqs.push_back(std::move(Req("ListMessages").conn(w.admin).messageInfo("info", TMessage{})));
+  for (const auto& id : w.jobs) {
+    reqs.push_back(std::move(Req("GetJobParams").conn(w.admin).jobId("jobID", id)));
+  }
+  for (const auto& id : w.messages)
+    reqs.push_back(std::move(Req("GetMessageInfo").conn(w.admin).messageId("id", id)));
+  std::string out;
+  for (const Req& r : reqs) {
+    HttpReply h = c.post(r);
+    EXPECT_EQ(ReplyDoc(h.body).result(), "NOERR") << r.method();
+    out += h.body;
+  }
+  return out;
+}
+
+class Restart : public testing::TestWithParam<int> {};
+
+TEST_P(Restart, EverythingIsThereAfterward) {
+  const int sig = GetParam();
+  TempDir dir;
+  BrokerConfig config;
+  config.db = dir.file("store.db");
+  World w;
+  std::string before;
+  {
+    BrokerProcess first(dir, config);
+    ASSERT_TRUE(first.started());
+    Client c(first);
+    w = populate(c);
+    before = snapshot(c, w);
+    int code = first.stop(sig);
+    EXPECT_EQ(code, sig == SIGTERM ? 0 : 128 + SIGKILL);
+  }
+  if (sig == SIGTERM) {
+    EXPECT_NE(readFile(dir.file("broker.log")).find(" stopped\n"), std::string::npos);
+    struct stat st {};
+    if (stat(dir.file("store.db-wal").c_str(), &st) == 0) {
+      EXPECT_EQ(st.st_size, 0) << "the WAL is checkpointed and truncated at a clean stop";
+    }
+  }
+  BrokerProcess second(dir, config);
+  ASSERT_TRUE(second.started());
+  Client c(second);
+  EXPECT_EQ(c.result(Req("Heartbeat").conn(w.alice)), "NOERR");
+  EXPECT_EQ(c.result(Req("Heartbeat").conn(w.provider)), "NOERR");
+  EXPECT_EQ(snapshot(c, w), before);
+  EXPECT_NE(second.logText().find("administrator password settings are ignored"), std::string::npos);
+  // Ids keep counting where they stopped.
+  std::string next = c.submitJob(w.alice, "render", TJob{}, {param("src", "x")});
+  EXPECT_EQ(next, "J9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Restart, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return i.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGKILL");
+                         });
+
+TEST(StartUp, BadOptionsAndOtherSchemasExitWithTwo) {
+  TempDir dir;
+  EXPECT_EQ(runBrokerToExit(dir, {"--bogus"}), 2);
+  EXPECT_EQ(runBrokerToExit(dir, {"--port", "70000"}), 2);
+  EXPECT_EQ(runBrokerToExit(dir, {"--pwhash", "fast"}), 2);
+  EXPECT_EQ(runBrokerToExit(dir, {"--help"}), 0);
+  // A file of another schema version is refused.
+  std::string other = dir.file("other.db");
+  {
+    BrokerConfig config;
+    config.db = other;
+    BrokerProcess b(dir, config);
+    ASSERT_TRUE(b.started());
+    b.stop(SIGTERM);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value='2' WHERE key='schema_version'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(runBrokerToExit(dir, {"--port", "0", "--db", other}), 2);
+}
+
+TEST(StartUp, AnOccupiedPortExitsWithThree) {
+  TempDir dir;
+  BrokerProcess first(dir);
+  ASSERT_TRUE(first.started());
+  EXPECT_EQ(runBrokerToExit(dir, {"--port", std::to_string(first.port()), "--db", ":memory:"}, 15000,
+                            std::string("pw")),
+            3);
+}
+
+}  // namespace
