@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "BrokerTest.h"
 
 using namespace jbt;
@@ -173,6 +175,61 @@ TEST(StartUp, BadOptionsAndOtherSchemasExitWithTwo) {
             SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(runBrokerToExit(dir, {"--port", "0", "--db", other}), 2);
+}
+
+TEST(StartUp, ThePasswordFileWinsOverTheEnvironment) {
+  TempDir dir;
+  {
+    std::FILE* f = std::fopen(dir.file("pw.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("From-File-Pw\nsecond line\n", f);
+    std::fclose(f);
+  }
+  BrokerConfig config;
+  config.adminPassword = "From-Env-Pw";
+  config.extraArgs = {"--admin-password-file", dir.file("pw.txt")};
+  BrokerProcess b(dir, config);
+  ASSERT_TRUE(b.started());
+  Client c(b);
+  TConn k;
+  k.user = "admin";
+  k.password = "From-Env-Pw";
+  EXPECT_EQ(c.result(Req("Connect").connectionInfo("connectionInfo", k)), "BAD_USER_OR_PASSWORD");
+  EXPECT_FALSE(c.connect("admin", "From-File-Pw").empty());
+}
+
+TEST(StartUp, ConnectRenewsAHashMadeWithOtherLimits) {
+  TempDir dir;
+  BrokerConfig config;
+  config.db = dir.file("store.db");
+  auto storedHash = [&] {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(config.db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "SELECT pw_hash FROM users WHERE name='admin'", -1, &s, nullptr);
+      if (s && sqlite3_step(s) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+  };
+  {
+    BrokerProcess b(dir, config);  // hashes with the minimum limits
+    ASSERT_TRUE(b.started());
+    ASSERT_EQ(b.stop(SIGTERM), 0);
+  }
+  std::string before = storedHash();
+  config.extraArgs = {"--pwhash", "interactive"};
+  BrokerProcess b(dir, config);
+  ASSERT_TRUE(b.started());
+  Client c(b);
+  EXPECT_FALSE(c.connect("admin", kAdminPassword).empty());
+  ASSERT_EQ(b.stop(SIGTERM), 0);
+  std::string after = storedHash();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after.rfind("$argon2id$", 0), 0u) << after;
 }
 
 TEST(StartUp, AnOccupiedPortExitsWithThree) {
