@@ -116,6 +116,7 @@ HttpServer::HttpServer(BrokerEnv& env) : env_(env), svr_(std::make_unique<httpli
   });
 
   s.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    tNote.start = std::chrono::steady_clock::now();  // the body has been read by now
     std::string header;
     bool hasHeader = req.has_header("SOAPMethodName");
     if (hasHeader) header = trim(req.get_header_value("SOAPMethodName"));
