@@ -13,10 +13,10 @@ Call::~Call() {
   }
 }
 
-void Call::begin() {
+void Call::begin(const char* sql) {
   lock_ = std::unique_lock<std::mutex>(env.dbMutex);
   now = nowMs();
-  db.exec("BEGIN IMMEDIATE");
+  db.exec(sql);
   state_ = State::Open;
 }
 
@@ -43,7 +43,7 @@ bool Call::findConnection(const std::string& id, Conn& c) {
 }
 
 void Call::open(const std::string& connectionId) {
-  begin();
+  begin("BEGIN IMMEDIATE");
   if (!findConnection(connectionId, me)) {
     commit();
     throw Fail{Res::BadConnectionId};
@@ -54,7 +54,12 @@ void Call::open(const std::string& connectionId) {
 }
 
 void Call::openAnonymous() {
-  begin();
+  begin("BEGIN IMMEDIATE");
+  db.exec("SAVEPOINT op");
+}
+
+void Call::openReadOnly() {
+  begin("BEGIN");
   db.exec("SAVEPOINT op");
 }
 

@@ -62,7 +62,9 @@ class Call {
 
   // Locks, begins the transaction and checks the caller's connection.
   void open(const std::string& connectionId);
-  // Locks and begins a transaction without a caller (Connect).
+  // Locks and begins a transaction without a caller (Connect): a read-only
+  // one, or one that may write.
+  void openReadOnly();
   void openAnonymous();
   // Commits and unlocks; open() may be called again (work that must run
   // outside the lock, such as password hashing, goes between two halves).
@@ -87,7 +89,7 @@ class Call {
 
  private:
   enum class State { Closed, Open };
-  void begin();
+  void begin(const char* sql);
   std::unique_lock<std::mutex> lock_;
   State state_ = State::Closed;
 };

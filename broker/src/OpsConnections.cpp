@@ -53,7 +53,7 @@ void Connect(Call& c) {
   if (!passwordAcceptable(password.str(), info.encrypted)) throw Fail{Res::BadPassword};
 
   // First half: read the hash. The slow check runs with the lock released.
-  c.openAnonymous();
+  c.openReadOnly();
   std::optional<std::string> hash = storedHash(c.db, info.user);
   c.commit();
   bool ok = c.env.hasher.verify(hash ? *hash : c.env.hasher.dummy(), password.str());

@@ -232,6 +232,27 @@ TEST(StartUp, ConnectRenewsAHashMadeWithOtherLimits) {
   EXPECT_EQ(after.rfind("$argon2id$", 0), 0u) << after;
 }
 
+TEST(StartUp, AFailingDatabaseCallAnswersDatabaseError) {
+  TempDir dir;
+  BrokerConfig config;
+  config.db = dir.file("store.db");
+  BrokerProcess b(dir, config);
+  ASSERT_TRUE(b.started());
+  Client c(b);
+  std::string admin = c.connect("admin", kAdminPassword);
+  // Another process holds the write lock past the broker's busy time-out.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(config.db.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ReplyDoc d = c.call(Req("AddUser").conn(admin).text("userName", "zed").password("password", "z"));
+  EXPECT_EQ(d.result(), "DATABASE_ERROR");
+  EXPECT_TRUE(d.member("info").isNull());
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(c.result(Req("GetUserInfo").conn(admin).text("userName", "zed")), "UNKNOWN_USER");
+  EXPECT_NE(b.logText().find("database error: database is locked"), std::string::npos);
+}
+
 TEST(StartUp, AnOccupiedPortExitsWithThree) {
   TempDir dir;
   BrokerProcess first(dir);
