@@ -1,0 +1,160 @@
+// The user accounts: passwords, records, adding, deleting and listing.
+#include "Names.h"
+#include "Ops.h"
+#include "RecordIO.h"
+
+namespace jexbroker::ops {
+
+namespace {
+
+std::optional<UserInfo> loadUser(Db& db, const std::string& name) {
+  Query q = db.query("SELECT name, is_admin, real_name, email, phone FROM users WHERE name = ?",
+                     name);
+  if (!q.next()) return std::nullopt;
+  return UserInfo{q.s(0), q.i(1) != 0, q.s(2), q.s(3), q.s(4)};
+}
+
+UserInfo requireUser(Db& db, const std::string& name) {
+  auto u = loadUser(db, name);
+  if (!u) throw Fail{Res::UnknownUser};
+  return *u;
+}
+
+// A password argument, wiped when it goes away.
+Secret readPassword(Call& c, bool& encrypted) {
+  Rec pw = c.in.record("password", classes::Password);
+  encrypted = pw.boolean("isEncrypted");
+  return Secret(pw.text("iPassword"));
+}
+
+void checkNewUserName(const std::string& name) {
+  switch (checkName(name)) {
+    case NameCheck::Ok: return;
+    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
+    case NameCheck::Bad: throw Fail{Res::BadUserInfo};
+  }
+}
+
+void writeNames(Call& c, const char* member, Query q, Res none) {
+  ListDocument list("Name");
+  while (q.next()) list.addName(q.s(0));
+  if (list.empty()) throw Fail{none};
+  c.out.cdataMember(member, list.finish());
+}
+
+}  // namespace
+
+void ChangePassword(Call& c) {
+  std::string conn = c.in.connectionId();
+  std::string user = c.in.text("userName");
+  bool encrypted = false;
+  Secret password = readPassword(c, encrypted);
+  auto checks = [&] {
+    c.requireSelfOrAdmin(user);
+    requireUser(c.db, user);
+  };
+  c.open(conn);
+  checks();
+  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
+  c.commit();
+  // Hash without the lock, then check again before storing.
+  std::string hash = c.env.hasher.hash(password.str());
+  password.wipe();
+  c.open(conn);
+  checks();
+  c.db.run("UPDATE users SET pw_hash = ? WHERE name = ?", hash, user);
+}
+
+void GetUserInfo(Call& c) {
+  std::string conn = c.in.connectionId();
+  std::string user = c.in.text("userName");
+  c.open(conn);
+  c.requireSelfOrAdmin(user);
+  UserInfo u = requireUser(c.db, user);
+  c.out.top().record("info", "UserInfo", [&](Emitter& e) { writeUserInfo(e, u); });
+}
+
+void DeleteUser(Call& c) {
+  std::string conn = c.in.connectionId();
+  std::string user = c.in.text("userName");
+  c.open(conn);
+  c.requireAdmin();
+  UserInfo u = requireUser(c.db, user);
+  // An administrator must lose the flag first; the last one never does.
+  if (u.admin) throw Fail{Res::CantDeleteAdministrator};
+  c.db.run("DELETE FROM messages WHERE to_kind = 0 AND to_name = ?", user);
+  c.db.run("DELETE FROM users WHERE name = ?", user);  // its connections follow by cascade
+}
+
+void AddUser(Call& c) {
+  std::string conn = c.in.connectionId();
+  std::string user = c.in.text("userName");
+  bool encrypted = false;
+  Secret password = readPassword(c, encrypted);
+  auto checks = [&] {
+    c.requireAdmin();
+    checkNewUserName(user);
+    if (loadUser(c.db, user)) throw Fail{Res::UserExists};
+  };
+  c.open(conn);
+  checks();
+  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
+  c.commit();
+  std::string hash = c.env.hasher.hash(password.str());
+  password.wipe();
+  c.open(conn);
+  checks();
+  c.db.run(
+      "INSERT INTO users (name, pw_hash, is_admin, real_name, email, phone) "
+      "VALUES (?, ?, 0, '', '', '')",
+      user, hash);
+  UserInfo u{user, false, "", "", ""};
+  c.out.top().record("info", "UserInfo", [&](Emitter& e) { writeUserInfo(e, u); });
+}
+
+void SetUserInfo(Call& c) {
+  std::string conn = c.in.connectionId();
+  std::string user = c.in.text("userName");
+  UserInfo info = readUserInfo(c.in.record("info", classes::UserInfo));
+  c.open(conn);
+  c.requireSelfOrAdmin(user);
+  UserInfo current = requireUser(c.db, user);
+  if (!c.me.admin && info.admin != current.admin) throw Fail{Res::InsufficientPrivileges};
+  if ((!info.name.empty() && info.name != user) || !fitsText(info.realName) ||
+      !fitsText(info.email) || !fitsText(info.phone))
+    throw Fail{Res::BadUserInfo};
+  if (current.admin && !info.admin &&
+      c.db.scalar(0, "SELECT COUNT(*) FROM users WHERE is_admin = 1") <= 1)
+    throw Fail{Res::CantDeleteAdministrator};
+  c.db.run("UPDATE users SET is_admin = ?, real_name = ?, email = ?, phone = ? WHERE name = ?",
+           info.admin, info.realName, info.email, info.phone, user);
+}
+
+void ListUsers(Call& c) {
+  c.open(c.in.connectionId());
+  writeNames(c, "UsersAsString", c.db.query("SELECT name FROM users ORDER BY name"),
+             Res::NoKnownUsers);
+}
+
+void ListUsersInfo(Call& c) {
+  c.open(c.in.connectionId());
+  ListDocument list("UserInfo");
+  Query q = c.db.query("SELECT name, is_admin, real_name, email, phone FROM users ORDER BY name");
+  while (q.next()) {
+    UserInfo u{q.s(0), q.i(1) != 0, q.s(2), q.s(3), q.s(4)};
+    list.addRecord([&](Emitter& e) { writeUserInfo(e, u); });
+  }
+  if (list.empty()) throw Fail{Res::NoKnownUsers};
+  c.out.cdataMember("UsersAsString", list.finish());
+}
+
+void ListConnectedUsers(Call& c) {
+  c.open(c.in.connectionId());
+  writeNames(c, "ConUsersAsString",
+             c.db.query("SELECT DISTINCT user_name FROM connections WHERE last_seen_ms >= ? "
+                        "ORDER BY user_name",
+                        c.liveSince()),
+             Res::NoConnectedUsers);
+}
+
+}  // namespace jexbroker::ops

@@ -1,0 +1,46 @@
+// Command-line options of jexbroker.
+//
+// parseOptions() turns argv into an Options value or reports why it cannot;
+// it never takes a password value (a password on the command line would show
+// in the process list): the initial administrator password comes from a file
+// or from the environment, read in main().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace jexbroker {
+
+enum class PwHashLimits { Interactive, Min };
+
+struct Options {
+  std::string listen = "127.0.0.1";
+  int port = 8080;
+  std::string portFile;
+  std::string path = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
+  std::string db = "jexbroker.db";
+  std::string adminUser = "admin";
+  std::string adminPasswordFile;
+  int idleTimeoutSec = 600;
+  std::size_t maxBody = 16777216;
+  int threads = 8;
+  int maxConnections = 1024;
+  int maxProviders = 64;
+  PwHashLimits pwhash = PwHashLimits::Interactive;
+  bool strict = false;
+  std::string logFile;  // empty: standard error
+};
+
+struct OptionsResult {
+  std::optional<Options> options;  // set when parsing succeeded
+  bool helpShown = false;          // --help: usage printed, exit 0
+  std::string error;               // message when parsing failed
+};
+
+OptionsResult parseOptions(int argc, char** argv);
+
+// The usage text printed by --help and after an option error.
+const char* usageText();
+
+}  // namespace jexbroker

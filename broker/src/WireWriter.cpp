@@ -1,0 +1,220 @@
+#include "WireWriter.h"
+
+#include <charconv>
+
+#include "Base64.h"
+#include "Clock.h"
+
+namespace jexbroker {
+
+namespace {
+
+const char kDeclaration[] = "<?xml version='1.0' encoding='UTF-8'?>";
+const char kPackage[] = "com.zarq.jex.utils.";
+
+void open(std::string& out, std::string_view name) {
+  out += '<';
+  out += name;
+  out += '>';
+}
+
+void close(std::string& out, std::string_view name) {
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+std::string number(long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string envelopeStart(std::string_view method) {
+  std::string s = kDeclaration;
+  s += "\n<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
+       "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\" "
+       "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body><ns2:";
+  s += method;
+  s += "Response>";
+  return s;
+}
+
+}  // namespace
+
+void appendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#xD;"; break;
+      default: out += c;
+    }
+  }
+}
+
+// ------------------------------------------------------------------ Emitter
+
+void Emitter::text(std::string_view name, std::string_view value) {
+  std::string s;
+  s.reserve(name.size() * 2 + value.size() + 5);
+  open(s, name);
+  appendEscaped(s, value);
+  close(s, name);
+  raw(s);
+}
+
+void Emitter::plainInt(std::string_view name, long long v) { text(name, number(v)); }
+
+void Emitter::real(std::string_view name, double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  text(name, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void Emitter::date(std::string_view name, std::int64_t ms) { text(name, wireDate(ms)); }
+
+void Emitter::base64(std::string_view name, std::string_view bytes) {
+  text(name, base64Encode(bytes));
+}
+
+void InPlaceEmitter::simple(std::string_view name, long long v, bool) {
+  open(out_, name);
+  out_ += "<iValue>";
+  out_ += number(v);
+  out_ += "</iValue>";
+  close(out_, name);
+}
+
+void InPlaceEmitter::record(std::string_view name, std::string_view, const Fill& fill) {
+  open(out_, name);
+  fill(*this);
+  close(out_, name);
+}
+
+// ---------------------------------------------------------------- documents
+
+Document::Document(std::string_view rootName) : rootName_(rootName) {
+  text_ = kDeclaration;
+  open(text_, rootName_);
+}
+
+std::string Document::finish() {
+  close(text_, rootName_);
+  return std::move(text_);
+}
+
+ListDocument::ListDocument(std::string_view tag) : tag_(tag) {
+  text_ = kDeclaration;
+  text_ += '<';
+  text_ += kPackage;
+  text_ += tag_;
+  text_ += "List><iList><vectorOf";
+  text_ += kPackage;
+  text_ += tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
+  text_ += '>';
+}
+
+void ListDocument::addName(std::string_view name) {
+  ++count_;
+  emitter_.text("string", name);
+}
+
+void ListDocument::addRecord(const Emitter::Fill& fill) {
+  ++count_;
+  emitter_.record(std::string(kPackage) + tag_, tag_, fill);
+}
+
+std::string ListDocument::finish() {
+  text_ += "</vectorOf";
+  text_ += kPackage;
+  text_ += tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
+  text_ += "></iList></";
+  text_ += kPackage;
+  text_ += tag_;
+  text_ += "List>";
+  return std::move(text_);
+}
+
+std::string emptyList(std::string_view tag) { return ListDocument(tag).finish(); }
+
+// -------------------------------------------------------------------- reply
+
+void TopEmitter::null(std::string_view name) {
+  out_ += '<';
+  out_ += name;
+  out_ += " xsi:null=\"1\"/>";
+}
+
+void TopEmitter::record(std::string_view name, std::string_view cls, const Fill& fill) {
+  int k = ++reply_.sid_;
+  std::string sid = "sid" + number(k);
+  out_ += '<';
+  out_ += name;
+  out_ += " s:href=\"#" + sid + "\"/>";
+  // Reserve the slot first so that the members' own elements follow it.
+  std::size_t slot = reply_.multiRefs_.size();
+  reply_.multiRefs_.emplace_back();
+  std::string content;
+  TopEmitter inner(reply_, content);
+  fill(inner);
+  std::string& el = reply_.multiRefs_[slot];
+  el.reserve(content.size() + 2 * cls.size() + 30);
+  el += "<ns2:";
+  el += cls;
+  el += " s:id=\"" + sid + "\">";
+  el += content;
+  el += "</ns2:";
+  el += cls;
+  el += '>';
+}
+
+void TopEmitter::simple(std::string_view name, long long v, bool boolean) {
+  const char* cls = boolean ? "SimpleBoolean" : "SimpleInteger";
+  record(name, cls, [&](Emitter& e) { e.plainInt("iValue", v); });
+}
+
+void Reply::cdataMember(std::string_view name, const std::string& document) {
+  members_.reserve(members_.size() + document.size() + 2 * name.size() + 20);
+  open(members_, name);
+  members_ += "<![CDATA[";
+  members_ += document;
+  members_ += "]]>";
+  close(members_, name);
+}
+
+std::string Reply::finish(Res result) {
+  int k = ++sid_;
+  std::string sid = "sid" + number(k);
+  std::size_t size = members_.size() + 400;
+  for (const auto& m : multiRefs_) size += m.size();
+  std::string out;
+  out.reserve(size);
+  out += envelopeStart(method_);
+  out += members_;
+  out += "<jexresult s:href=\"#" + sid + "\"/></ns2:";
+  out += method_;
+  out += "Response>";
+  for (const auto& m : multiRefs_) out += m;
+  out += "<ns2:JexResult s:id=\"" + sid + "\"><resultString>";
+  out += wireString(result);
+  out += "</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
+  return out;
+}
+
+std::string unknownMethodReply(std::string_view method) {
+  return Reply(method).finish(Res::SoapUnknownMethod);
+}
+
+std::string faultBody(std::string_view code, std::string_view message) {
+  std::string out = "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault><faultcode>";
+  out += code;
+  out += "</faultcode><faultstring>";
+  appendEscaped(out, message.substr(0, 99));
+  out += "</faultstring><runcode>No</runcode><detail></detail></s:Fault></s:Body></s:Envelope>";
+  return out;
+}
+
+}  // namespace jexbroker

@@ -1,0 +1,148 @@
+// Writing replies: the envelope, the out-value members and the documents
+// that travel inside CDATA sections, byte for byte in the form the client
+// reads.
+//
+// An Emitter writes the members of one record. At the top level of a reply
+// (Reply::top()) records and "simple" integers and booleans become references
+// to multi-reference elements, numbered "sid1", "sid2", ... in writing order
+// (a record before its members, depth first). InPlaceEmitter writes inside
+// CDATA documents: every value in place, nulls omitted.
+//
+// Texts are escaped (& < > " and carriage return); everything else is written
+// as UTF-8. Element names are the broker's own, never taken from input, with
+// one exception: the response element of an unknown method is named from the
+// request element as parsed, which makes it a valid XML name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Results.h"
+
+namespace jexbroker {
+
+void appendEscaped(std::string& out, std::string_view text);
+
+class Emitter {
+ public:
+  using Fill = std::function<void(Emitter&)>;
+  virtual ~Emitter() = default;
+
+  void text(std::string_view name, std::string_view value);
+  void plainInt(std::string_view name, long long v);
+  void plainBool(std::string_view name, bool v) { plainInt(name, v ? 1 : 0); }
+  void real(std::string_view name, double v);  // six decimals, as "%f"
+  void date(std::string_view name, std::int64_t ms);
+  void base64(std::string_view name, std::string_view bytes);
+  void simpleInt(std::string_view name, long long v) { simple(name, v, false); }
+  void simpleBool(std::string_view name, bool v) { simple(name, v ? 1 : 0, true); }
+
+  virtual void null(std::string_view name) = 0;
+  // A record member of class cls ("JobInfo") whose members fill writes.
+  virtual void record(std::string_view name, std::string_view cls, const Fill& fill) = 0;
+  // Well-formed XML appended to the element being written.
+  virtual void raw(std::string_view xml) = 0;
+
+ protected:
+  virtual void simple(std::string_view name, long long v, bool boolean) = 0;
+};
+
+// Writes everything in place into a string (CDATA documents).
+class InPlaceEmitter : public Emitter {
+ public:
+  explicit InPlaceEmitter(std::string& out) : out_(out) {}
+  void null(std::string_view) override {}
+  void record(std::string_view name, std::string_view cls, const Fill& fill) override;
+  void raw(std::string_view xml) override { out_ += xml; }
+
+ protected:
+  void simple(std::string_view name, long long v, bool boolean) override;
+
+ private:
+  std::string& out_;
+};
+
+// A CDATA document: the declaration and one document element whose content
+// root() writes.
+class Document {
+ public:
+  explicit Document(std::string_view rootName);
+  Emitter& root() { return emitter_; }
+  std::string finish();
+
+ private:
+  std::string text_;
+  std::string rootName_;
+  InPlaceEmitter emitter_{text_};
+};
+
+// A list document: "com.zarq.jex.utils.{Tag}List" / "iList" /
+// "vectorOfcom.zarq.jex.utils.{Tag}" with one entry per add. Name lists (tag
+// "Name") hold "string" entries in "vectorOfcom.zarq.jex.utils.string".
+class ListDocument {
+ public:
+  explicit ListDocument(std::string_view tag);
+  void addName(std::string_view name);
+  // An entry record "com.zarq.jex.utils.{Tag}" written in place.
+  void addRecord(const Emitter::Fill& fill);
+  bool empty() const { return count_ == 0; }
+  std::string finish();
+
+ private:
+  std::string tag_;
+  std::string text_;
+  InPlaceEmitter emitter_{text_};
+  int count_ = 0;
+};
+
+class Reply;
+
+// Writes the members of the response element and of multi-reference elements.
+class TopEmitter : public Emitter {
+ public:
+  TopEmitter(Reply& reply, std::string& out) : reply_(reply), out_(out) {}
+  void null(std::string_view name) override;
+  void record(std::string_view name, std::string_view cls, const Fill& fill) override;
+  void raw(std::string_view xml) override { out_ += xml; }
+
+ protected:
+  void simple(std::string_view name, long long v, bool boolean) override;
+
+ private:
+  Reply& reply_;
+  std::string& out_;
+};
+
+// One reply envelope. Members are written through top() and cdataMember();
+// finish() adds "jexresult", the result element and the envelope.
+class Reply {
+ public:
+  explicit Reply(std::string_view method) : method_(method) {}
+  Emitter& top() { return top_; }
+  // A member holding a CDATA document (from Document or ListDocument::finish).
+  void cdataMember(std::string_view name, const std::string& document);
+  std::string finish(Res result);
+
+ private:
+  friend class TopEmitter;
+  std::string method_;
+  std::string members_;                 // children of the response element
+  std::vector<std::string> multiRefs_;  // in numbering order
+  int sid_ = 0;
+  TopEmitter top_{*this, members_};
+};
+
+// The SOAP fault sent with HTTP 500; code is "s:Client" or "s:Server".
+std::string faultBody(std::string_view code, std::string_view message);
+
+// The reply to a method the broker does not know: a response element named
+// from the method as received, holding only "jexresult".
+std::string unknownMethodReply(std::string_view method);
+
+// The text of an empty list document, for error replies of list operations.
+std::string emptyList(std::string_view tag);
+
+}  // namespace jexbroker

@@ -1,0 +1,61 @@
+// jexbroker is built from none of the library's code: its symbol table names
+// no class of the library.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "BrokerProcess.h"
+
+namespace {
+
+// A library class at global scope: the name not preceded by "::" or by a
+// character of an identifier (the broker's own records live in namespace
+// jexbroker, so "jexbroker::JobInfo" and "writeJobInfo" are not matches).
+// Destructors are read without their "~" (see isLibrarySymbol).
+const std::regex& librarySymbol() {
+  static const std::regex re(
+      "(^|[^:A-Za-z0-9_])(BaseConstruct|JexString|JexInteger|JexBoolean|JexLong|JexDouble|"
+      "JexDate|JexList|JexVector|JexResult|SOAP_Message|SOAP_Exception|Fault|HttpClient|"
+      "TcpClient|BrokerProxy|ConnectionID|JobID|MessageID|MessageType|ConnectionInfo|Password|"
+      "UserInfo|Parameter|ParameterList|JobParameterList|ServiceParameterList|"
+      "ParameterConstraints|ParameterType|JobInfo|JobStatus|JobError|NotifyInfo|JobStuff|"
+      "JobStuffList|Recipient|MessageInfo|SimpleXML|ServiceInfo|ProviderInfo|Profile|Version|"
+      "DOM_Element|DOM_Node|DOM_Document|DOMString)($|[^A-Za-z0-9_])");
+  return re;
+}
+
+bool isLibrarySymbol(std::string line) {
+  for (std::size_t at = line.find("::~"); at != std::string::npos; at = line.find("::~", at))
+    line.erase(at + 2, 1);
+  return std::regex_search(line, librarySymbol());
+}
+
+TEST(Independence, TheMatcherFindsLibrarySymbols) {
+  for (const char* s : {"BaseConstruct::genericEncode(DOM_Element&)", "vtable for JexString",
+                        "SOAP_Message::Encode(char*, int, ...)", "typeinfo for JobInfo",
+                        "foo(DOM_Element const&)", "JobStuff::~JobStuff()"})
+    EXPECT_TRUE(isLibrarySymbol(s)) << s;
+  for (const char* s : {"jexbroker::JobInfo::~JobInfo()", "jexbroker::writeJobInfo(jexbroker::Emitter&)",
+                        "std::vector<jexbroker::Param> x", "xercesc_3_2::DOMElement::getTagName()",
+                        "jexbroker::JobStuff::~JobStuff()"})
+    EXPECT_FALSE(isLibrarySymbol(s)) << s;
+}
+
+TEST(Independence, NmListsNoLibrarySymbol) {
+  std::string cmd = "nm -C " + jbt::brokerBinary() + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  int lines = 0;
+  std::vector<std::string> hits;
+  while (fgets(buf, sizeof buf, p)) {
+    ++lines;
+    if (isLibrarySymbol(buf)) hits.push_back(buf);
+  }
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_GT(lines, 100) << "nm printed too little to judge";
+  for (const auto& h : hits) ADD_FAILURE() << "library symbol in jexbroker: " << h;
+}
+
+}  // namespace
