@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -28,6 +30,80 @@ DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMSt
   return e;
 }
 
+// ---- The reference index of list decoding
+
+struct ReferenceIndexScope::Index {
+  XERCES_CPP_NAMESPACE::DOMNode* document = nullptr;
+  bool built = false;
+  // Key: the element's qualified name, a NUL, its "s:id" value.
+  std::unordered_map<std::u16string, XERCES_CPP_NAMESPACE::DOMNode*> byNameAndId;
+};
+
+namespace {
+
+ReferenceIndexScope::Index* sActiveIndex = nullptr;
+
+const XMLCh kIdAttribute[] = {u's', u':', u'i', u'd', 0};
+
+std::u16string indexKey(const XMLCh* name, const XMLCh* id) {
+  std::u16string key(name);
+  key.push_back(u'\0');
+  key += id;
+  return key;
+}
+
+XERCES_CPP_NAMESPACE::DOMNode* documentOf(XERCES_CPP_NAMESPACE::DOMNode* n) {
+  if (n == nullptr) return nullptr;
+  return n->getNodeType() == XERCES_CPP_NAMESPACE::DOMNode::DOCUMENT_NODE ? n : n->getOwnerDocument();
+}
+
+}  // namespace
+
+ReferenceIndexScope::ReferenceIndexScope(const DOM_Node& anyNodeOfDocument) : fPrevious(sActiveIndex) {
+  XERCES_CPP_NAMESPACE::DOMNode* doc = documentOf(anyNodeOfDocument.impl());
+  if (doc == nullptr || (sActiveIndex != nullptr && sActiveIndex->document == doc)) return;  // reuse the outer one
+  fOwn = new Index;
+  fOwn->document = doc;
+  sActiveIndex = fOwn;
+}
+
+ReferenceIndexScope::~ReferenceIndexScope() {
+  if (fOwn == nullptr) return;
+  sActiveIndex = fPrevious;
+  delete fOwn;
+}
+
+namespace {
+
+// The first element of the document (in document order) named type whose
+// "s:id" equals wanted; through the active index when it covers the document.
+XERCES_CPP_NAMESPACE::DOMNode* findMultiReference(XERCES_CPP_NAMESPACE::DOMNode* doc, const XMLCh* type,
+                                                  const std::u16string& wanted) {
+  using XERCES_CPP_NAMESPACE::DOMElement;
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  ReferenceIndexScope::Index* index = sActiveIndex;
+  if (index != nullptr && index->document == doc) {
+    if (!index->built) {
+      for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        const XERCES_CPP_NAMESPACE::DOMAttr* id = static_cast<DOMElement*>(n)->getAttributeNode(kIdAttribute);
+        if (id != nullptr) index->byNameAndId.emplace(indexKey(n->getNodeName(), id->getValue()), n);
+      }
+      index->built = true;
+    }
+    auto it = index->byNameAndId.find(indexKey(type, wanted.c_str()));
+    return it == index->byNameAndId.end() ? nullptr : it->second;
+  }
+  for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) {
+    if (n->getNodeType() != DOMNode::ELEMENT_NODE || !XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), type))
+      continue;
+    const XERCES_CPP_NAMESPACE::DOMAttr* id = static_cast<DOMElement*>(n)->getAttributeNode(kIdAttribute);
+    if (id != nullptr && wanted == id->getValue()) return n;
+  }
+  return nullptr;
+}
+
+}  // namespace
 }  // namespace jex::detail
 
 BaseConstruct::BaseConstruct() : fNull(false) { fTagName[0] = '\0'; }
@@ -79,7 +155,6 @@ DOM_Element BaseConstruct::genericEncode(const char* name, const char* type, DOM
 void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
   static const DOMString kNull(u"xsi:null");
   static const DOMString kHref(u"s:href");
-  static const DOMString kId(u"s:id");
   if (e.isNull()) return;
   if (e.hasAttribute(kNull)) {
     if (e.getAttribute(kNull).equals("1")) fNull = true;
@@ -92,19 +167,8 @@ void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
   const std::u16string wanted = href.substr(at);
   const DOMString typeName(type);
   DOM_Document doc = e.getOwnerDocument();
-  XERCES_CPP_NAMESPACE::DOMNode* root = doc.impl();
-  for (XERCES_CPP_NAMESPACE::DOMNode* n = root->getFirstChild(); n != nullptr;
-       n = jex::detail::nextInTree(n, root)) {
-    if (n->getNodeType() != XERCES_CPP_NAMESPACE::DOMNode::ELEMENT_NODE ||
-        !XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), typeName.rawBuffer()))
-      continue;
-    auto* el = static_cast<XERCES_CPP_NAMESPACE::DOMElement*>(n);
-    const XERCES_CPP_NAMESPACE::DOMAttr* id = el->getAttributeNode(kId.rawBuffer());
-    if (id != nullptr && wanted == id->getValue()) {
-      e = DOM_Element(e.holder(), n);
-      return;
-    }
-  }
+  if (XERCES_CPP_NAMESPACE::DOMNode* match = jex::detail::findMultiReference(doc.impl(), typeName.rawBuffer(), wanted))
+    e = DOM_Element(e.holder(), match);
 }
 
 void BaseConstruct::decodeMember(DOM_Element& e, const char* name, BaseConstruct& m) {

@@ -1,0 +1,69 @@
+// Entries of a list that refer to multi-reference elements ("s:href"): inside
+// a list body the references are found through an index of the document;
+// the result must be the walk's: the first element in document order with
+// the type name and the id, and no match for another type or a missing id.
+#include <gtest/gtest.h>
+
+#include "jex/JexClientLib.h"
+#include "support/XmlFixture.h"
+
+using namespace jextest;
+
+class ListReferences : public XmlTest {};
+
+namespace {
+
+std::string entry(const std::string& attributes, const std::string& inner = "") {
+  return "<com.zarq.jex.utils.JobID " + attributes + ">" + inner + "</com.zarq.jex.utils.JobID>";
+}
+
+}  // namespace
+
+TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
+  const std::string entries =
+      entry("s:href='#sid1'") +                  // the first of two elements with id sid1
+      entry("s:href='x#sid2'") +                 // the part from "sid" on counts
+      entry("s:href='#sid3'", "<iID>own</iID>") +  // only another type carries sid3: kept
+      entry("s:href='#sid9'", "<iID>kept</iID>") +  // no such id: kept
+      entry("s:href='#nothing'", "<iID>plain</iID>") +
+      "<ns2:JobID s:id='sid1'><iID>first</iID></ns2:JobID>"
+      "<ns2:JobID s:id='sid1'><iID>second</iID></ns2:JobID>"
+      "<ns2:JobID s:id='sid2'><iID>two</iID></ns2:JobID>"
+      "<ns2:MessageID s:id='sid3'><iID>wrong type</iID></ns2:MessageID>";
+  const std::string document =
+      "<?xml version='1.0'?><com.zarq.jex.utils.JobIDList xmlns:s='s' xmlns:ns2='n'><iList>"
+      "<vectorOfcom.zarq.jex.utils.JobID>" + entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>"
+      "</com.zarq.jex.utils.JobIDList>";
+  SOAP_Message m;
+  m.genericDecode(DOMString(("<r><m><![CDATA[" + document + "]]></m></r>").c_str()));
+  std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
+  JexVector list(out);
+  list.setTagName("JobID");
+  list.setClassName("JobID");
+  list.decode(m.GetDOM_Document().getFirstElementByTagName("m"));
+
+  const char* expected[] = {"first", "two", "own", "kept", "plain"};
+  ASSERT_EQ(out->size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_STREQ(static_cast<JobID*>((*out)[i])->getID(), expected[i]) << i;
+  JexList::deleteOUTVector(out, "JobID");
+}
+
+TEST_F(ListReferences, ScopesNestAndRestore) {
+  SOAP_Message outer, inner;
+  outer.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
+                                "<iID>outer</iID></ns2:JobID></r>"));
+  inner.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
+                                "<iID>inner</iID></ns2:JobID></r>"));
+  jex::detail::ReferenceIndexScope outerScope(outer.GetDOM_Document());
+  {
+    jex::detail::ReferenceIndexScope innerScope(inner.GetDOM_Document());
+    JobID fromInner, fromOuter;
+    fromInner.decode(inner.GetDOM_Document().getFirstElementByTagName("a"));
+    fromOuter.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));  // not indexed here: walked
+    EXPECT_STREQ(fromInner.getID(), "inner");
+    EXPECT_STREQ(fromOuter.getID(), "outer");
+  }
+  JobID again;
+  again.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));
+  EXPECT_STREQ(again.getID(), "outer");
+}
