@@ -10,7 +10,7 @@ using namespace jex::detail;
 
 namespace {
 
-std::string padded(int value, std::size_t width) {
+std::string padded(long value, std::size_t width) {
   std::string s = formatInt(value);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
@@ -87,8 +87,10 @@ JexString& JexDate::getDate() const {
   text += ":" + padded(fSecond, 2);
   text += "." + padded(fMilliseconds, 3);
   text += "Z";
-  if (fZoneHours < 0) text += "-";
-  text += padded(fZoneHours < 0 ? -fZoneHours : fZoneHours, 2);
+  // The magnitude in a wider type: a parsed zone may hold the lowest int.
+  const long zoneHours = fZoneHours;
+  if (zoneHours < 0) text += "-";
+  text += padded(zoneHours < 0 ? -zoneHours : zoneHours, 2);
   text += ":" + padded(fZoneMinutes, 2);
   fText = text.c_str();
   return fText;
