@@ -67,3 +67,45 @@ TEST_F(ListReferences, ScopesNestAndRestore) {
   again.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));
   EXPECT_STREQ(again.getID(), "outer");
 }
+
+// Entries nested in one another: each entry's member is its first
+// descendant of that name, however deep, as the plain walk finds it, also
+// once the searches have grown long enough to go through the document's order.
+TEST_F(ListReferences, NestedEntriesReadTheirFirstDescendantMember) {
+  constexpr int kEntries = 3000;
+  std::string entries;
+  for (int i = 0; i < kEntries; ++i) {
+    entries += "<com.zarq.jex.utils.JobID>";
+    if (i % 700 == 0) entries += "<other><iID>deep" + std::to_string(i) + "</iID></other>";
+    if (i % 1000 == 999) entries += "<iID>own" + std::to_string(i) + "</iID>";
+  }
+  for (int i = 0; i < kEntries; ++i) entries += "</com.zarq.jex.utils.JobID>";
+  const std::string document = "<com.zarq.jex.utils.JobIDList><iList><vectorOfcom.zarq.jex.utils.JobID>" + entries +
+                               "</vectorOfcom.zarq.jex.utils.JobID></iList></com.zarq.jex.utils.JobIDList>";
+  SOAP_Message m;
+  m.genericDecode(DOMString(("<r><m><![CDATA[" + document + "]]></m></r>").c_str()));
+  std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
+  JexVector list(out);
+  list.setTagName("JobID");
+  list.setClassName("JobID");
+  list.decode(m.GetDOM_Document().getFirstElementByTagName("m"));
+  ASSERT_EQ(out->size(), static_cast<std::size_t>(kEntries));
+
+  SOAP_Message plain;
+  plain.genericDecode(DOMString(document.c_str()));
+  const std::vector<DOM_Element> elements =
+      plain.GetDOM_Document().getElementsByTagName(DOMString("com.zarq.jex.utils.JobID"));
+  ASSERT_EQ(elements.size(), static_cast<std::size_t>(kEntries));
+  int mismatches = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    const JobID& id = *static_cast<JobID*>((*out)[static_cast<std::size_t>(i)]);
+    DOM_Element expected = elements[static_cast<std::size_t>(i)].getFirstElementByTagName(DOMString("iID"));
+    const std::string want = expected.isNull() ? "" : expected.getFirstChild().getNodeValue().transcode();
+    if (expected.isNull() != id.getID().isNull() || want != static_cast<const char*>(id.getID())) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_STREQ(static_cast<JobID*>((*out)[0])->getID(), "deep0");
+  EXPECT_STREQ(static_cast<JobID*>((*out)[2101])->getID(), "deep2800");
+  EXPECT_STREQ(static_cast<JobID*>((*out)[kEntries - 1])->getID(), "own2999");
+  JexList::deleteOUTVector(out, "JobID");
+}

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -37,6 +40,13 @@ struct ReferenceIndexScope::Index {
   bool built = false;
   // Key: the element's qualified name, a NUL, its "s:id" value.
   std::unordered_map<std::u16string, XERCES_CPP_NAMESPACE::DOMNode*> byNameAndId;
+
+  // The document in order, built when a member search grows too long
+  // (entries nested in one another): each node's position and the position
+  // of its last descendant, and the elements of each name in order.
+  bool numbered = false;
+  std::unordered_map<const XERCES_CPP_NAMESPACE::DOMNode*, std::pair<std::size_t, std::size_t>> span;
+  std::unordered_map<std::u16string, std::vector<std::pair<std::size_t, XERCES_CPP_NAMESPACE::DOMNode*>>> byName;
 };
 
 namespace {
@@ -101,6 +111,57 @@ XERCES_CPP_NAMESPACE::DOMNode* findMultiReference(XERCES_CPP_NAMESPACE::DOMNode*
     if (id != nullptr && wanted == id->getValue()) return n;
   }
   return nullptr;
+}
+
+// Nodes a member search visits before it asks for the document's order.
+// Searches from entries that lie side by side stay far below it; searches
+// from entries nested in one another would cover the document again and
+// again.
+constexpr std::size_t kPlainSearchBudget = 1024;
+
+void numberDocument(ReferenceIndexScope::Index& index) {
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  DOMNode* doc = index.document;
+  std::vector<DOMNode*> order;
+  for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) order.push_back(n);
+  // A node's last descendant is the node before the next node that is not
+  // below it: walk backwards keeping, per node, the end of its subtree.
+  index.span.reserve(order.size() + 1);
+  for (std::size_t i = order.size(); i-- > 0;) {
+    DOMNode* n = order[i];
+    std::size_t end = i;
+    if (DOMNode* last = n->getLastChild()) end = index.span.at(last).second;
+    index.span.emplace(n, std::make_pair(i, end));
+  }
+  index.span.emplace(doc, std::make_pair(std::size_t(0), order.empty() ? 0 : order.size() - 1));
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i]->getNodeType() == DOMNode::ELEMENT_NODE)
+      index.byName[std::u16string(order[i]->getNodeName())].emplace_back(i, order[i]);
+  index.numbered = true;
+}
+
+// The first descendant element of root named name, in document order.
+XERCES_CPP_NAMESPACE::DOMNode* firstDescendant(XERCES_CPP_NAMESPACE::DOMNode* root, const XMLCh* name) {
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  ReferenceIndexScope::Index* index = sActiveIndex;
+  const bool indexed = index != nullptr && index->document == documentOf(root);
+  if (!indexed || !index->numbered) {
+    std::size_t visited = 0;
+    for (DOMNode* n = root->getFirstChild(); n != nullptr; n = nextInTree(n, root)) {
+      if (n->getNodeType() == DOMNode::ELEMENT_NODE && XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), name))
+        return n;
+      if (indexed && ++visited > kPlainSearchBudget) break;
+    }
+    if (!indexed || visited <= kPlainSearchBudget) return nullptr;
+    numberDocument(*index);
+  }
+  auto span = index->span.find(root);
+  auto named = index->byName.find(std::u16string(name));
+  if (span == index->span.end() || named == index->byName.end()) return nullptr;
+  const auto& elements = named->second;
+  auto it = std::upper_bound(elements.begin(), elements.end(), span->second.first,
+                             [](std::size_t pos, const std::pair<std::size_t, DOMNode*>& e) { return pos < e.first; });
+  return it != elements.end() && it->first <= span->second.second ? it->second : nullptr;
 }
 
 }  // namespace
@@ -172,7 +233,8 @@ void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
 }
 
 void BaseConstruct::decodeMember(DOM_Element& e, const char* name, BaseConstruct& m) {
-  DOM_Element found = e.getFirstElementByTagName(DOMString(name));
+  DOM_Element found;
+  if (!e.isNull()) found = DOM_Element(e.holder(), jex::detail::firstDescendant(e.impl(), DOMString(name).rawBuffer()));
   if (found.isNull())
     m.setNull(true);
   else

@@ -100,8 +100,11 @@ DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMSt
 // While a scope is open for a document (a list body being read), genericDecode
 // finds the multi-reference elements of that document through an index of
 // (type name, "s:id") built on its first use, so that following the
-// references of n entries walks the document once instead of n times. The
-// result is the same as the walk's: the first element in document order.
+// references of n entries walks the document once instead of n times; and
+// decodeMember, once one of its searches grows long (entries nested in one
+// another), finds members through the document's order instead of walking
+// each entry's subtree again. The results are the walks': the first element
+// in document order.
 // Scopes nest; one opened for another document shadows the outer one until
 // it closes. The document must not change while its scope is open.
 class ReferenceIndexScope {
