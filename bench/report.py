@@ -150,16 +150,20 @@ def main():
         " envelope and one of the CDATA document. The decode peak is the growth of the process's peak"
         " resident size while one reply is decoded in a fresh process that holds the reply text.",
         "",
-        "## Reading the missed goals",
-        "",
-        "- Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
-        " `appendChild` with several `dynamic_cast` cross-casts through its DOM class hierarchy (type names"
-        " compared as strings) plus one per ancestor level for its cycle check; with three nodes per entry"
-        " that is most of `Encode`'s time, while the writer alone runs at several hundred MB/s. Growth is linear.",
-        "- Round trip: on loopback the raw exchange takes about 70 us; the library adds one envelope build and"
-        " one Xerces-C parse (whose scanner set-up dominates a 400-byte reply), each some tens of microseconds.",
-        "",
     ]
+    missed = {name.split(":")[0] for name, value, goal, met, detail in figures if not met}
+    notes = {
+        "Writer": "Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
+                  " `appendChild` with several `dynamic_cast` cross-casts through its DOM class hierarchy (type names"
+                  " compared as strings) plus one per ancestor level for its cycle check; with three nodes per entry"
+                  " that is most of `Encode`'s time, while the writer alone runs at several hundred MB/s.",
+        "Round trip": "Round trip: on loopback the raw exchange takes about 70 us; the library adds one envelope build"
+                      " and one Xerces-C parse (whose scanner set-up dominates a 400-byte reply), each some tens of"
+                      " microseconds.",
+    }
+    shown = [text for key, text in notes.items() if key in missed]
+    if shown:
+        lines += ["## Reading the missed goals", ""] + ["- " + text for text in shown] + [""]
     with open(md_path, "w") as f:
         f.write("\n".join(lines))
     return 0
