@@ -39,7 +39,7 @@ void startXmlOnce();
 
 // Runs work, accepting the exceptions that reply-facing code raises by
 // contract (the transport and parsing exceptions, DOM exceptions, the XML
-// library's parse and XML exceptions, a refused DOCTYPE). Any other
+// library's parse and XML exceptions, a refused DOCTYPE or nesting). Any other
 // exception leaves it and ends the input as a crash.
 template <class F>
 void guarded(F&& work) {
@@ -51,6 +51,7 @@ void guarded(F&& work) {
   } catch (const XERCES_CPP_NAMESPACE::XMLException&) {
   } catch (const XERCES_CPP_NAMESPACE::DOMException&) {
   } catch (const jex::detail::DoctypeRefused&) {
+  } catch (const jex::detail::NestingTooDeep&) {
   }
 }
 

@@ -70,14 +70,17 @@ TEST_F(ListReferences, ScopesNestAndRestore) {
 
 // Entries nested in one another: each entry's member is its first
 // descendant of that name, however deep, as the plain walk finds it, also
-// once the searches have grown long enough to go through the document's order.
+// once the searches have grown long enough to go through the document's
+// order (each level carries thirty other elements, so the outer searches
+// pass that length).
 TEST_F(ListReferences, NestedEntriesReadTheirFirstDescendantMember) {
-  constexpr int kEntries = 3000;
+  constexpr int kEntries = 250;  // within the parser's nesting limit
   std::string entries;
   for (int i = 0; i < kEntries; ++i) {
     entries += "<com.zarq.jex.utils.JobID>";
-    if (i % 700 == 0) entries += "<other><iID>deep" + std::to_string(i) + "</iID></other>";
-    if (i % 1000 == 999) entries += "<iID>own" + std::to_string(i) + "</iID>";
+    for (int f = 0; f < 30; ++f) entries += "<f/>";
+    if (i % 70 == 0) entries += "<other><iID>deep" + std::to_string(i) + "</iID></other>";
+    if (i % 100 == 99) entries += "<iID>own" + std::to_string(i) + "</iID>";
   }
   for (int i = 0; i < kEntries; ++i) entries += "</com.zarq.jex.utils.JobID>";
   const std::string document = "<com.zarq.jex.utils.JobIDList><iList><vectorOfcom.zarq.jex.utils.JobID>" + entries +
@@ -105,7 +108,7 @@ TEST_F(ListReferences, NestedEntriesReadTheirFirstDescendantMember) {
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_STREQ(static_cast<JobID*>((*out)[0])->getID(), "deep0");
-  EXPECT_STREQ(static_cast<JobID*>((*out)[2101])->getID(), "deep2800");
-  EXPECT_STREQ(static_cast<JobID*>((*out)[kEntries - 1])->getID(), "own2999");
+  EXPECT_STREQ(static_cast<JobID*>((*out)[141])->getID(), "own199");
+  EXPECT_TRUE(static_cast<JobID*>((*out)[211])->getID().isNull());
   JexList::deleteOUTVector(out, "JobID");
 }
