@@ -109,4 +109,10 @@ bool destroyListEntry(const char* className, BaseConstruct* entry) {
   return true;
 }
 
+std::vector<ListEntryClassNames> listEntryClasses() {
+  std::vector<ListEntryClassNames> names;
+  for (const ListClass& c : kClasses) names.push_back({c.createdAs, c.freedAs});
+  return names;
+}
+
 }  // namespace jex::detail

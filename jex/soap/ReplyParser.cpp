@@ -15,13 +15,31 @@ namespace {
 constexpr XMLSize_t kEntityExpansionLimit = 100;
 
 // A DOM parser that refuses the document type declaration as soon as the
-// scanner reports it, before any internal subset is read.
+// scanner reports it, before any internal subset is read, and elements
+// nested deeper than the limit as soon as one opens. (The DOM parser ends an
+// empty element through endElement itself, so the depth stays balanced.)
 class HardenedParser : public XercesDOMParser {
  public:
   void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
                    const bool) override {
     throw DoctypeRefused();
   }
+
+  void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                    const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                    const bool isRoot) override {
+    if (++fDepth > kMaxNestingDepth) throw NestingTooDeep();
+    XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+  }
+
+  void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                  const XMLCh* const prefix) override {
+    --fDepth;
+    XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+  }
+
+ private:
+  int fDepth = 0;
 };
 
 // Raises every error and fatal error as the parser's own exception.

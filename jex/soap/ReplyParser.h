@@ -3,11 +3,15 @@
 // A reply is untrusted input and a SOAP message carries no document type
 // declaration, so the parser is namespace-aware and otherwise closed: it
 // refuses any DOCTYPE before its internal subset is read, loads no DTD,
-// resolves no external entity, opens no file or URL, validates nothing, and
-// limits entity expansion. The bytes are always read as UTF-8 (they are
+// resolves no external entity, opens no file or URL, validates nothing,
+// limits entity expansion, and refuses elements nested deeper than
+// kMaxNestingDepth (no reply comes near it; the XML library's namespace
+// lookups grow with the depth, so deeper nesting would cost time that grows
+// with the square of the reply's size). The bytes are always read as UTF-8 (they are
 // produced as UTF-8 by the caller, whatever the text's declaration says).
 // Failures raise the XML library's SAXParseException (or
-// jex::detail::DoctypeRefused for a DOCTYPE).
+// jex::detail::DoctypeRefused for a DOCTYPE, jex::detail::NestingTooDeep for
+// too deep a nesting).
 #ifndef JEX_SOAP_REPLYPARSER_H
 #define JEX_SOAP_REPLYPARSER_H
 
@@ -20,6 +24,12 @@ namespace jex::detail {
 
 struct DoctypeRefused : std::runtime_error {
   DoctypeRefused() : std::runtime_error("document type declaration refused") {}
+};
+
+constexpr int kMaxNestingDepth = 256;
+
+struct NestingTooDeep : std::runtime_error {
+  NestingTooDeep() : std::runtime_error("elements nested too deep") {}
 };
 
 // Parses size bytes of UTF-8 XML; systemId names the source in errors.

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -28,6 +33,138 @@ DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMSt
   return e;
 }
 
+// ---- The reference index of list decoding
+
+struct ReferenceIndexScope::Index {
+  XERCES_CPP_NAMESPACE::DOMNode* document = nullptr;
+  bool built = false;
+  // Key: the element's qualified name, a NUL, its "s:id" value.
+  std::unordered_map<std::u16string, XERCES_CPP_NAMESPACE::DOMNode*> byNameAndId;
+
+  // The document in order, built when a member search grows too long
+  // (entries nested in one another): each node's position and the position
+  // of its last descendant, and the elements of each name in order.
+  bool numbered = false;
+  std::unordered_map<const XERCES_CPP_NAMESPACE::DOMNode*, std::pair<std::size_t, std::size_t>> span;
+  std::unordered_map<std::u16string, std::vector<std::pair<std::size_t, XERCES_CPP_NAMESPACE::DOMNode*>>> byName;
+};
+
+namespace {
+
+ReferenceIndexScope::Index* sActiveIndex = nullptr;
+
+const XMLCh kIdAttribute[] = {u's', u':', u'i', u'd', 0};
+
+std::u16string indexKey(const XMLCh* name, const XMLCh* id) {
+  std::u16string key(name);
+  key.push_back(u'\0');
+  key += id;
+  return key;
+}
+
+XERCES_CPP_NAMESPACE::DOMNode* documentOf(XERCES_CPP_NAMESPACE::DOMNode* n) {
+  if (n == nullptr) return nullptr;
+  return n->getNodeType() == XERCES_CPP_NAMESPACE::DOMNode::DOCUMENT_NODE ? n : n->getOwnerDocument();
+}
+
+}  // namespace
+
+ReferenceIndexScope::ReferenceIndexScope(const DOM_Node& anyNodeOfDocument) : fPrevious(sActiveIndex) {
+  XERCES_CPP_NAMESPACE::DOMNode* doc = documentOf(anyNodeOfDocument.impl());
+  if (doc == nullptr || (sActiveIndex != nullptr && sActiveIndex->document == doc)) return;  // reuse the outer one
+  fOwn = new Index;
+  fOwn->document = doc;
+  sActiveIndex = fOwn;
+}
+
+ReferenceIndexScope::~ReferenceIndexScope() {
+  if (fOwn == nullptr) return;
+  sActiveIndex = fPrevious;
+  delete fOwn;
+}
+
+namespace {
+
+// The first element of the document (in document order) named type whose
+// "s:id" equals wanted; through the active index when it covers the document.
+XERCES_CPP_NAMESPACE::DOMNode* findMultiReference(XERCES_CPP_NAMESPACE::DOMNode* doc, const XMLCh* type,
+                                                  const std::u16string& wanted) {
+  using XERCES_CPP_NAMESPACE::DOMElement;
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  ReferenceIndexScope::Index* index = sActiveIndex;
+  if (index != nullptr && index->document == doc) {
+    if (!index->built) {
+      for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        const XERCES_CPP_NAMESPACE::DOMAttr* id = static_cast<DOMElement*>(n)->getAttributeNode(kIdAttribute);
+        if (id != nullptr) index->byNameAndId.emplace(indexKey(n->getNodeName(), id->getValue()), n);
+      }
+      index->built = true;
+    }
+    auto it = index->byNameAndId.find(indexKey(type, wanted.c_str()));
+    return it == index->byNameAndId.end() ? nullptr : it->second;
+  }
+  for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) {
+    if (n->getNodeType() != DOMNode::ELEMENT_NODE || !XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), type))
+      continue;
+    const XERCES_CPP_NAMESPACE::DOMAttr* id = static_cast<DOMElement*>(n)->getAttributeNode(kIdAttribute);
+    if (id != nullptr && wanted == id->getValue()) return n;
+  }
+  return nullptr;
+}
+
+// Nodes a member search visits before it asks for the document's order.
+// Searches from entries that lie side by side stay far below it; searches
+// from entries nested in one another would cover the document again and
+// again.
+constexpr std::size_t kPlainSearchBudget = 1024;
+
+void numberDocument(ReferenceIndexScope::Index& index) {
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  DOMNode* doc = index.document;
+  std::vector<DOMNode*> order;
+  for (DOMNode* n = doc->getFirstChild(); n != nullptr; n = nextInTree(n, doc)) order.push_back(n);
+  // A node's last descendant is the node before the next node that is not
+  // below it: walk backwards keeping, per node, the end of its subtree.
+  index.span.reserve(order.size() + 1);
+  for (std::size_t i = order.size(); i-- > 0;) {
+    DOMNode* n = order[i];
+    std::size_t end = i;
+    if (DOMNode* last = n->getLastChild()) end = index.span.at(last).second;
+    index.span.emplace(n, std::make_pair(i, end));
+  }
+  index.span.emplace(doc, std::make_pair(std::size_t(0), order.empty() ? 0 : order.size() - 1));
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i]->getNodeType() == DOMNode::ELEMENT_NODE)
+      index.byName[std::u16string(order[i]->getNodeName())].emplace_back(i, order[i]);
+  index.numbered = true;
+}
+
+// The first descendant element of root named name, in document order.
+XERCES_CPP_NAMESPACE::DOMNode* firstDescendant(XERCES_CPP_NAMESPACE::DOMNode* root, const XMLCh* name) {
+  using XERCES_CPP_NAMESPACE::DOMNode;
+  ReferenceIndexScope::Index* index = sActiveIndex;
+  const bool indexed = index != nullptr && index->document == documentOf(root);
+  if (!indexed || !index->numbered) {
+    std::size_t visited = 0;
+    for (DOMNode* n = root->getFirstChild(); n != nullptr; n = nextInTree(n, root)) {
+      if (n->getNodeType() == DOMNode::ELEMENT_NODE && XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), name))
+        return n;
+      if (indexed && ++visited > kPlainSearchBudget) break;
+    }
+    if (!indexed || visited <= kPlainSearchBudget) return nullptr;
+    numberDocument(*index);
+  }
+  auto span = index->span.find(root);
+  auto named = index->byName.find(std::u16string(name));
+  if (span == index->span.end() || named == index->byName.end()) return nullptr;
+  const auto& elements = named->second;
+  auto it = std::upper_bound(elements.begin(), elements.end(), span->second.first,
+                             [](std::size_t pos, const std::pair<std::size_t, DOMNode*>& e) { return pos < e.first; });
+  return it != elements.end() && it->first <= span->second.second ? it->second : nullptr;
+}
+
+}  // namespace
 }  // namespace jex::detail
 
 BaseConstruct::BaseConstruct() : fNull(false) { fTagName[0] = '\0'; }
@@ -79,7 +216,6 @@ DOM_Element BaseConstruct::genericEncode(const char* name, const char* type, DOM
 void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
   static const DOMString kNull(u"xsi:null");
   static const DOMString kHref(u"s:href");
-  static const DOMString kId(u"s:id");
   if (e.isNull()) return;
   if (e.hasAttribute(kNull)) {
     if (e.getAttribute(kNull).equals("1")) fNull = true;
@@ -92,23 +228,13 @@ void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
   const std::u16string wanted = href.substr(at);
   const DOMString typeName(type);
   DOM_Document doc = e.getOwnerDocument();
-  XERCES_CPP_NAMESPACE::DOMNode* root = doc.impl();
-  for (XERCES_CPP_NAMESPACE::DOMNode* n = root->getFirstChild(); n != nullptr;
-       n = jex::detail::nextInTree(n, root)) {
-    if (n->getNodeType() != XERCES_CPP_NAMESPACE::DOMNode::ELEMENT_NODE ||
-        !XERCES_CPP_NAMESPACE::XMLString::equals(n->getNodeName(), typeName.rawBuffer()))
-      continue;
-    auto* el = static_cast<XERCES_CPP_NAMESPACE::DOMElement*>(n);
-    const XERCES_CPP_NAMESPACE::DOMAttr* id = el->getAttributeNode(kId.rawBuffer());
-    if (id != nullptr && wanted == id->getValue()) {
-      e = DOM_Element(e.holder(), n);
-      return;
-    }
-  }
+  if (XERCES_CPP_NAMESPACE::DOMNode* match = jex::detail::findMultiReference(doc.impl(), typeName.rawBuffer(), wanted))
+    e = DOM_Element(e.holder(), match);
 }
 
 void BaseConstruct::decodeMember(DOM_Element& e, const char* name, BaseConstruct& m) {
-  DOM_Element found = e.getFirstElementByTagName(DOMString(name));
+  DOM_Element found;
+  if (!e.isNull()) found = DOM_Element(e.holder(), jex::detail::firstDescendant(e.impl(), DOMString(name).rawBuffer()));
   if (found.isNull())
     m.setNull(true);
   else

@@ -112,6 +112,7 @@ void JexList::encode(DOM_Element& parent) {
 
 void JexList::decode(DOM_Element element) {
   RecurScope nested;
+  ReferenceIndexScope references(element);
   const std::string className = static_cast<const char*>(fElementClassName);
   const std::string entryName = className == "string" ? className : packaged(className.c_str());
   for (DOM_Element& entryElement : element.getElementsByTagName(DOMString(entryName.c_str()))) {

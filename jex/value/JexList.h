@@ -122,6 +122,15 @@ bool destroyCreatedEntry(const char* className, BaseConstruct* entry);
 // (which names texts "JexString"); false for an unknown class.
 bool destroyListEntry(const char* className, BaseConstruct* entry);
 
+// The rows of that table, in order: the element class name that creates each
+// class and the name deleteOUTVector frees it under (for tools that walk
+// every list class, such as the fuzz targets and benchmarks).
+struct ListEntryClassNames {
+  const char* createdAs;
+  const char* freedAs;
+};
+std::vector<ListEntryClassNames> listEntryClasses();
+
 }  // namespace jex::detail
 
 #endif

@@ -1,0 +1,75 @@
+// The benchmark program. Without options of its own it runs the Google
+// Benchmark suite (any --benchmark_* option applies). Two more modes serve
+// the peak-memory figures of list decoding, each in a fresh process:
+//
+//   jex_bench --write-list-reply CLASS ENTRIES FILE   writes a reply body
+//   jex_bench --peak-memory CLASS FILE                decodes it once and
+//       prints "reply_bytes=B peak_before_kib=P0 peak_after_kib=P1"
+//       (the process's peak resident size before and after the decode).
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "ListReplies.h"
+
+namespace jexbench {
+void registerListDecodeBenchmarks();
+}
+
+namespace {
+
+long peakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+const jexbench::ListEntryKind& kindOrExit(const char* className) {
+  const jexbench::ListEntryKind* kind = jexbench::findListEntryKind(className);
+  if (kind == nullptr) {
+    std::fprintf(stderr, "no list entry kind %s\n", className);
+    std::exit(2);
+  }
+  return *kind;
+}
+
+int writeListReply(const char* className, int entries, const char* file) {
+  const jexbench::ListReply reply = kindOrExit(className).make(className, entries);
+  std::ofstream(file, std::ios::binary) << reply.body;
+  return 0;
+}
+
+int peakMemory(const char* className, const char* file) {
+  kindOrExit(className);
+  std::ifstream in(file, std::ios::binary);
+  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const long before = peakKib();
+  const std::size_t n = jexbench::decodeThroughLibrary(body, className);
+  const long after = peakKib();
+  std::printf("entries=%zu reply_bytes=%zu peak_before_kib=%ld peak_after_kib=%ld\n", n, body.size(), before, after);
+  return n == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
+  if (argc == 5 && std::strcmp(argv[1], "--write-list-reply") == 0)
+    return writeListReply(argv[2], std::atoi(argv[3]), argv[4]);
+  if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(argv[2], argv[3]);
+
+  jexbench::registerListDecodeBenchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,123 @@
+#include "ListReplies.h"
+
+#include <cstring>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
+#include "jex/JexClientLib.h"
+#include "jex/port/CodePage.h"
+#include "jex/soap/XmlWriter.h"
+
+namespace jexbench {
+namespace {
+
+// The reply envelope of a list operation whose list member holds the
+// document as its CDATA section.
+std::string envelope(const std::string& cdata) {
+  return std::string("<?xml version='1.0' encoding='UTF-8'?>\n"
+                     "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
+                     "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\" "
+                     "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body><ns2:") +
+         kListMethod + "Response><" + kListMember + "><![CDATA[" + cdata + "]]></" + kListMember +
+         "><jexresult s:href=\"#sid1\"/></ns2:" + kListMethod +
+         "Response><ns2:JexResult s:id=\"sid1\"><resultString>NOERR</resultString></ns2:JexResult>"
+         "</s:Body></s:Envelope>\n";
+}
+
+// Sample content of one entry, per class.
+void fillSample(JobID& id) { id.setID(JexString("job-20131104-140509-000123")); }
+
+// The list document holding n copies of the sample, written in place under
+// "com.zarq.jex.utils.{class}List" as a broker writes it, with the entry
+// class as tag name (what a list operation gives its vector).
+template <class T>
+ListReply listReply(const char* className, int n) {
+  T sample;
+  fillSample(sample);
+  std::vector<BaseConstruct*> entries(static_cast<std::size_t>(n), &sample);
+  DOM_Document doc = DOM_Document::createDocument();
+  DOM_Element root = doc.createElement(DOMString((std::string(jex::detail::kPackagePrefix) + className + "List").c_str()));
+  doc.appendChild(root);
+  JexList list(&entries);
+  list.setTagName("iList");
+  list.setClassName(JexString(className));
+  {
+    jex::detail::InVectorScope inVector;
+    list.encode(root);
+  }
+  std::string local = "<?xml version='1.0' encoding='UTF-8'?>";
+  jex::detail::writeNode(local, root);
+
+  ListReply reply;
+  reply.cdata = jex::detail::localToUtf8(local.data(), local.size());
+  reply.body = envelope(reply.cdata);
+  return reply;
+}
+
+}  // namespace
+
+ListReply referenceListReply(int n) {
+  std::string entries;
+  std::string targets;
+  for (int i = 1; i <= n; ++i) {
+    const std::string sid = "sid" + std::to_string(i);
+    entries += "<com.zarq.jex.utils.JobID s:href=\"#" + sid + "\"/>";
+    targets += "<ns2:JobID s:id=\"" + sid + "\"><iID>job-" + std::to_string(100000 + i) + "</iID></ns2:JobID>";
+  }
+  ListReply reply;
+  reply.cdata = "<?xml version='1.0' encoding='UTF-8'?><com.zarq.jex.utils.JobIDList "
+                "xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><iList>"
+                "<vectorOfcom.zarq.jex.utils.JobID>" + entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>" +
+                targets + "</com.zarq.jex.utils.JobIDList>";
+  reply.body = envelope(reply.cdata);
+  return reply;
+}
+
+// One row per entry class.
+const ListEntryKind kListEntryKinds[] = {
+    {"JobID", listReply<JobID>},
+};
+const int kListEntryKindCount = sizeof kListEntryKinds / sizeof kListEntryKinds[0];
+
+std::size_t decodeThroughLibrary(const std::string& body, const char* className) {
+  const char* freedAs = "";
+  for (const auto& names : jex::detail::listEntryClasses())
+    if (std::strcmp(names.createdAs, className) == 0) freedAs = names.freedAs;
+
+  SOAP_Message message;
+  message.Encode(kListMethod, 0);  // names the response element
+  message.genericDecode(DOMString::fromUTF8(body.data(), body.size()));
+  if (message.bCheckFault()) return 0;
+  std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
+  JexVector list(entries);
+  list.setTagName(className);
+  list.setClassName(className);
+  message.decode(kListMember, &list);
+  message.GetJexResult();
+  const std::size_t n = entries->size();
+  JexList::deleteOUTVector(entries, freedAs);
+  return n;
+}
+
+std::size_t plainParse(const std::string& bytes, const char* name) {
+  XERCES_CPP_NAMESPACE::XercesDOMParser parser;
+  parser.setDoNamespaces(true);
+  XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                                 "plain", false);
+  parser.parse(source);
+  XMLCh* wanted = XERCES_CPP_NAMESPACE::XMLString::transcode(name);
+  std::size_t n = parser.getDocument()->getElementsByTagName(wanted)->getLength();
+  XERCES_CPP_NAMESPACE::XMLString::release(&wanted);
+  return n;
+}
+
+const ListEntryKind* findListEntryKind(const char* className) {
+  for (const ListEntryKind& k : kListEntryKinds)
+    if (std::strcmp(k.className, className) == 0) return &k;
+  return nullptr;
+}
+
+}  // namespace jexbench

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Turns the benchmark timings and peak-memory lines into the table of
+figures (printed), BENCHMARKS.md and the data file of the decoding plot.
+
+usage: report.py TIMINGS_JSON MEMORY_TXT BENCHMARKS_MD DECODE_DAT
+"""
+import datetime
+import json
+import os
+import platform
+import re
+import sys
+
+
+def medians(path):
+    """Median real time (ms) of every benchmark run, by run name."""
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        out[b["run_name"]] = b["real_time"] * unit
+    return out, data.get("context", {})
+
+
+def find(times, prefix, arg=None):
+    for name, t in times.items():
+        base = re.sub(r"/min_time:[0-9.]+$", "", name)
+        if arg is None and base == prefix:
+            return t
+        if arg is not None and base == "%s/%d" % (prefix, arg):
+            return t
+    return None
+
+
+def memory(path):
+    rows = []
+    for line in open(path):
+        fields = dict(kv.split("=", 1) for kv in line.split())
+        rows.append(fields)
+    return rows
+
+
+def main():
+    timings, memory_txt, md_path, dat_path = sys.argv[1:5]
+    t, context = medians(timings)
+    figures = []  # (figure, value, goal text, met)
+
+    def ratio(name, a, b, goal, detail):
+        if a is None or b is None:
+            figures.append((name, None, "<= %g" % goal, False, detail))
+            return
+        r = a / b
+        figures.append((name, r, "<= %g" % goal, r <= goal, detail))
+
+    lib = find(t, "BM_RoundTrip_Library")
+    raw = find(t, "BM_RoundTrip_RawSocket")
+    ratio("Round trip: Heartbeat library / raw socket", lib, raw, 1.5,
+          "%.1f us / %.1f us" % (lib * 1e3, raw * 1e3) if lib and raw else "")
+
+    for n in (1000, 10000):
+        e = find(t, "BM_Writer_Encode", n)
+        w = find(t, "BM_Writer_WriterAlone", n)
+        ratio("Writer: Encode / writer alone, %d JobID" % n, e, w, 3,
+              "%.2f ms / %.3f ms" % (e, w) if e and w else "")
+    e1, e10 = find(t, "BM_Writer_Encode", 1000), find(t, "BM_Writer_Encode", 10000)
+    ratio("Writer: growth, Encode 10,000 / 1,000", e10, e1, 12, "%.2f ms / %.2f ms" % (e10, e1) if e1 and e10 else "")
+
+    kinds = sorted({m.group(1) for m in (re.match(r"BM_ListDecode_Library<(\w+)>/", k) for k in t) if m})
+    decode_rows = {}
+    for kind in kinds:
+        rows = []
+        for n in (1000, 10000, 100000):
+            a = find(t, "BM_ListDecode_Library<%s>" % kind, n)
+            p = find(t, "BM_ListDecode_PlainParse<%s>" % kind, n)
+            rows.append((n, a, p))
+        decode_rows[kind] = rows
+        a10, p10 = rows[1][1], rows[1][2]
+        ratio("List decoding <%s>: library / plain parses, 10,000" % kind, a10, p10, 3,
+              "%.1f ms / %.1f ms" % (a10, p10) if a10 and p10 else "")
+        a100 = rows[2][1]
+        ratio("List decoding <%s>: growth 100,000 / 10,000" % kind, a100, a10, 12,
+              "%.1f ms / %.1f ms" % (a100, a10) if a100 and a10 else "")
+    r1 = find(t, "BM_ListDecode_References<JobID>", 1000)
+    r10 = find(t, "BM_ListDecode_References<JobID>", 10000)
+    ratio("List decoding, entries by reference: growth 10,000 / 1,000", r10, r1, 12,
+          "%.1f ms / %.1f ms" % (r10, r1) if r1 and r10 else "")
+
+    mem = memory(memory_txt)
+
+    # Printed table.
+    width = max(len(f[0]) for f in figures)
+    print()
+    print("%-*s  %7s  %6s  %-6s  %s" % (width, "figure", "value", "goal", "result", "timings"))
+    for name, value, goal, met, detail in figures:
+        v = "%.2f" % value if value is not None else "n/a"
+        print("%-*s  %7s  %6s  %-6s  %s" % (width, name, v, goal, "met" if met else "MISSED", detail))
+    print()
+    print("Peak memory of decoding one list reply (fresh process):")
+    for m in mem:
+        print("  %-8s %7s entries  reply %6.1f MiB  peak +%7.1f MiB  (process peak %.1f MiB)" % (
+            m["kind"], m["entries"], int(m["reply_bytes"]) / 2**20,
+            (int(m["peak_after_kib"]) - int(m["peak_before_kib"])) / 1024, int(m["peak_after_kib"]) / 1024))
+
+    # Plot data: one block per entry class.
+    with open(dat_path, "w") as f:
+        for i, kind in enumerate(kinds):
+            if i:
+                f.write("\n\n")
+            f.write('"%s" "library" "plain"\n' % kind)
+            for n, a, p in decode_rows[kind]:
+                f.write("%d %s %s\n" % (n, a if a else "NaN", p if p else "NaN"))
+
+    # BENCHMARKS.md
+    now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    cpus = context.get("num_cpus", "?")
+    lines = [
+        "# Benchmarks",
+        "",
+        "Latest figures of `./run bench` (%s, %s, %s CPUs, load %s). Each figure is a ratio of two"
+        " timings taken in the same run (medians of repeated runs), so it holds on a noisy machine."
+        % (now, platform.machine(), cpus, ", ".join("%.2f" % x for x in context.get("load_avg", []))),
+        "",
+        "| figure | value | goal | result | timings |",
+        "|---|---:|---:|---|---|",
+    ]
+    for name, value, goal, met, detail in figures:
+        lines.append("| %s | %s | %s | %s | %s |" % (
+            name, "%.2f" % value if value is not None else "n/a", goal.replace("<=", "≤"),
+            "met" if met else "**missed**", detail))
+    lines += ["", "## List decoding", "", "![decode time against entries](BENCHMARKS_decode.svg)", "",
+              "| entries | class | library (ms) | plain parses (ms) | ratio | reply (MiB) | decode peak (MiB) |",
+              "|---:|---|---:|---:|---:|---:|---:|"]
+    peaks = {(m["kind"], int(m["entries"])): m for m in mem}
+    for kind in kinds:
+        for n, a, p in decode_rows[kind]:
+            m = peaks.get((kind, n))
+            lines.append("| %d | %s | %s | %s | %s | %s | %s |" % (
+                n, kind, "%.1f" % a if a else "n/a", "%.1f" % p if p else "n/a",
+                "%.2f" % (a / p) if a and p else "n/a",
+                "%.1f" % (int(m["reply_bytes"]) / 2**20) if m else "n/a",
+                "%.1f" % ((int(m["peak_after_kib"]) - int(m["peak_before_kib"])) / 1024) if m else "n/a"))
+    lines += [
+        "",
+        "The library decodes from the reply body as the HTTP exchange returns it: the text taken as UTF-8,"
+        " the envelope parsed, checked for a fault, the list member's CDATA document parsed and its entries"
+        " decoded into new objects, the result read. The plain parses are one Xerces-C DOM parse of the"
+        " envelope and one of the CDATA document. The decode peak is the growth of the process's peak"
+        " resident size while one reply is decoded in a fresh process that holds the reply text.",
+        "",
+    ]
+    missed = {name.split(":")[0] for name, value, goal, met, detail in figures if not met}
+    notes = {
+        "Writer": "Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
+                  " `appendChild` with several `dynamic_cast` cross-casts through its DOM class hierarchy (type names"
+                  " compared as strings) plus one per ancestor level for its cycle check; with three nodes per entry"
+                  " that is most of `Encode`'s time, while the writer alone runs at several hundred MB/s.",
+        "Round trip": "Round trip: on loopback the raw exchange takes about 70 us; the library adds one envelope build"
+                      " and one Xerces-C parse (whose scanner set-up dominates a 400-byte reply), each some tens of"
+                      " microseconds.",
+    }
+    shown = [text for key, text in notes.items() if key in missed]
+    if shown:
+        lines += ["## Reading the missed goals", ""] + ["- " + text for text in shown] + [""]
+    with open(md_path, "w") as f:
+        f.write("\n".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

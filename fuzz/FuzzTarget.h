@@ -1,0 +1,71 @@
+// The shape every fuzz target shares.
+//
+// Each target source defines fuzzOne, which runs one input through the code
+// under test and returns 0. The same source is linked twice: into a libFuzzer
+// binary (LibFuzzerMain.cpp, fuzz build only) and into a plain replay program
+// (ReplayMain.cpp) that the normal test suite runs over the target's seed
+// corpus, so the seeds keep passing through the code as it changes.
+//
+// A target ends the process (abort) on what it finds wrong beyond crashes
+// and sanitizer reports: an exception of a kind the code under test never
+// raises, process-wide state left raised after an input, or a result that
+// breaks the code's own contract. The reply-facing code raises only the
+// exceptions that guarded() below accepts.
+#ifndef JEX_FUZZ_FUZZTARGET_H
+#define JEX_FUZZ_FUZZTARGET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "jex/dom/DOM_DOMException.h"
+#include "jex/soap/ReplyParser.h"
+#include "jex/soap/SoapExceptions.h"
+
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+
+namespace jexfuzz {
+
+// Starts the XML platform layer once for the process (never shut down, so
+// documents and statics stay valid between inputs).
+void startXmlOnce();
+
+// Ends the process with a message: a finding that is no crash by itself.
+[[noreturn]] void fail(const char* what, const std::string& detail = std::string());
+
+// Runs work, accepting the exceptions that reply-facing code raises by
+// contract (the transport and parsing exceptions, DOM exceptions, the XML
+// library's parse and XML exceptions, a refused DOCTYPE or nesting). Any other
+// exception leaves it and ends the input as a crash.
+template <class F>
+void guarded(F&& work) {
+  try {
+    work();
+  } catch (const SOAP_Exception&) {
+  } catch (const DOM_DOMException&) {
+  } catch (const XERCES_CPP_NAMESPACE::SAXException&) {
+  } catch (const XERCES_CPP_NAMESPACE::XMLException&) {
+  } catch (const XERCES_CPP_NAMESPACE::DOMException&) {
+  } catch (const jex::detail::DoctypeRefused&) {
+  } catch (const jex::detail::NestingTooDeep&) {
+  }
+}
+
+// The process-wide state of the value model (recursion count, in-vector
+// flag) is back at rest; fail() otherwise.
+void checkStateAtRest(const char* where);
+
+// Runs work under guarded() and then checks the state at rest.
+template <class F>
+void runInput(const char* where, F&& work) {
+  guarded(work);
+  checkStateAtRest(where);
+}
+
+}  // namespace jexfuzz
+
+#endif

@@ -1,0 +1,37 @@
+// Fuzz target: the CDATA-wrapped list documents of list replies.
+//
+// The input (UTF-8 bytes) is the text of the CDATA section of a reply
+// member. For every element class name of the list-entry table, a vector
+// whose tag and class name are that name decodes the member, as a list
+// operation does, and its entries are freed under the table's freeing name
+// (so a table row that frees less than it creates shows as a leak).
+#include <vector>
+
+#include "FuzzTarget.h"
+#include "jex/JexClientLib.h"
+
+int fuzzOne(const std::uint8_t* data, std::size_t size) {
+  jexfuzz::startXmlOnce();
+  jexfuzz::runInput("cdata list", [&] {
+    DOM_Document doc = DOM_Document::createDocument();
+    DOM_Element member = doc.createElement(DOMString("UsersAsString"));
+    doc.appendChild(member);
+    member.appendChild(doc.createCDATASection(DOMString::fromUTF8(reinterpret_cast<const char*>(data), size)));
+
+    for (const auto& names : jex::detail::listEntryClasses()) {
+      jexfuzz::runInput(names.createdAs, [&] {
+        std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
+        struct Release {
+          std::vector<BaseConstruct*>* entries;
+          const char* freedAs;
+          ~Release() { JexList::deleteOUTVector(entries, freedAs); }
+        } release{entries, names.freedAs};
+        JexVector list(entries);
+        list.setTagName(names.createdAs);
+        list.setClassName(names.createdAs);
+        list.decode(member);
+      });
+    }
+  });
+  return 0;
+}

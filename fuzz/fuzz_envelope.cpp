@@ -1,0 +1,106 @@
+// Fuzz target: a reply envelope on the way a broker call reads it.
+//
+// Input: an optional first line naming the method (letters, digits and "_",
+// at most 87 characters; otherwise the method is "Heartbeat" and the whole
+// input is the reply), then the reply text as UTF-8 bytes. The message is
+// encoded for that method (which sets the response element name), parses
+// the reply, checks it for a fault, lets every record class of kRecords and
+// a vector of every list class decode a reply member, and reads the result.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FuzzTarget.h"
+#include "jex/JexClientLib.h"
+
+namespace {
+
+// Decodes the reply member into a new default-constructed T.
+template <class T>
+void decodeInto(SOAP_Message& message, const char* member) {
+  T value;
+  message.decode(member, &value);
+}
+
+struct RecordRow {
+  const char* member;  // the reply member the record is decoded from
+  void (*decode)(SOAP_Message&, const char* member);
+};
+
+// Every record and value class a reply member can be decoded into, one row
+// each. A record that works on an element vector gets a small function of
+// its own that creates and frees that vector.
+const RecordRow kRecords[] = {
+    {"connectionID", decodeInto<ConnectionID>},
+    {"jobID", decodeInto<JobID>},
+    {"messageID", decodeInto<MessageID>},
+    {"type", decodeInto<MessageType>},
+    {"text", decodeInto<JexString>},
+    {"flag", decodeInto<JexBoolean>},
+    {"count", decodeInto<JexInteger>},
+    {"size", decodeInto<JexLong>},
+    {"ratio", decodeInto<JexDouble>},
+    {"date", decodeInto<JexDate>},
+};
+
+// The member every list class is decoded from, as a list operation decodes
+// its list output: the entry class is the vector's tag and class name.
+constexpr const char* kListMember = "list";
+
+void decodeList(SOAP_Message& message, const jex::detail::ListEntryClassNames& names) {
+  std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
+  struct Release {
+    std::vector<BaseConstruct*>* entries;
+    const char* freedAs;
+    ~Release() { JexList::deleteOUTVector(entries, freedAs); }
+  } release{entries, names.freedAs};
+  JexVector list(entries);
+  list.setTagName(names.createdAs);
+  list.setClassName(names.createdAs);
+  message.decode(kListMember, &list);
+}
+
+bool isMethodName(const std::string& line) {
+  if (line.empty() || line.size() > 87) return false;
+  for (char c : line)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+void checkFaultTexts(const Fault& fault) {
+  char buffer[100];
+  void (Fault::*const getters[4])(char*) const = {&Fault::vGetFaultCode, &Fault::vGetFaultString,
+                                                  &Fault::vGetFaultRunCode, &Fault::vGetFaultDetail};
+  for (auto getter : getters) {
+    (fault.*getter)(buffer);
+    if (std::strlen(buffer) > 99) jexfuzz::fail("fault text longer than 99 characters");
+  }
+}
+
+}  // namespace
+
+int fuzzOne(const std::uint8_t* data, std::size_t size) {
+  jexfuzz::startXmlOnce();
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string method = "Heartbeat";
+  std::string reply = input;
+  const std::size_t eol = input.find('\n');
+  if (eol != std::string::npos && isMethodName(input.substr(0, eol))) {
+    method = input.substr(0, eol);
+    reply = input.substr(eol + 1);
+  }
+
+  jexfuzz::runInput("envelope", [&] {
+    SOAP_Message message;
+    message.Encode(method.c_str(), 0);
+    message.genericDecode(DOMString::fromUTF8(reply.data(), reply.size()));
+    message.bCheckFault();
+    checkFaultTexts(message.GetFault());
+    for (const RecordRow& row : kRecords) jexfuzz::runInput(row.member, [&] { row.decode(message, row.member); });
+    for (const auto& names : jex::detail::listEntryClasses())
+      jexfuzz::runInput(names.createdAs, [&] { decodeList(message, names); });
+    const JexResult& result = message.GetJexResult();
+    if (&JexResult::makeFromString(result.getJexResult()) != &result) jexfuzz::fail("result is no constant");
+  });
+  return 0;
+}
