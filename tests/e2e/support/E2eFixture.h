@@ -27,6 +27,7 @@ std::string brokerUrl(const jbt::BrokerProcess& broker);
 
 // The wire string of a result, for readable failure messages.
 inline std::string wire(const JexResult& r) { return static_cast<const char*>(r.getJexResult()); }
+inline std::string str(const JexString& s) { return static_cast<const char*>(s); }
 
 class E2eTest : public testing::Test {
  protected:
