@@ -27,7 +27,16 @@ class E2eConnections : public E2eTest {
 };
 
 TEST_F(E2eConnections, ConnectDescribesTheConnectionUntilDisconnect) {
-  ConnectionID carol = newUser("carol");
+  addUser("carol", "carol-pw");
+  ConnectionInfo mine;
+  mine.setType(ConnectionInfo::USER);
+  mine.setUserName(JexString("carol"));
+  mine.setPassword(Password(JexString("carol-pw")));
+  mine.setApplication(JexString("e2e-app"));
+  mine.setMachine(JexString("e2e-host"));
+  mine.setPort(5603);
+  ConnectionID carol;
+  ASSERT_EQ(wire(connect(mine, &carol)), "NOERR");
   ConnectionID dave = newUser("dave");
   ASSERT_FALSE(carol.getID() == "");
   EXPECT_FALSE(carol == dave);
@@ -42,6 +51,7 @@ TEST_F(E2eConnections, ConnectDescribesTheConnectionUntilDisconnect) {
   EXPECT_STREQ(info.getMachine(), "e2e-host");
   EXPECT_STREQ(info.getIP(), "127.0.0.1");
   EXPECT_STREQ(info.getService(), "");
+  EXPECT_EQ(info.getPort(), 5603);  // as declared
   EXPECT_STREQ(info.getPassword().getPassword(), "");  // no password leaves the broker
   EXPECT_GE(info.getLastHeartbeat().getYear(), 2024);
 

@@ -229,6 +229,48 @@ TEST_F(E2eProviders, ErrorResultsCancelledJobsAndIgnoredResults) {
   EXPECT_EQ(stateOf(ignored.getID()), JobInfo::JOB_STATE_HISTORY);
 }
 
+// A job asking to be told of its end makes the broker send its user a
+// message (nothing is mailed or popped up).
+TEST_F(E2eProviders, NotificationsOnCompletionAndErrors) {
+  auto submitNotified = [&](int kind, const char* address, bool onErrors, bool onComplete) {
+    Params p;
+    p.add("src", "input");
+    JobInfo info;
+    NotifyInfo notify;
+    notify.setType(kind);
+    notify.setAddress(JexString(address));
+    notify.setNotifyOnErrors(onErrors);
+    notify.setNotifyOnCompletion(onComplete);
+    info.setNotify(notify);
+    return submitJob(carol, "render", info, p);
+  };
+  JobID mailed = submitNotified(NotifyInfo::EMAIL, "carol@example.org", false, true);
+  JobID popped = submitNotified(NotifyInfo::POPUP, "carol-desk", true, false);
+  JobID quiet = submitNotified(NotifyInfo::POPUP, "carol-desk", true, false);
+  JobInfo first = take(p1), second = take(p1), third = take(p1);
+  Params none;
+  ASSERT_EQ(wire(submit(p1, first, none)), "NOERR");
+  JobError fatal(JexString("broken"), 1);
+  fatal.setFatal(true);
+  second.setJobError(fatal);
+  ASSERT_EQ(wire(submit(p1, second, none)), "NOERR");
+  ASSERT_EQ(wire(submit(p1, third, none)), "NOERR");  // done, but only errors were asked for
+
+  Out inbox("MessageID");
+  ASSERT_EQ(wire(proxy.ListMyMessages(carol, inbox.get())), "NOERR");
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < inbox.size(); ++i) {
+    MessageInfo m;
+    ASSERT_EQ(wire(proxy.AcceptMessage(carol, inbox.entry<MessageID>(i), &m)), "NOERR");
+    EXPECT_EQ(m.getFrom().getType(), Recipient::BROKER);
+    seen.push_back(str(m.getType().getType()) + " " + str(m.getBody()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "RESULT_CODE <jobid>" + str(mailed.getID()) + "</jobid><state>3</state>",
+                      "JOB_ABORTED <jobid>" + str(popped.getID()) + "</jobid><state>4</state>",
+                  }));
+}
+
 TEST_F(E2eProviders, ProviderRecords) {
   JexString render("render"), p3("p3"), machine("m3"), app("a3");
   ProviderInfo info;

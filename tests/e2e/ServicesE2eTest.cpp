@@ -239,6 +239,41 @@ TEST_F(E2eServices, TemplatesAreResolvedAlongTheSuperclassChain) {
   EXPECT_EQ(wire(proxy.GetOfflineServiceInputParameterList(carol, derived, orphan.get())), "PARENT_TEMPLATE_MISSING");
 }
 
+TEST_F(E2eServices, TemplateParameterConstraintsTravel) {
+  ASSERT_EQ(wire(add(admin, "render")), "NOERR");
+  // The constraint texts are written under their own element names.
+  JexString type("Enumeration"), fast("fast"), slow("slow \x8e");
+  for (JexString* t : {&type, &fast, &slow}) t->setTagName("string");
+  ParameterConstraints constraints;
+  constraints.setType(&type);
+  constraints.appendValue(&fast);
+  constraints.appendValue(&slow);
+  Parameter mode(JexString("mode"), JexString(""), ParameterType::kEnumeration, JexString("Mode"),
+                 JexString("How to render"), true);
+  mode.setConstraints(constraints);
+  mode.setCanBeArray(true);
+  std::vector<BaseConstruct*> inputs{&mode}, outputs;
+  JexList inList(&inputs), outList(&outputs);
+  ServiceParameterList in(0, inList, 0, JexString("render")), out(0, outList, 1, JexString("render"));
+  JexString render("render");
+  ASSERT_EQ(wire(proxy.SetServiceParameterList(admin, render, in, out)), "NOERR");
+
+  ReadList<ServiceParameterList> read;
+  ASSERT_EQ(wire(proxy.GetOfflineServiceInputParameterList(carol, render, read.get())), "NOERR");
+  ASSERT_EQ(read.size(), 1);
+  const Parameter& got = read.at(0);
+  EXPECT_TRUE(got == mode);  // name, value, type, texts and flags
+  EXPECT_STREQ(got.getUIDescription(), "How to render");
+  EXPECT_TRUE(got.getCanBeArray());
+  ParameterConstraints& c = got.getConstraints();
+  ASSERT_NE(c.getType(), nullptr);
+  EXPECT_STREQ(*c.getType(), "Enumeration");
+  ASSERT_EQ(c.numValues(), 2);
+  EnumerationConstraints choices(&c);
+  EXPECT_STREQ(choices.getEnum(0), "fast");
+  EXPECT_STREQ(choices.getEnum(1), "slow \x8e");
+}
+
 TEST_F(E2eServices, DeleteServiceCancelsItsJobsAndEndsItsProviders) {
   ASSERT_EQ(wire(add(admin, "render")), "NOERR");
   addProvider("render", "p1");
