@@ -163,6 +163,26 @@ TEST_F(E2eCaller, UnknownMethodAndMissingArgumentByRawRequest) {
   EXPECT_EQ(raw.result(jbt::Req("GetUserInfo").conn(conn).text("userName", "admin")), "NOERR");
 }
 
+// Failures on the way (an HTTP error status, no broker at all) are the
+// library's errUnknown, and the out-values stay as they were.
+TEST_F(E2eCaller, TransportFailuresGiveUnknown) {
+  BrokerProxy wrongPath(("http://127.0.0.1:" + std::to_string(broker.port()) + "/servlet/other").c_str());
+  EXPECT_EQ(&wrongPath.Heartbeat(admin), &JexResult::errUnknown);  // HTTP 404
+  JexString name("admin");
+  UserInfo info;
+  info.setRealName(JexString("untouched"));
+  EXPECT_EQ(wire(wrongPath.GetUserInfo(admin, name, &info)), "UNKNOWN");
+  EXPECT_STREQ(info.getRealName(), "untouched");
+  EXPECT_FALSE(info.isNull());
+
+  broker.kill();
+  EXPECT_EQ(&proxy.Heartbeat(admin), &JexResult::errUnknown);
+  Out users("JexString");
+  users.addStale();
+  EXPECT_EQ(wire(proxy.ListUsers(admin, users.get())), "UNKNOWN");
+  EXPECT_TRUE(users.holdsStale());  // a failed list call leaves the vector
+}
+
 class E2eIdle : public E2eTest {
  protected:
   E2eIdle() : E2eTest({"--idle-timeout", "2"}) {}

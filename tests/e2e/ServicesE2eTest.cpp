@@ -64,7 +64,7 @@ TEST_F(E2eServices, ServiceRecordsAndLists) {
   ServiceInfo info(types.elements());
   info.setName(JexString("render"));
   info.setUIName(JexString("Renderer"));
-  info.setUIDescription(JexString("Renders \x8a scenes <fast> & well"));
+  info.setUIDescription(JexString("Renders \x8a scenes <fast> & well ]]> done"));
   info.setVersion(JexString("2.1"));
   info.setManufacturer(JexString("Zarq"));
   info.setGUIURL(JexString("http://example.org/render"));
@@ -75,7 +75,7 @@ TEST_F(E2eServices, ServiceRecordsAndLists) {
   ASSERT_EQ(wire(proxy.GetServiceInfo(carol, render, &read.get())), "NOERR");
   EXPECT_STREQ(read->getName(), "render");
   EXPECT_STREQ(read->getUIName(), "Renderer");
-  EXPECT_STREQ(read->getUIDescription(), "Renders \x8a scenes <fast> & well");
+  EXPECT_STREQ(read->getUIDescription(), "Renders \x8a scenes <fast> & well ]]> done");
   EXPECT_STREQ(read->getVersion(), "2.1");
   EXPECT_STREQ(read->getManufacturer(), "Zarq");
   EXPECT_STREQ(read->getGUIURL(), "http://example.org/render");

@@ -45,6 +45,11 @@ TEST_F(E2eWireForm, RealNameTravelsAsUtf8AndComesBackEqual) {
   ASSERT_EQ(wire(proxy.SetUserInfo(carol, carolName, mine)), "NOERR");
   EXPECT_EQ(rawUser("carol").child("iRealName").text(), kUtf8Name);
   EXPECT_EQ(str(libraryUser("carol").getRealName()), kLocalName);
+  // The same in a list, whose entries travel in a CDATA-wrapped document.
+  Out users("UserInfo");
+  ASSERT_EQ(wire(proxy.ListUsersInfo(admin, users.get())), "NOERR");
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(str(users.entry<UserInfo>(1).getRealName()), kLocalName);
 }
 
 TEST_F(E2eWireForm, TextsReadFromTheBrokerGoBackUnchanged) {
