@@ -318,4 +318,28 @@ TEST_F(E2eConnections, UserLists) {
   EXPECT_EQ(connected.texts(), (std::vector<std::string>{"admin", "carol"}));
 }
 
+class E2eLimits : public E2eTest {
+ protected:
+  E2eLimits() : E2eTest({"--max-connections", "3", "--max-providers", "1"}) {}
+};
+
+TEST_F(E2eLimits, TooManyConnectionsAndProviders) {
+  ConnectionID carol = newUser("carol");
+  ConnectionID third = connectUser("carol", "carol-pw");
+  ConnectionInfo info;
+  info.setType(ConnectionInfo::USER);
+  info.setUserName(JexString("carol"));
+  info.setPassword(Password(JexString("carol-pw")));
+  ConnectionID refused;
+  EXPECT_EQ(wire(connect(info, &refused)), "TOO_MANY_CONNECTIONS");
+  ASSERT_EQ(wire(proxy.Disconnect(third)), "NOERR");
+  EXPECT_EQ(wire(connect(info, &refused)), "NOERR");  // room again
+
+  addService("render");
+  addProvider("render", "p1");
+  JexString render("render"), p2("p2"), machine(""), app("");
+  ProviderInfo provider;
+  EXPECT_EQ(wire(proxy.AddProvider(admin, render, p2, machine, app, provider)), "TOO_MANY_PROVIDERS");
+}
+
 }  // namespace

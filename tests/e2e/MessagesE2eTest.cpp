@@ -165,6 +165,14 @@ TEST_F(E2eMessages, SubmitMessageRefusals) {
   };
   for (const Case& k : cases) EXPECT_EQ(wire(send(carol, k.to, k.type, "body")), k.expected) << k.what;
   EXPECT_TRUE(mine(dave).empty());
+
+  // The sender may take a message back before it is accepted.
+  ASSERT_EQ(wire(send(carol, Recipient::createUserRecipient(JexString("dave")), "USER_INFO", "oops")), "NOERR");
+  std::vector<std::string> sent = mine(dave);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(wire(proxy.DeleteMessage(erin, id(sent[0]))), "NOT_YOUR_MESSAGE");
+  ASSERT_EQ(wire(proxy.DeleteMessage(carol, id(sent[0]))), "NOERR");
+  EXPECT_TRUE(mine(dave).empty());
 }
 
 TEST_F(E2eMessages, ToAServicesProviders) {

@@ -264,6 +264,9 @@ TEST_F(E2eProviders, NotificationsOnCompletionAndErrors) {
     ASSERT_EQ(wire(proxy.AcceptMessage(carol, inbox.entry<MessageID>(i), &m)), "NOERR");
     EXPECT_EQ(m.getFrom().getType(), Recipient::BROKER);
     seen.push_back(str(m.getType().getType()) + " " + str(m.getBody()));
+    MessageInfo reply;
+    reply.setType(MessageType::USER_INFO);
+    EXPECT_EQ(wire(proxy.SubmitReply(carol, inbox.entry<MessageID>(i), reply)), "BAD_RECIPIENT");  // the broker takes none
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "RESULT_CODE <jobid>" + str(mailed.getID()) + "</jobid><state>3</state>",
