@@ -40,88 +40,93 @@ struct NamedOperation {
   Operation call;
 };
 
-// Each operation but Connect, with its list output (if any) freed after the call.
+// Each operation but Connect, called with caller c and arguments x; a list
+// output is checked to be emptied and freed after the call.
+#define CALL(name, call) \
+  { #name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& { (void)x; return p.call; } }
+#define LIST(name, cls, call)                                                             \
+  {                                                                                       \
+    #name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& {     \
+      (void)x;                                                                            \
+      Out v(cls);                                                                         \
+      v.addStale();                                                                       \
+      const JexResult& r = p.call;                                                        \
+      EXPECT_FALSE(v.holdsStale());                                                       \
+      EXPECT_EQ(v.size(), 0u);                                                            \
+      return r;                                                                           \
+    }                                                                                     \
+  }
+
 std::vector<NamedOperation> allOperations() {
-  using P = BrokerProxy;
-  using C = ConnectionID;
-  using A = AnyArguments;
-  auto list = [](const char* cls, auto op) {
-    return [cls, op](P& p, C& c, A& x) -> const JexResult& {
-      Out v(cls);
-      v.addStale();
-      const JexResult& r = op(p, c, x, v.get());
-      EXPECT_FALSE(v.holdsStale());
-      EXPECT_EQ(v.size(), 0u);
-      return r;
-    };
-  };
-  using V = BrokerProxy::OutVector*;
   return {
-      {"Heartbeat", [](P& p, C& c, A&) -> const JexResult& { return p.Heartbeat(c); }},
-      {"Disconnect", [](P& p, C& c, A&) -> const JexResult& { return p.Disconnect(c); }},
-      {"GetConnectionInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetConnectionInfo(c, x.other, &x.connection); }},
-      {"ChangePassword", [](P& p, C& c, A& x) -> const JexResult& { return p.ChangePassword(c, x.a, x.password); }},
-      {"GetUserInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetUserInfo(c, x.a, &x.user); }},
-      {"DeleteUser", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteUser(c, x.a); }},
-      {"AddUser", [](P& p, C& c, A& x) -> const JexResult& { return p.AddUser(c, x.a, x.password, x.user); }},
-      {"SetUserInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.SetUserInfo(c, x.a, x.user); }},
-      {"ListUsers", list("JexString", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListUsers(c, v); })},
-      {"ListUsersInfo", list("UserInfo", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListUsersInfo(c, v); })},
-      {"ListConnectedUsers", list("JexString", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListConnectedUsers(c, v); })},
-      {"AllocateJob", [](P& p, C& c, A& x) -> const JexResult& { return p.AllocateJob(c, x.a, x.jobInfo, 0, &x.job); }},
-      {"AddJobParameters", [](P& p, C& c, A& x) -> const JexResult& { return p.AddJobParameters(c, x.job, x.params); }},
-      {"KickOffJob", [](P& p, C& c, A& x) -> const JexResult& { return p.KickOffJob(c, x.job); }},
-      {"SubmitJob", [](P& p, C& c, A& x) -> const JexResult& { return p.SubmitJob(c, x.a, x.jobInfo, x.params, &x.job); }},
-      {"DeleteJob", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteJob(c, x.job); }},
-      {"CancelJob", [](P& p, C& c, A& x) -> const JexResult& { return p.CancelJob(c, x.job); }},
-      {"RestartJob", [](P& p, C& c, A& x) -> const JexResult& { return p.RestartJob(c, x.job); }},
-      {"PauseJob", [](P& p, C& c, A& x) -> const JexResult& { return p.PauseJob(c, x.job); }},
-      {"ResumeJob", [](P& p, C& c, A& x) -> const JexResult& { return p.ResumeJob(c, x.job); }},
-      {"GetJobInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetJobInfo(c, x.job, &x.jobInfo); }},
-      {"SetJobInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.SetJobInfo(c, x.job, x.jobInfo); }},
-      {"GetJobParams", [](P& p, C& c, A& x) -> const JexResult& { return p.GetJobParams(c, x.job, &x.params); }},
-      {"SetJobParams", [](P& p, C& c, A& x) -> const JexResult& { return p.SetJobParams(c, x.job, x.params); }},
-      {"SubmitBatch", list("JobID", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.SubmitBatch(c, x.a, x.batch, x.notify, v, &x.job); })},
-      {"ListJobs", list("JobID", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListJobs(c, x.jobInfo, v); })},
-      {"ListJobsInfo", list("JobInfo", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListJobsInfo(c, x.jobInfo, v); })},
-      {"AcceptRequests", [](P& p, C& c, A& x) -> const JexResult& { return p.AcceptRequests(c, x.job, &x.jobInfo, &x.params); }},
-      {"SubmitResults", [](P& p, C& c, A& x) -> const JexResult& { return p.SubmitResults(c, x.job, x.jobInfo, x.params); }},
-      {"AcceptResults", [](P& p, C& c, A& x) -> const JexResult& { return p.AcceptResults(c, x.job, &x.jobInfo, &x.params); }},
-      {"ListRequests", list("JobID", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListRequests(c, v); })},
-      {"ListResults", list("JobID", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListResults(c, v); })},
-      {"GetProviderInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetProviderInfo(c, x.a, x.b, &x.provider); }},
-      {"SetProviderInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.SetProviderInfo(c, x.a, x.b, x.provider); }},
-      {"AddProvider", [](P& p, C& c, A& x) -> const JexResult& { return p.AddProvider(c, x.a, x.b, x.c, x.d, x.provider); }},
-      {"DeleteProvider", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteProvider(c, x.a, x.b); }},
-      {"ListProviders", list("JexString", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListProviders(c, x.a, v); })},
-      {"ListConnectedProviders", list("JexString", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListConnectedProviders(c, x.a, v); })},
-      {"DeleteMessage", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteMessage(c, x.message); }},
-      {"AcceptMessage", [](P& p, C& c, A& x) -> const JexResult& { return p.AcceptMessage(c, x.message, &x.messageInfo); }},
-      {"GetMessageInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetMessageInfo(c, x.message, &x.messageInfo); }},
-      {"SubmitMessage", [](P& p, C& c, A& x) -> const JexResult& { return p.SubmitMessage(c, x.recipient, x.messageInfo); }},
-      {"SubmitReply", [](P& p, C& c, A& x) -> const JexResult& { return p.SubmitReply(c, x.message, x.messageInfo); }},
-      {"ListMessages", list("MessageID", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListMessages(c, x.messageInfo, v); })},
-      {"ListMyMessages", list("MessageID", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListMyMessages(c, v); })},
-      {"GetServiceInputParameterList", [](P& p, C& c, A& x) -> const JexResult& { return p.GetServiceInputParameterList(c, x.a, &x.in); }},
-      {"GetOfflineServiceInputParameterList", [](P& p, C& c, A& x) -> const JexResult& { return p.GetOfflineServiceInputParameterList(c, x.a, &x.in); }},
-      {"GetRawServiceInputParameterList", [](P& p, C& c, A& x) -> const JexResult& { return p.GetRawServiceInputParameterList(c, x.a, &x.in); }},
-      {"GetServiceOutputParameterList", [](P& p, C& c, A& x) -> const JexResult& { return p.GetServiceOutputParameterList(c, x.a, &x.out); }},
-      {"GetServiceInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.GetServiceInfo(c, x.a, &x.service); }},
-      {"SetServiceInfo", [](P& p, C& c, A& x) -> const JexResult& { return p.SetServiceInfo(c, x.a, x.service); }},
-      {"SetServiceParameterList", [](P& p, C& c, A& x) -> const JexResult& { return p.SetServiceParameterList(c, x.a, x.in, x.out); }},
-      {"AddService", [](P& p, C& c, A& x) -> const JexResult& { return p.AddService(c, x.a, x.service); }},
-      {"DeleteService", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteService(c, x.a); }},
-      {"ListServices", list("JexString", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListServices(c, v); })},
-      {"ListServicesInfo", list("ServiceInfo", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListServicesInfo(c, v); })},
-      {"ListConnectedServices", list("JexString", [](P& p, C& c, A&, V v) -> const JexResult& { return p.ListConnectedServices(c, v); })},
-      {"GetProfile", [](P& p, C& c, A& x) -> const JexResult& { return p.GetProfile(c, x.a, x.b, &x.profile); }},
-      {"AddProfile", [](P& p, C& c, A& x) -> const JexResult& { return p.AddProfile(c, x.a, x.b, x.profile); }},
-      {"UpdateProfile", [](P& p, C& c, A& x) -> const JexResult& { return p.UpdateProfile(c, x.a, x.b, x.profile); }},
-      {"DeleteProfile", [](P& p, C& c, A& x) -> const JexResult& { return p.DeleteProfile(c, x.a, x.b); }},
-      {"ListProfiles", list("JexString", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListProfiles(c, x.a, v); })},
-      {"ListProfilesInfo", list("Profile", [](P& p, C& c, A& x, V v) -> const JexResult& { return p.ListProfilesInfo(c, x.a, v); })},
+      CALL(Heartbeat, Heartbeat(c)),
+      CALL(Disconnect, Disconnect(c)),
+      CALL(GetConnectionInfo, GetConnectionInfo(c, x.other, &x.connection)),
+      CALL(ChangePassword, ChangePassword(c, x.a, x.password)),
+      CALL(GetUserInfo, GetUserInfo(c, x.a, &x.user)),
+      CALL(DeleteUser, DeleteUser(c, x.a)),
+      CALL(AddUser, AddUser(c, x.a, x.password, x.user)),
+      CALL(SetUserInfo, SetUserInfo(c, x.a, x.user)),
+      LIST(ListUsers, "JexString", ListUsers(c, v.get())),
+      LIST(ListUsersInfo, "UserInfo", ListUsersInfo(c, v.get())),
+      LIST(ListConnectedUsers, "JexString", ListConnectedUsers(c, v.get())),
+      CALL(AllocateJob, AllocateJob(c, x.a, x.jobInfo, 0, &x.job)),
+      CALL(AddJobParameters, AddJobParameters(c, x.job, x.params)),
+      CALL(KickOffJob, KickOffJob(c, x.job)),
+      CALL(SubmitJob, SubmitJob(c, x.a, x.jobInfo, x.params, &x.job)),
+      CALL(DeleteJob, DeleteJob(c, x.job)),
+      CALL(CancelJob, CancelJob(c, x.job)),
+      CALL(RestartJob, RestartJob(c, x.job)),
+      CALL(PauseJob, PauseJob(c, x.job)),
+      CALL(ResumeJob, ResumeJob(c, x.job)),
+      CALL(GetJobInfo, GetJobInfo(c, x.job, &x.jobInfo)),
+      CALL(SetJobInfo, SetJobInfo(c, x.job, x.jobInfo)),
+      CALL(GetJobParams, GetJobParams(c, x.job, &x.params)),
+      CALL(SetJobParams, SetJobParams(c, x.job, x.params)),
+      LIST(SubmitBatch, "JobID", SubmitBatch(c, x.a, x.batch, x.notify, v.get(), &x.job)),
+      LIST(ListJobs, "JobID", ListJobs(c, x.jobInfo, v.get())),
+      LIST(ListJobsInfo, "JobInfo", ListJobsInfo(c, x.jobInfo, v.get())),
+      CALL(AcceptRequests, AcceptRequests(c, x.job, &x.jobInfo, &x.params)),
+      CALL(SubmitResults, SubmitResults(c, x.job, x.jobInfo, x.params)),
+      CALL(AcceptResults, AcceptResults(c, x.job, &x.jobInfo, &x.params)),
+      LIST(ListRequests, "JobID", ListRequests(c, v.get())),
+      LIST(ListResults, "JobID", ListResults(c, v.get())),
+      CALL(GetProviderInfo, GetProviderInfo(c, x.a, x.b, &x.provider)),
+      CALL(SetProviderInfo, SetProviderInfo(c, x.a, x.b, x.provider)),
+      CALL(AddProvider, AddProvider(c, x.a, x.b, x.c, x.d, x.provider)),
+      CALL(DeleteProvider, DeleteProvider(c, x.a, x.b)),
+      LIST(ListProviders, "JexString", ListProviders(c, x.a, v.get())),
+      LIST(ListConnectedProviders, "JexString", ListConnectedProviders(c, x.a, v.get())),
+      CALL(DeleteMessage, DeleteMessage(c, x.message)),
+      CALL(AcceptMessage, AcceptMessage(c, x.message, &x.messageInfo)),
+      CALL(GetMessageInfo, GetMessageInfo(c, x.message, &x.messageInfo)),
+      CALL(SubmitMessage, SubmitMessage(c, x.recipient, x.messageInfo)),
+      CALL(SubmitReply, SubmitReply(c, x.message, x.messageInfo)),
+      LIST(ListMessages, "MessageID", ListMessages(c, x.messageInfo, v.get())),
+      LIST(ListMyMessages, "MessageID", ListMyMessages(c, v.get())),
+      CALL(GetServiceInputParameterList, GetServiceInputParameterList(c, x.a, &x.in)),
+      CALL(GetOfflineServiceInputParameterList, GetOfflineServiceInputParameterList(c, x.a, &x.in)),
+      CALL(GetRawServiceInputParameterList, GetRawServiceInputParameterList(c, x.a, &x.in)),
+      CALL(GetServiceOutputParameterList, GetServiceOutputParameterList(c, x.a, &x.out)),
+      CALL(GetServiceInfo, GetServiceInfo(c, x.a, &x.service)),
+      CALL(SetServiceInfo, SetServiceInfo(c, x.a, x.service)),
+      CALL(SetServiceParameterList, SetServiceParameterList(c, x.a, x.in, x.out)),
+      CALL(AddService, AddService(c, x.a, x.service)),
+      CALL(DeleteService, DeleteService(c, x.a)),
+      LIST(ListServices, "JexString", ListServices(c, v.get())),
+      LIST(ListServicesInfo, "ServiceInfo", ListServicesInfo(c, v.get())),
+      LIST(ListConnectedServices, "JexString", ListConnectedServices(c, v.get())),
+      CALL(GetProfile, GetProfile(c, x.a, x.b, &x.profile)),
+      CALL(AddProfile, AddProfile(c, x.a, x.b, x.profile)),
+      CALL(UpdateProfile, UpdateProfile(c, x.a, x.b, x.profile)),
+      CALL(DeleteProfile, DeleteProfile(c, x.a, x.b)),
+      LIST(ListProfiles, "JexString", ListProfiles(c, x.a, v.get())),
+      LIST(ListProfilesInfo, "Profile", ListProfilesInfo(c, x.a, v.get())),
   };
 }
+
+#undef CALL
+#undef LIST
 
 using E2eCaller = E2eTest;
 

@@ -148,7 +148,8 @@ TEST_F(E2eJobs, SubmitJobRefusals) {
        "BAD_JOB_PARAMETERS"},
       {"parameter of another type", "render",
        [](JobInfo&, Params& p) { p.add("src", "x").add("count", "3", ParameterType::kString); }, "BAD_JOB_PARAMETERS"},
-      {"required parameter missing", "render", [](JobInfo&, Params& p) { p.add("count", "3", ParameterType::kInteger); },
+      {"required parameter missing", "render",
+       [](JobInfo&, Params& p) { p.add("count", "3", ParameterType::kInteger); },
        "JOB_NOT_DOABLE"},
       {"unknown preferred provider", "render", goodWith([](JobInfo& i) { i.setPreferredProvider(JexString("p9")); }),
        "PROVIDER_NOT_CAPABLE"},
@@ -435,11 +436,13 @@ TEST_F(E2eJobs, ListJobsWithFilters) {
       {"own jobs", &carol, [](JobInfo&) {}, {str(alpha.getID()), str(beta.getID())}},
       {"all jobs", &admin, [](JobInfo&) {}, {str(alpha.getID()), str(beta.getID()), str(gamma.getID())}},
       {"by name", &carol, [](JobInfo& f) { f.setName(JexString("beta")); }, {str(beta.getID())}},
-      {"by state", &admin, [](JobInfo& f) { f.setState(JobInfo::JOB_STATE_QUEUED); }, {str(beta.getID()), str(gamma.getID())}},
+      {"by state", &admin, [](JobInfo& f) { f.setState(JobInfo::JOB_STATE_QUEUED); },
+       {str(beta.getID()), str(gamma.getID())}},
       {"by provider", &admin, [](JobInfo& f) { f.setProvider(JexString("p1")); }, {str(alpha.getID())}},
       {"by user", &admin, [](JobInfo& f) { f.setUser(JexString("dave")); }, {str(gamma.getID())}},
       {"by identifier", &carol, [&](JobInfo& f) { f.setID(beta); }, {str(beta.getID())}},
-      {"the service's jobs for its provider", &p1, [](JobInfo&) {}, {str(alpha.getID()), str(beta.getID()), str(gamma.getID())}},
+      {"the service's jobs for its provider", &p1, [](JobInfo&) {},
+       {str(alpha.getID()), str(beta.getID()), str(gamma.getID())}},
   };
   for (const Case& k : cases) {
     JobInfo filter;

@@ -266,7 +266,8 @@ TEST_F(E2eProviders, NotificationsOnCompletionAndErrors) {
     seen.push_back(str(m.getType().getType()) + " " + str(m.getBody()));
     MessageInfo reply;
     reply.setType(MessageType::USER_INFO);
-    EXPECT_EQ(wire(proxy.SubmitReply(carol, inbox.entry<MessageID>(i), reply)), "BAD_RECIPIENT");  // the broker takes none
+    // The broker takes no replies.
+    EXPECT_EQ(wire(proxy.SubmitReply(carol, inbox.entry<MessageID>(i), reply)), "BAD_RECIPIENT");
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "RESULT_CODE <jobid>" + str(mailed.getID()) + "</jobid><state>3</state>",
