@@ -353,8 +353,8 @@ TEST_F(E2eLifecycle, BatchProfileAndMessagesWithTheProviderProcess) {
   ASSERT_EQ(subJobs.size(), 2u);
   const std::vector<std::string> ids = subJobs.ids();
   EXPECT_EQ(ask("list"), "requests " + ids[1] + " " + ids[0]);
-  for (const std::string& id : {ids[1], ids[0]}) {
-    EXPECT_EQ(words(ask("take"))[1], id);
+  for (const auto& [id, src] : {std::pair{ids[1], "second"}, std::pair{ids[0], "first"}}) {
+    EXPECT_EQ(ask("take"), "took " + id + " name= src=" + hex(src));
     EXPECT_EQ(ask("done " + id + " " + hex("batch result")), "done NOERR");
   }
   Out results("JobID");

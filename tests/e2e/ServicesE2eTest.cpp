@@ -108,7 +108,12 @@ TEST_F(E2eServices, ServiceRecordsAndLists) {
       {"a user", &carol, "paint", {}, "INSUFFICIENT_PRIVILEGES"},
   };
   for (const Case& k : cases) EXPECT_EQ(wire(add(*k.caller, k.name, k.fill)), k.expected) << k.what;
-  ASSERT_EQ(wire(add(admin, "paint", parent("render", "2.1"))), "NOERR");
+  Types paintTypes;
+  paintTypes.add(ParameterType::kDouble);
+  ServiceInfo paint(paintTypes.elements());
+  parent("render", "2.1")(paint);
+  JexString paintName("paint");
+  ASSERT_EQ(wire(proxy.AddService(admin, paintName, paint)), "NOERR");
 
   // SetServiceInfo replaces all but the name; a chain must not lead back.
   Types none;
@@ -137,6 +142,9 @@ TEST_F(E2eServices, ServiceRecordsAndLists) {
   ASSERT_EQ(wire(proxy.ListServicesInfo(carol, infos.get())), "NOERR");
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_STREQ(infos.entry<ServiceInfo>(0).getSuperClass(), "render");
+  const JexList& listedTypes = infos.entry<ServiceInfo>(0).getRequiredParameterTypes();
+  ASSERT_EQ(listedTypes.size(), 1);
+  EXPECT_STREQ(static_cast<const ParameterType&>(listedTypes.elementAt(0)).getType(), "DOUBLE");
   EXPECT_STREQ(infos.entry<ServiceInfo>(1).getUIDescription(), "changed");
 
   noConnected.addStale();
