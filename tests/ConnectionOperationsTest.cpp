@@ -248,7 +248,10 @@ TEST(ConnectionOperations, ConnectSendsCrLfWhileHeartbeatKeepsLf) {
   EXPECT_EQ(connect.rfind("<?xml version='1.0' encoding='UTF-8' ?>\r\n<s:Envelope ", 0), 0u) << connect;
   EXPECT_EQ(connect.substr(connect.size() - 15), "</s:Envelope>\r\n");
   EXPECT_NE(connect.find("<iApplication>two\r\nlines</iApplication>"), std::string::npos) << connect;
-  EXPECT_NE(connect.find("<iMachine>already\r\nCR LF</iMachine>"), std::string::npos) << connect;
+  // The text's own carriage return travels as a character reference (a
+  // parser keeps it); its line feed gets the CR of the rewrite, which the
+  // parser folds away again, so the broker reads "already\r\nCR LF".
+  EXPECT_NE(connect.find("<iMachine>already&#xD;\r\nCR LF</iMachine>"), std::string::npos) << connect;
   for (std::size_t i = 0; i < connect.size(); ++i) {
     if (connect[i] == '\n') {
       EXPECT_TRUE(i > 0 && connect[i - 1] == '\r') << "bare LF at " << i;

@@ -26,9 +26,9 @@ TEST_F(XmlWriter, NodeTypes) {
 
   EXPECT_EQ(writeXml(doc),
             "<?xml version='1.0' encoding='UTF-8' ?>\n"
-            "<r><a k=\"a&quot;b&lt;c&gt;&amp;'d\">a&quot;b&lt;c&gt;&amp;'d\r\n</a><e/><t></t>"
+            "<r><a k=\"a&quot;b&lt;c&gt;&amp;'d\">a&quot;b&lt;c&gt;&amp;'d&#xD;\n</a><e/><t></t>"
             "<![CDATA[x<y]]>z]]><!--c<d--><?pi data<?></r>\n");
-  EXPECT_EQ(writeXml(root.getFirstChild()), "<a k=\"a&quot;b&lt;c&gt;&amp;'d\">a&quot;b&lt;c&gt;&amp;'d\r\n</a>");
+  EXPECT_EQ(writeXml(root.getFirstChild()), "<a k=\"a&quot;b&lt;c&gt;&amp;'d\">a&quot;b&lt;c&gt;&amp;'d&#xD;\n</a>");
 }
 
 TEST_F(XmlWriter, NonAsciiTextIsWrittenAsLocalText) {

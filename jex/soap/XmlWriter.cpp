@@ -23,6 +23,9 @@ void appendEscaped(XmlOutput& out, const XMLCh* s) {
       case u'&': esc = "&amp;"; break;
       case u'<': esc = "&lt;"; break;
       case u'>': esc = "&gt;"; break;
+      // A parser turns a carriage return written as it is into a line feed
+      // (line-end normalisation); the character reference keeps it.
+      case u'\r': esc = "&#xD;"; break;
       case 0: break;
       default: continue;
     }

@@ -3,8 +3,10 @@
 //
 // No indentation is written; the only line feeds are the one after the
 // declaration and one after each child of a document. Text and attribute
-// values escape '"', '&', '<' and '>'; names, CDATA content, comments and
-// processing-instruction data are written as they are.
+// values escape '"', '&', '<' and '>', and write a carriage return as the
+// character reference "&#xD;" (written as it is, the reader's line-end
+// normalisation would turn it into a line feed); names, CDATA content,
+// comments and processing-instruction data are written as they are.
 #ifndef JEX_SOAP_XMLWRITER_H
 #define JEX_SOAP_XMLWRITER_H
 
@@ -18,7 +20,7 @@ using XmlOutput = std::string;
 
 // Writes the node and its subtree; returns the stream for chaining.
 XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
-// Writes the string with the four escapes.
+// Writes the string with the escapes above.
 XmlOutput& writeEscaped(XmlOutput& out, const DOMString& text);
 // Writes the string converted to local text, unescaped.
 XmlOutput& writeText(XmlOutput& out, const DOMString& text);

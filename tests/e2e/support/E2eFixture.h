@@ -1,0 +1,67 @@
+// The end-to-end fixture: one real jexbroker (":memory:", strict reading)
+// per test, a BrokerProxy pointed at it and an administrator connection made
+// through the library, plus a raw-wire client of the same broker for the
+// checks that look at the bytes.
+//
+// The step helpers go through the library and fail the test (EXPECT) when
+// the broker does not answer NOERR; they return what the call filled.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrokerProcess.h"
+#include "Client.h"
+#include "jex/JexClientLib.h"
+#include "support/LibObjects.h"
+
+namespace e2e {
+
+constexpr const char* kAdminPassword = "Adm1n-Pa55";
+
+// "http://127.0.0.1:PORT" + the servlet path.
+std::string brokerUrl(const jbt::BrokerProcess& broker);
+
+// The wire string of a result, for readable failure messages.
+inline std::string wire(const JexResult& r) { return static_cast<const char*>(r.getJexResult()); }
+inline std::string str(const JexString& s) { return static_cast<const char*>(s); }
+
+class E2eTest : public testing::Test {
+ protected:
+  explicit E2eTest(std::vector<std::string> extraArgs = {});
+  void SetUp() override;
+
+  // A connection of a user (kind USER) or of a provider of a service.
+  ConnectionID connectUser(const char* user, const char* password, const char* application = "e2e-app");
+  ConnectionID connectProvider(const char* user, const char* password, const char* service,
+                               const char* provider);
+  // Connect with the description given; returns the result and fills id.
+  const JexResult& connect(ConnectionInfo& info, ConnectionID* id);
+
+  void addUser(const char* user, const char* password);
+  // A new user (password: name + "-pw") and a connection of it.
+  ConnectionID newUser(const char* user);
+  void addService(const char* service);
+  void setTemplates(const char* service, Params& in, Params& out);
+  void addProvider(const char* service, const char* provider);
+  JobID submitJob(ConnectionID& conn, const char* service, JobInfo& info, Params& params);
+  JobID submitJob(ConnectionID& conn, const char* service, Params& params);
+  // The job's record read by the administrator.
+  JobInfo jobInfo(const JobID& id);
+  int stateOf(const JobID& id);
+
+  jbt::TempDir dir;
+  jbt::BrokerProcess broker;
+  std::string url;
+  // Held through a pointer: the proxy's destructor may throw, which a
+  // fixture's destructor must not declare.
+  std::unique_ptr<BrokerProxy> ownedProxy;
+  BrokerProxy& proxy;
+  jbt::Client raw;
+  ConnectionID admin;
+};
+
+}  // namespace e2e
