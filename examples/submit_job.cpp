@@ -82,10 +82,16 @@ std::string upper(const char* text) {
 // A time the broker has set, or false for one not reached yet (the epoch).
 bool reached(const JexDate& date) { return date.getYear() > 1970; }
 
+// The time of day with its zone (the broker gives UTC).
 std::string clock(const JexDate& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", date.getHour(), date.getMinute(), date.getSecond(),
-                date.getMilliSeconds());
+  char text[48];
+  const int zh = date.getTimeZoneHours(), zm = date.getTimeZoneMinutes();
+  if (zh == 0 && zm == 0)
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d UTC", date.getHour(), date.getMinute(), date.getSecond(),
+                  date.getMilliSeconds());
+  else
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d %+03d:%02d", date.getHour(), date.getMinute(),
+                  date.getSecond(), date.getMilliSeconds(), zh, zm < 0 ? -zm : zm);
   return text;
 }
 
