@@ -1,6 +1,6 @@
 // provider: serves one service as a provider for a bounded time.
 //
-//   provider URL USER PASSWORD SERVICE PROVIDER [JOBS [SECONDS]]
+//   provider [OPTIONS] URL USER PASSWORD SERVICE PROVIDER [JOBS [SECONDS]]
 //
 // Connects as the provider PROVIDER of SERVICE (all texts as UTF-8), then
 // polls the broker's requests every 200 ms. For each request it accepts the
@@ -10,13 +10,24 @@
 // stops after JOBS jobs (1 by default; 0 means no limit) or SECONDS seconds
 // (60 by default), whichever comes first, and disconnects. Prints one line
 // per step. Exits with 0 when every step succeeded and, with a limit, that
-// many jobs were served; 1 otherwise; 2 for a wrong command line.
+// many jobs were served (and the messages asked for were received); 1
+// otherwise; 2 for a wrong command line.
+//
+// Options:
+//   --messages N   also wait for N messages sent to this provider; each is
+//                  accepted and printed (default 0)
+//   --work-ms N    after accepting a job, report it half done and work on it
+//                  for N ms before submitting the results (default 0)
+//   --poll-ms N    poll every N ms (default 200)
+// A PASSWORD of "-" is read from the environment variable JEX_PASSWORD, so
+// that it does not show in the process list.
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,16 +41,67 @@ const char* wire(const JexResult& result) { return result.getJexResult(); }
 bool isString(const Parameter& p) { return p.getType().getPrimitiveType() == ParameterType::PRIM_TYPE_STRING; }
 bool isInteger(const Parameter& p) { return p.getType().getPrimitiveType() == ParameterType::PRIM_TYPE_INT; }
 
+// A local text shown as UTF-8.
+std::string shown(const JexString& text) {
+  JexString copy(text);
+  copy.convertToUTF8();
+  return static_cast<const char*>(copy);
+}
+
+const char* kindName(int kind) {
+  switch (kind) {
+    case Recipient::USER: return "user";
+    case Recipient::PROVIDER: return "provider";
+    case Recipient::BROKER: return "broker";
+    default: return "sender";
+  }
+}
+
+// Reports the job half done (the broker keeps the status with the job) and
+// works on it for the given time; true when the report was taken.
+bool work(BrokerProxy& broker, ConnectionID& connection, JobInfo& job, int workMs) {
+  JobStatus status(1, JexString("working"), JexString(""));
+  status.setPercentDone(50.0);
+  job.setJobStatus(status);
+  JobID id(job.getID());
+  const JexResult& reported = broker.SetJobInfo(connection, id, job);
+  std::printf("status: %s job=%s 50%% done (\"working\")\n", wire(reported), static_cast<const char*>(id.getID()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+  return reported == JexResult::errNone;
+}
+
+// Accepts every message waiting for this provider and prints it; adds the
+// number accepted to received. False when a call failed.
+bool readMessages(BrokerProxy& broker, ConnectionID& connection, int& received) {
+  std::vector<BaseConstruct*>* ids = JexList::getNewOUTVector();
+  const JexResult& listed = broker.ListMyMessages(connection, ids);
+  bool ok = listed == JexResult::errNone || listed == JexResult::errNoMessages;
+  if (!ok) std::printf("messages: %s\n", wire(listed));
+  for (std::size_t i = 0; ok && i < ids->size(); ++i) {
+    MessageID id(*static_cast<MessageID*>((*ids)[i]));
+    MessageInfo message;
+    const JexResult& accepted = broker.AcceptMessage(connection, id, &message);
+    std::printf("message: %s %s from %s %s, type %s, body \"%s\"\n", wire(accepted),
+                static_cast<const char*>(id.getID()), kindName(message.getFrom().getType()),
+                shown(message.getFrom().getName()).c_str(), static_cast<const char*>(message.getType().getType()),
+                shown(message.getBody()).c_str());
+    ok = accepted == JexResult::errNone;
+    if (ok) ++received;
+  }
+  JexList::deleteOUTVector(ids, "MessageID");
+  return ok;
+}
+
 // Accepts one request, computes its results and submits them; true when
 // every call succeeded.
-bool serveOne(BrokerProxy& broker, ConnectionID& connection) {
+bool serveOne(BrokerProxy& broker, ConnectionID& connection, int workMs) {
   JobID requested;  // named by AcceptRequests, which picks the job itself
   JobInfo job;
   std::vector<BaseConstruct*>* inputs = JexList::getNewOUTVector();
   JobParameterList parameters(inputs);
   const JexResult& accepted = broker.AcceptRequests(connection, requested, &job, &parameters);
-  std::printf("accept: %s job=%s parameters=%d\n", wire(accepted), static_cast<const char*>(job.getID().getID()),
-              parameters.size());
+  std::printf("accept: %s job=%s name=\"%s\" parameters=%d\n", wire(accepted),
+              static_cast<const char*>(job.getID().getID()), shown(job.getName()).c_str(), parameters.size());
   if (!(accepted == JexResult::errNone)) {
     JexList::deleteOUTVector(inputs, "Parameter");
     return false;
@@ -58,6 +120,7 @@ bool serveOne(BrokerProxy& broker, ConnectionID& connection) {
     }
   }
   JexList::deleteOUTVector(inputs, "Parameter");
+  if (workMs > 0 && !work(broker, connection, job, workMs)) return false;
   const std::string sumText = std::to_string(sum);
   std::printf("compute: result=\"%s\" sum=%s\n", text.c_str(), sumText.c_str());
 
@@ -80,27 +143,67 @@ bool serveOne(BrokerProxy& broker, ConnectionID& connection) {
   return submitted == JexResult::errNone;
 }
 
+// The command line.
+struct Options {
+  int messages = 0;
+  int workMs = 0;
+  int pollMs = 200;
+  int jobs = 1;
+  int seconds = 60;
+  const char* url = nullptr;
+  const char* user = nullptr;
+  const char* password = nullptr;
+  const char* service = nullptr;
+  const char* provider = nullptr;
+};
+
+// Reads the command line; false for a wrong one.
+bool parse(int argc, char** argv, Options& o) {
+  int i = 1;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return false;
+    const int value = std::atoi(argv[++i]);
+    if (option == "--messages") o.messages = value;
+    else if (option == "--work-ms") o.workMs = value;
+    else if (option == "--poll-ms") o.pollMs = value;
+    else return false;
+  }
+  const int rest = argc - i;
+  if (rest < 5 || rest > 7) return false;
+  o.url = argv[i];
+  o.user = argv[i + 1];
+  o.password = argv[i + 2];
+  o.service = argv[i + 3];
+  o.provider = argv[i + 4];
+  if (rest >= 6) o.jobs = std::atoi(argv[i + 5]);
+  if (rest == 7) o.seconds = std::atoi(argv[i + 6]);
+  if (std::strcmp(o.password, "-") == 0) o.password = std::getenv("JEX_PASSWORD");
+  return o.password != nullptr && o.jobs >= 0 && o.seconds > 0 && o.messages >= 0 && o.workMs >= 0 &&
+         o.pollMs > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6 || argc > 8) {
-    std::fprintf(stderr, "usage: %s URL USER PASSWORD SERVICE PROVIDER [JOBS [SECONDS]]\n", argv[0]);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines show at once, also through a pipe
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: %s [--messages N] [--work-ms N] [--poll-ms N] URL USER PASSWORD SERVICE PROVIDER "
+                 "[JOBS [SECONDS]]\n"
+                 "  (JOBS 0 or more, SECONDS positive; PASSWORD \"-\" reads JEX_PASSWORD)\n",
+                 argv[0]);
     return 2;
   }
-  const int jobs = argc >= 7 ? std::atoi(argv[6]) : 1;
-  const int seconds = argc == 8 ? std::atoi(argv[7]) : 60;
-  if (jobs < 0 || seconds <= 0) {
-    std::fprintf(stderr, "%s: JOBS must be 0 or more and SECONDS positive\n", argv[0]);
-    return 2;
-  }
-  BrokerProxy broker(argv[1]);
+  BrokerProxy broker(o.url);
 
   ConnectionInfo info;
   info.setType(ConnectionInfo::PROVIDER);
-  info.setUserName(JexString(argv[2]));
-  info.setPassword(Password(JexString(argv[3])));
-  info.setService(JexString(argv[4]));
-  info.setProvider(JexString(argv[5]));
+  info.setUserName(JexString(o.user));
+  info.setPassword(Password(JexString(o.password)));
+  info.setService(JexString(o.service));
+  info.setProvider(JexString(o.provider));
   info.setApplication(JexString("provider"));
   char host[256] = "";
   if (gethostname(host, sizeof host - 1) == 0) info.setMachine(JexString(host));
@@ -112,33 +215,46 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   int served = 0;
+  int received = 0;
   std::size_t lastWaiting = static_cast<std::size_t>(-1);  // shows the first poll
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (ok && (jobs == 0 || served < jobs) && std::chrono::steady_clock::now() < deadline) {
-    std::vector<BaseConstruct*>* requests = JexList::getNewOUTVector();
-    const JexResult& listed = broker.ListRequests(connection, requests);
-    const std::size_t waiting = requests->size();
-    JexList::deleteOUTVector(requests, "JobID");
-    // An empty queue may be reported as "no jobs"; that is no failure.
-    if (!(listed == JexResult::errNone) && !(listed == JexResult::errNoJobs)) {
-      std::printf("requests: %s\n", wire(listed));
-      ok = false;
-      break;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
+  for (;;) {
+    const bool jobsDone = o.jobs != 0 && served >= o.jobs;
+    const bool messagesDone = received >= o.messages;
+    if (!ok || (jobsDone && messagesDone) || std::chrono::steady_clock::now() >= deadline) break;
+    bool idle = true;
+    if (!jobsDone) {
+      std::vector<BaseConstruct*>* requests = JexList::getNewOUTVector();
+      const JexResult& listed = broker.ListRequests(connection, requests);
+      const std::size_t waiting = requests->size();
+      JexList::deleteOUTVector(requests, "JobID");
+      // An empty queue may be reported as "no jobs"; that is no failure.
+      if (!(listed == JexResult::errNone) && !(listed == JexResult::errNoJobs)) {
+        std::printf("requests: %s\n", wire(listed));
+        ok = false;
+        break;
+      }
+      if (waiting != lastWaiting) std::printf("requests: %s waiting=%zu\n", wire(listed), waiting);
+      lastWaiting = waiting;
+      if (waiting > 0) {
+        ok = serveOne(broker, connection, o.workMs);
+        if (ok) ++served;
+        lastWaiting = static_cast<std::size_t>(-1);  // show the queue again after each job
+        idle = false;
+      }
     }
-    if (waiting != lastWaiting) std::printf("requests: %s waiting=%zu\n", wire(listed), waiting);
-    lastWaiting = waiting;
-    if (waiting == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      continue;
+    if (ok && !messagesDone) {
+      const int before = received;
+      ok = readMessages(broker, connection, received);
+      if (received != before) idle = false;
     }
-    ok = serveOne(broker, connection);
-    if (ok) ++served;
-    lastWaiting = static_cast<std::size_t>(-1);  // show the queue again after each job
+    if (ok && idle) std::this_thread::sleep_for(std::chrono::milliseconds(o.pollMs));
   }
-  std::printf("served: %d job(s)%s\n", served,
-              ok && jobs != 0 && served < jobs ? " (time is up)" : "");
+  std::printf("served: %d job(s)%s\n", served, ok && o.jobs != 0 && served < o.jobs ? " (time is up)" : "");
+  if (o.messages > 0)
+    std::printf("received: %d message(s)%s\n", received, ok && received < o.messages ? " (time is up)" : "");
 
   const JexResult& closed = broker.Disconnect(connection);
   std::printf("disconnect: %s\n", wire(closed));
-  return ok && (jobs == 0 || served == jobs) && closed == JexResult::errNone ? 0 : 1;
+  return ok && (o.jobs == 0 || served == o.jobs) && received >= o.messages && closed == JexResult::errNone ? 0 : 1;
 }

@@ -22,6 +22,17 @@
 
 using namespace jexbroker;
 
+#if defined(__SANITIZE_THREAD__)
+// Built with ThreadSanitizer (JEXBROKER_TSAN): the Debian cpp-httplib is a
+// shared library built without it. Its function-local statics (the set of
+// known methods its request-line parser builds on first use) are read
+// through an inline check of their guard that the sanitizer cannot see, so
+// two workers serving their first requests at once look like a race on
+// that set. Reports from calls the library makes are therefore left out;
+// the library's own memory accesses are not checked in any case.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
+
 namespace {
 
 const char kPasswordEnv[] = "JEXBROKER_ADMIN_PASSWORD";

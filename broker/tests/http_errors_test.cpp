@@ -1,7 +1,9 @@
 // The table of bad-input replies, the unknown method and the log line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "Client.h"
 
@@ -123,11 +125,25 @@ TEST_F(HttpErrors, UnknownMethodAndMissingParameterAreResults) {
   EXPECT_TRUE(listEntries(list.member("UsersAsString").doc()).empty());
 }
 
+// The broker writes a request's log line after handing the reply to the
+// socket, so the line of the last request may follow its reply a moment
+// later (more so in a sanitizer build): waits for it, 10 s at most.
+std::string logHolding(const BrokerProcess& broker, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string log = broker.logText();
+  while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = broker.logText();
+  }
+  return log;
+}
+
 TEST_F(HttpErrors, EveryRequestGetsOneLogLineWithoutItsValues) {
   Client c(broker);
   c.result(Req("GetUserInfo").conn("secret-connection-id").text("userName", "secret-user-name"));
   send(customPost("/nowhere", {kXml}, ""));
-  std::string log = broker.logText();
+  logHolding(broker, "method=GetUserInfo");
+  std::string log = logHolding(broker, "method=- result=\"-\" status=404");
   static const std::regex line(
       "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z peer=127\\.0\\.0\\.1:\\d+ "
       "method=GetUserInfo result=\"BAD_CONNECTION_ID\" status=200 ms=\\d+\\.\\d{3} in=\\d+ "

@@ -1,0 +1,220 @@
+// jexbroker_load: the broker under load from several client processes.
+//
+//   jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]
+//                  [--outstanding N] [--kill] [--broker PATH] [--keep]
+//
+// Starts jexbroker on 127.0.0.1 with a database file in a new folder under
+// /tmp, sets it up as its administrator, then runs N consumer and N provider
+// processes (5 and 3 by default) for S seconds (30), after which consumers
+// submit no new job and everything drains for at most the --drain seconds
+// (30). With --kill the broker is killed (SIGKILL) halfway through and
+// started again on the same database file and port. Then the checks of
+// Verify.h run, the broker is stopped with SIGTERM (it must exit with 0
+// and, in a sanitizer build, report nothing). Prints the figures and the
+// failed checks; exits with 0 when all checks passed, 1 otherwise, 2 for a
+// wrong command line. The folder is removed unless a check failed or
+// --keep was given.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "BrokerRun.h"
+#include "Load.h"
+#include "Verify.h"
+
+using namespace jexload;
+
+namespace {
+
+struct Settings {
+  int consumers = 5;
+  int providers = 3;
+  int seconds = 30;
+  int drain = 30;
+  int outstanding = 8;
+  bool kill = false;
+  bool keep = false;
+  std::string broker = JEXBROKER_PATH;
+};
+
+const char kUsage[] =
+    "usage: jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]\n"
+    "                      [--outstanding N] [--kill] [--broker PATH] [--keep]\n";
+
+bool parse(int argc, char** argv, Settings& s) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string o = argv[i];
+    if (o == "--kill") { s.kill = true; continue; }
+    if (o == "--keep") { s.keep = true; continue; }
+    if (i + 1 >= argc) return false;
+    const char* v = argv[++i];
+    if (o == "--broker") { s.broker = v; continue; }
+    const int n = std::atoi(v);
+    if (o == "--consumers") s.consumers = n;
+    else if (o == "--providers") s.providers = n;
+    else if (o == "--seconds") s.seconds = n;
+    else if (o == "--drain") s.drain = n;
+    else if (o == "--outstanding") s.outstanding = n;
+    else return false;
+  }
+  return s.consumers > 0 && s.providers > 0 && s.seconds > 0 && s.drain > 0 && s.outstanding > 0;
+}
+
+// A client process: this program again, with --role.
+pid_t spawnClient(const char* role, int index, const std::string& url, const std::string& dir,
+                  std::int64_t stopAt, std::int64_t drainAt, int outstanding) {
+  std::vector<std::string> args = {"jexbroker_load", "--role", role, std::to_string(index), url, dir,
+                                   std::to_string(stopAt), std::to_string(drainAt), std::to_string(outstanding)};
+  std::cout.flush();
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  const std::string out = dir + "/" + role + std::to_string(index) + ".out";
+  if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(out.c_str(), "a", stderr) == nullptr) _exit(127);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv("/proc/self/exe", argv.data());
+  _exit(127);
+}
+
+// Waits for every process until the deadline; kills (SIGKILL) and counts
+// those still running then, and those that failed.
+int waitAll(std::vector<pid_t>& pids, std::int64_t deadlineMs, const char* what) {
+  int failed = 0;
+  while (!pids.empty()) {
+    for (auto it = pids.begin(); it != pids.end();) {
+      int status = 0;
+      if (waitpid(*it, &status, WNOHANG) == *it) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        it = pids.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (pids.empty()) break;
+    if (nowMs() > deadlineMs) {
+      std::cout << "load: FAIL " << pids.size() << " " << what << " process(es) still running at the deadline\n";
+      for (pid_t pid : pids) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ++failed;
+      }
+      pids.clear();
+      break;
+    }
+    sleepMs(50);
+  }
+  return failed;
+}
+
+int clientMain(int argc, char** argv) {
+  if (argc != 9) return 2;
+  ClientArgs a;
+  a.index = std::atoi(argv[3]);
+  a.url = argv[4];
+  a.dir = argv[5];
+  a.stopAtMs = std::atoll(argv[6]);
+  a.drainAtMs = std::atoll(argv[7]);
+  a.outstanding = std::atoi(argv[8]);
+  if (std::strcmp(argv[2], "consumer") == 0) return runConsumer(a);
+  if (std::strcmp(argv[2], "provider") == 0) return runProvider(a);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--role") == 0) return clientMain(argc, argv);
+  Settings s;
+  if (!parse(argc, argv, s)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  char pattern[] = "/tmp/jexload.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("jexbroker_load: mkdtemp");
+    return 1;
+  }
+  const std::string dir = pattern;
+  std::cout << "load: " << s.consumers << " consumers, " << s.providers << " providers, " << s.seconds << " s + at most "
+            << s.drain << " s to drain" << (s.kill ? ", broker killed halfway and restarted" : "") << "; folder "
+            << dir << "\n";
+
+  BrokerRun broker(s.broker, dir);
+  if (!broker.start(0)) {
+    std::cout << "load: FAIL the broker did not start (" << s.broker << ")\n";
+    return 1;
+  }
+  const std::string url = broker.url();
+  if (!setUp(url, s.consumers, s.providers)) return 1;
+
+  const std::int64_t t0 = nowMs();
+  const std::int64_t stopAt = t0 + s.seconds * 1000LL;
+  const std::int64_t drainAt = stopAt + s.drain * 1000LL;
+  std::vector<pid_t> providers, consumers;
+  for (int i = 0; i < s.providers; ++i)
+    providers.push_back(spawnClient("provider", i, url, dir, stopAt, drainAt, s.outstanding));
+  for (int i = 0; i < s.consumers; ++i)
+    consumers.push_back(spawnClient("consumer", i, url, dir, stopAt, drainAt, s.outstanding));
+
+  long problems = 0;
+  if (s.kill) {
+    sleepMs(static_cast<int>(s.seconds * 500LL));
+    broker.kill();
+    const std::int64_t killed = nowMs();
+    if (!broker.start(broker.port())) {
+      std::cout << "load: FAIL the broker did not start again on port " << broker.port() << "\n";
+      ++problems;
+    } else {
+      std::cout << "load: broker killed (SIGKILL) at " << (killed - t0) / 1000.0 << " s, listening again after "
+                << nowMs() - killed << " ms\n";
+    }
+  }
+
+  int failedClients = waitAll(consumers, drainAt + 15000, "consumer");
+  const std::int64_t drained = nowMs();
+  { std::FILE* stop = std::fopen((dir + "/stop").c_str(), "w"); if (stop) std::fclose(stop); }
+  failedClients += waitAll(providers, nowMs() + 15000, "provider");
+  if (failedClients != 0) {
+    std::cout << "load: FAIL " << failedClients << " client process(es) failed (see their .events files)\n";
+    problems += failedClients;
+  }
+
+  const Findings f = verify(url, dir, s.consumers, s.providers);
+  problems += f.problems;
+  const long requests = broker.requestLines();
+  const int stopped = broker.stop();
+  if (stopped != 0) {
+    std::cout << "load: FAIL the broker's exit status after SIGTERM was " << stopped << "\n";
+    ++problems;
+  }
+  if (broker.sanitizerReport()) {
+    std::cout << "load: FAIL the broker's standard error holds a sanitizer report: " << broker.errPath() << "\n";
+    ++problems;
+  }
+
+  const double runSeconds = (drained - t0) / 1000.0;
+  std::printf("load: %ld jobs acknowledged, %ld held by the broker; %ld calls lost their reply (errUnknown), %ld "
+              "resent submissions had taken effect, %ld jobs found again by their provider\n",
+              f.acked, f.jobs, f.lostReplies, f.duplicates, f.recovered);
+  std::printf("load: %ld requests in %.1f s (%.0f per second), %.0f jobs per second through submit, accept, "
+              "results and acceptance\n", requests, runSeconds, requests / runSeconds, f.acked / runSeconds);
+  if (problems == 0) {
+    std::printf("load: PASS\n");
+    if (!s.keep) std::filesystem::remove_all(dir);
+    return 0;
+  }
+  std::printf("load: FAIL (%ld problems); the run's files are in %s\n", problems, dir.c_str());
+  return 1;
+}

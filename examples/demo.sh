@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The demo: starts a local jexbroker with a fresh database and runs the
+# example programs against it, each as a process of its own.
+#
+#   examples/demo.sh BUILD_DIR [--keep]
+#
+# 1. jexbroker starts on 127.0.0.1 (a free port) with its database in a new
+#    temporary folder and an administrator password generated here, handed
+#    over in a file and in the environment (never printed).
+# 2. examples/admin creates a user, a service with input and output
+#    templates, and a provider of that service.
+# 3. examples/provider connects as that provider and serves requests;
+#    examples/submit_job, as the user, submits three jobs (one with a
+#    non-ASCII name), follows each through queued, processing and done,
+#    accepts and checks the results, and sends the provider a message, which
+#    the provider accepts.
+# 4. The broker is stopped and the temporary folder removed, on every exit.
+#
+# Every line of the examples is shown with the program's name in front.
+# Exits with 0 only when every step gave the expected result. With --keep the
+# broker keeps running after a successful run; its URL and how to stop it
+# are printed.
+set -uo pipefail
+
+usage() { echo "usage: $0 BUILD_DIR [--keep]" >&2; exit 2; }
+[ $# -ge 1 ] || usage
+BUILD="$(cd "$1" 2>/dev/null && pwd)" || { echo "demo: no build folder $1" >&2; exit 2; }
+shift
+KEEP=0
+for arg in "$@"; do
+  case "$arg" in
+    --keep) KEEP=1 ;;
+    *) usage ;;
+  esac
+done
+
+BROKER="$BUILD/broker/jexbroker"
+EXAMPLES="$BUILD/examples"
+for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job"; do
+  [ -x "$program" ] || { echo "demo: $program is missing (build first: ./run build)" >&2; exit 2; }
+done
+
+SERVLET=/servlet/com.zarq.jex.broker.soap.brokerSoapServlet
+SERVICE=uppercase
+PROVIDER=p1
+CONSUMER=alice
+SECONDS_LIMIT=40          # what the provider and the consumer wait at most
+START=$(date +%s.%N)
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/jexdemo.XXXXXX")" || { echo "demo: cannot make a temporary folder" >&2; exit 1; }
+BROKER_PID=""
+PROVIDER_PID=""
+PREFIX_PID=""
+KEPT=0
+
+# Ends what this script started (by process id) and removes the folder;
+# runs on every exit. A broker kept with --keep stays, with its folder.
+cleanup() {
+  if [ -n "$PROVIDER_PID" ] && kill -0 "$PROVIDER_PID" 2>/dev/null; then
+    kill -TERM "$PROVIDER_PID" 2>/dev/null
+    wait "$PROVIDER_PID" 2>/dev/null
+  fi
+  [ -n "$PREFIX_PID" ] && wait "$PREFIX_PID" 2>/dev/null
+  if [ "$KEPT" = 0 ]; then
+    [ -n "$BROKER_PID" ] && stop_broker
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+say() { printf 'demo: %s\n' "$*"; }
+
+# Copies its input to the output with the program's name in front of each line.
+prefix() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do printf '%-12s %s\n' "[$1]" "$line"; done
+}
+
+# A random text for a password: 18 random bytes in Base64url, 24 characters.
+new_password() { head -c 18 /dev/urandom | base64 | tr '+/' '-_'; }
+
+# Stops the broker with SIGTERM and waits for it (10 s at most, then
+# SIGKILL); its exit status goes to STOPPED.
+STOPPED=""
+stop_broker() {
+  local pid="$BROKER_PID"
+  BROKER_PID=""
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  STOPPED=$?
+}
+
+# --- 1. the broker ---------------------------------------------------------
+umask 077
+ADMIN_PASSWORD="$(new_password)"
+USER_PASSWORD="$(new_password)"
+printf '%s\n' "$ADMIN_PASSWORD" > "$WORK/admin-password"
+printf '%s\n' "$USER_PASSWORD" > "$WORK/user-password"
+
+# In a session of its own, so that a Ctrl-C meant for the demo reaches the
+# broker only as the SIGTERM of the clean-up.
+setsid "$BROKER" --listen 127.0.0.1 --port 0 --port-file "$WORK/port" --db "$WORK/jexbroker.db" \
+  --admin-password-file "$WORK/admin-password" --log "$WORK/broker.log" \
+  > "$WORK/broker.out" 2>&1 < /dev/null &
+BROKER_PID=$!
+
+PORT=""
+for _ in $(seq 200); do   # 20 s at most
+  if [ -s "$WORK/port" ]; then PORT="$(cat "$WORK/port")"; break; fi
+  kill -0 "$BROKER_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$PORT" ]; then
+  say "jexbroker did not start:"
+  cat "$WORK/broker.out" "$WORK/broker.log" 2>/dev/null | prefix jexbroker
+  exit 1
+fi
+URL="http://127.0.0.1:$PORT$SERVLET"
+say "jexbroker $BROKER_PID listening on $URL"
+say "database $WORK/jexbroker.db (new), administrator \"admin\" with a generated password"
+
+FAILED=0
+step_result() { # name status
+  if [ "$2" -ne 0 ]; then say "$1 failed (exit status $2)"; FAILED=1; fi
+}
+
+# --- 2. the administrator ---------------------------------------------------
+JEX_ADMIN_PASSWORD="$ADMIN_PASSWORD" JEX_USER_PASSWORD="$USER_PASSWORD" \
+  "$EXAMPLES/admin" "$URL" admin "$CONSUMER" "$SERVICE" "$PROVIDER" 2>&1 | prefix admin
+step_result admin "${PIPESTATUS[0]}"
+
+# --- 3. provider and consumer -----------------------------------------------
+if [ "$FAILED" = 0 ]; then
+  mkfifo "$WORK/provider.out"
+  prefix provider < "$WORK/provider.out" &
+  PREFIX_PID=$!
+  JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/provider" --messages 1 --work-ms 300 --poll-ms 100 \
+    "$URL" "$CONSUMER" - "$SERVICE" "$PROVIDER" 3 "$SECONDS_LIMIT" > "$WORK/provider.out" 2>&1 &
+  PROVIDER_PID=$!
+
+  JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/submit_job" --poll-ms 100 --accept \
+    --name "Quarterly report" --name "Crème brûlée für Zoë" --name "Third job" \
+    --message-to "$PROVIDER" --message "All three results received, thank you" \
+    "$URL" "$CONSUMER" - "$SERVICE" "$SECONDS_LIMIT" 2>&1 | prefix submit_job
+  CONSUMER_STATUS=${PIPESTATUS[0]}
+  step_result submit_job "$CONSUMER_STATUS"
+
+  # The provider ends by itself once it has served three jobs and read the
+  # message; when the consumer failed, there is nothing left to wait for.
+  [ "$CONSUMER_STATUS" -ne 0 ] && kill -TERM "$PROVIDER_PID" 2>/dev/null
+  wait "$PROVIDER_PID"
+  PROVIDER_STATUS=$?
+  PROVIDER_PID=""
+  wait "$PREFIX_PID"
+  PREFIX_PID=""
+  step_result provider "$PROVIDER_STATUS"
+fi
+
+# --- 4. the end --------------------------------------------------------------
+REQUESTS=$(grep -c ' method=' "$WORK/broker.log" 2>/dev/null)
+NOT_OK=$(grep ' method=' "$WORK/broker.log" 2>/dev/null | grep -vc ' status=200 ')
+say "the broker answered $REQUESTS requests ($NOT_OK not with HTTP 200)"
+[ "$NOT_OK" = 0 ] || FAILED=1
+ELAPSED=$(awk -v s="$START" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
+
+if [ "$FAILED" = 0 ] && [ "$KEEP" = 1 ]; then
+  KEPT=1
+  say "every step gave the expected result ($ELAPSED s)"
+  say "jexbroker keeps running at $URL"
+  say "  administrator \"admin\", password in $WORK/admin-password"
+  say "  user \"$CONSUMER\", password in $WORK/user-password; service \"$SERVICE\", provider \"$PROVIDER\""
+  say "  stop it with: kill $BROKER_PID && rm -rf $WORK"
+  exit 0
+fi
+
+stop_broker
+if [ "$STOPPED" = 0 ]; then
+  say "jexbroker stopped"
+else
+  say "jexbroker ended with exit status $STOPPED"
+  FAILED=1
+fi
+if [ "$FAILED" = 0 ]; then
+  say "every step gave the expected result ($ELAPSED s)"
+  exit 0
+fi
+say "FAILED; the end of the broker's log:"
+tail -n 30 "$WORK/broker.log" | prefix jexbroker
+exit 1
