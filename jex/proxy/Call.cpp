@@ -9,6 +9,12 @@
 
 namespace jex::detail {
 
+JexString convertedToLocal(const JexString& text) {
+  JexString copy(text);
+  copy.convertToMultiByte();
+  return copy;
+}
+
 Call::Call(BrokerProxy& proxy, const char* method) : fProxy(proxy), fMethod(method) {
   fHttp = std::make_unique<HttpClient>(DOMString(proxy.fURL));
 }

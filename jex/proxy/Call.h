@@ -38,6 +38,10 @@ class SOAP_Message;
 
 namespace jex::detail {
 
+// A copy of text converted from UTF-8 to local text: what the operations
+// that convert texts of the caller's records in place store back.
+JexString convertedToLocal(const JexString& text);
+
 class Call {
  public:
   Call(BrokerProxy& proxy, const char* method);

@@ -7,24 +7,19 @@
 #include "jex/records/ConnectionRecords.h"
 
 using jex::detail::Call;
+using jex::detail::convertedToLocal;
 
 namespace {
 
 // The texts an application hands to Connect arrive as UTF-8; the user name,
 // application, machine and password text are turned into local text in the
 // caller's own description before it is sent (and stay so afterwards).
-JexString toLocal(const JexString& text) {
-  JexString copy(text);
-  copy.convertToMultiByte();
-  return copy;
-}
-
 void convertConnectTexts(ConnectionInfo& info) {
-  info.setUserName(toLocal(info.getUserName()));
-  info.setApplication(toLocal(info.getApplication()));
-  info.setMachine(toLocal(info.getMachine()));
+  info.setUserName(convertedToLocal(info.getUserName()));
+  info.setApplication(convertedToLocal(info.getApplication()));
+  info.setMachine(convertedToLocal(info.getMachine()));
   Password password(info.getPassword());
-  password.setPassword(toLocal(password.getPassword()));
+  password.setPassword(convertedToLocal(password.getPassword()));
   info.setPassword(password);
 }
 

@@ -14,34 +14,29 @@
 #include "jex/records/JobRecords.h"
 
 using jex::detail::Call;
+using jex::detail::convertedToLocal;
 
 namespace {
-
-JexString toLocal(const JexString& text) {
-  JexString copy(text);
-  copy.convertToMultiByte();
-  return copy;
-}
 
 // Name, preferred provider, service and user, then the notification
 // address through a copy of the notification record.
 void convertJobInfo(JobInfo& info) {
-  info.setName(toLocal(info.getName()));
-  info.setPreferredProvider(toLocal(info.getPreferredProvider()));
-  info.setService(toLocal(info.getService()));
-  info.setUser(toLocal(info.getUser()));
+  info.setName(convertedToLocal(info.getName()));
+  info.setPreferredProvider(convertedToLocal(info.getPreferredProvider()));
+  info.setService(convertedToLocal(info.getService()));
+  info.setUser(convertedToLocal(info.getUser()));
   NotifyInfo notify(info.getNotify());
-  notify.setAddress(toLocal(notify.getAddress()));
+  notify.setAddress(convertedToLocal(notify.getAddress()));
   info.setNotify(notify);
 }
 
 // Name, service, provider, preferred provider and consumer of a filter.
 void convertFilter(JobInfo& filter) {
-  filter.setName(toLocal(filter.getName()));
-  filter.setService(toLocal(filter.getService()));
-  filter.setProvider(toLocal(filter.getProvider()));
-  filter.setPreferredProvider(toLocal(filter.getPreferredProvider()));
-  filter.setConsumer(toLocal(filter.getConsumer()));
+  filter.setName(convertedToLocal(filter.getName()));
+  filter.setService(convertedToLocal(filter.getService()));
+  filter.setProvider(convertedToLocal(filter.getProvider()));
+  filter.setPreferredProvider(convertedToLocal(filter.getPreferredProvider()));
+  filter.setConsumer(convertedToLocal(filter.getConsumer()));
 }
 
 }  // namespace

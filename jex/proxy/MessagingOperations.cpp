@@ -16,12 +16,8 @@ namespace {
 // copy of the sender; the caller's filter keeps the converted texts.
 void convertSender(MessageInfo& filter) {
   Recipient from(filter.getFrom());
-  JexString name(from.getName());
-  name.convertToMultiByte();
-  from.setName(name);
-  JexString service(from.getService());
-  service.convertToMultiByte();
-  from.setService(service);
+  from.setName(jex::detail::convertedToLocal(from.getName()));
+  from.setService(jex::detail::convertedToLocal(from.getService()));
   filter.setFrom(from);
 }
 
