@@ -4,7 +4,8 @@
 // at most 87 characters; otherwise the method is "Heartbeat" and the whole
 // input is the reply), then the reply text as UTF-8 bytes. The message is
 // encoded for that method (which sets the response element name), parses
-// the reply, checks it for a fault, lets every record class of kRecords and
+// the reply as a broker call does (checked against the converted text),
+// checks it for a fault, lets every record class of kRecords and
 // a vector of every list class decode a reply member, and reads the result.
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
+#include "jex/soap/XmlWriter.h"
 
 namespace {
 
@@ -121,6 +123,22 @@ void checkFaultTexts(const Fault& fault) {
   }
 }
 
+// A broker call parses the reply bytes as they are when they are well-formed
+// UTF-8, and converted (bad sequences replaced) otherwise; both ways must
+// give the same document as the converted text.
+void sameAsConverted(SOAP_Message& message, const std::string& reply) {
+  SOAP_Message converted;
+  try {
+    converted.genericDecode(DOMString::fromUTF8(reply.data(), reply.size()));
+  } catch (...) {
+    jexfuzz::fail("the converted reply does not parse where the bytes did");
+  }
+  std::string a, b;
+  jex::detail::writeNode(a, message.GetDOM_Document());
+  jex::detail::writeNode(b, converted.GetDOM_Document());
+  if (a != b) jexfuzz::fail("the reply bytes and the converted reply parse differently");
+}
+
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
@@ -137,7 +155,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   jexfuzz::runInput("envelope", [&] {
     SOAP_Message message;
     message.Encode(method.c_str(), 0);
-    message.genericDecode(DOMString::fromUTF8(reply.data(), reply.size()));
+    jex::detail::decodeReplyBytes(message, reply.data(), reply.size());
+    sameAsConverted(message, reply);
     message.bCheckFault();
     checkFaultTexts(message.GetFault());
     for (const RecordRow& row : kRecords) jexfuzz::runInput(row.member, [&] { row.decode(message, row.member, row.freedAs); });

@@ -102,8 +102,9 @@ const JexResult& Call::run() {
     if (fRewrite != nullptr) fRequest = fRewrite(fRequest);
 
     const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
-    fReply = fHttp->post(fRequest, DOMString(urn.c_str()));
-    message->genericDecode(fReply);
+    const std::string reply = fHttp->postForBytes(fRequest, DOMString(urn.c_str()));
+    fReply = DOMString::fromUTF8(reply.data(), reply.size());
+    decodeReplyBytes(*message, reply.data(), reply.size());
     if (message->bCheckFault()) {
       message.reset();
       return finish(JexResult::errUnknown);
