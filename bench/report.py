@@ -2,7 +2,7 @@
 """Turns the benchmark timings and peak-memory lines into the table of
 figures (printed), BENCHMARKS.md and the data file of the decoding plot.
 
-usage: report.py TIMINGS_JSON MEMORY_TXT BENCHMARKS_MD DECODE_DAT
+usage: report.py TIMINGS_JSON MEMORY_TXT BENCHMARKS_MD DECODE_DAT [BROKER_TXT]
 """
 import datetime
 import json
@@ -27,7 +27,7 @@ def medians(path):
 
 def find(times, prefix, arg=None):
     for name, t in times.items():
-        base = re.sub(r"/min_time:[0-9.]+$", "", name)
+        base = re.sub(r"/(min_time|iterations|repeats):[0-9.]+", "", name)
         if arg is None and base == prefix:
             return t
         if arg is not None and base == "%s/%d" % (prefix, arg):
@@ -45,15 +45,17 @@ def memory(path):
 
 def main():
     timings, memory_txt, md_path, dat_path = sys.argv[1:5]
+    broker_txt = sys.argv[5] if len(sys.argv) > 5 else None
     t, context = medians(timings)
     figures = []  # (figure, value, goal text, met)
 
-    def ratio(name, a, b, goal, detail):
+    def ratio(name, a, b, goal, detail, at_least=False):
+        sign = ">=" if at_least else "<="
         if a is None or b is None:
-            figures.append((name, None, "<= %g" % goal, False, detail))
+            figures.append((name, None, "%s %g" % (sign, goal), False, detail))
             return
         r = a / b
-        figures.append((name, r, "<= %g" % goal, r <= goal, detail))
+        figures.append((name, r, "%s %g" % (sign, goal), r >= goal if at_least else r <= goal, detail))
 
     lib = find(t, "BM_RoundTrip_Library")
     raw = find(t, "BM_RoundTrip_RawSocket")
@@ -67,6 +69,14 @@ def main():
               "%.2f ms / %.3f ms" % (e, w) if e and w else "")
     e1, e10 = find(t, "BM_Writer_Encode", 1000), find(t, "BM_Writer_Encode", 10000)
     ratio("Writer: growth, Encode 10,000 / 1,000", e10, e1, 12, "%.2f ms / %.2f ms" % (e10, e1) if e1 and e10 else "")
+    for n in (1000, 10000):
+        e = find(t, "BM_Writer_SubmitJob_Encode", n)
+        w = find(t, "BM_Writer_SubmitJob_WriterAlone", n)
+        ratio("Large requests: SubmitJob Encode / writer alone, %d parameters" % n, e, w, 3,
+              "%.2f ms / %.3f ms" % (e, w) if e and w else "")
+    s1, s10 = find(t, "BM_Writer_SubmitJob_Encode", 1000), find(t, "BM_Writer_SubmitJob_Encode", 10000)
+    ratio("Large requests: growth, SubmitJob Encode 10,000 / 1,000", s10, s1, 12,
+          "%.2f ms / %.2f ms" % (s10, s1) if s1 and s10 else "")
 
     kinds = sorted({m.group(1) for m in (re.match(r"BM_ListDecode_Library<(\w+)>/", k) for k in t) if m})
     decode_rows = {}
@@ -89,6 +99,24 @@ def main():
           "%.1f ms / %.1f ms" % (r10, r1) if r1 and r10 else "")
 
     mem = memory(memory_txt)
+
+    broker = {}
+    if broker_txt and os.path.exists(broker_txt):
+        for line in open(broker_txt):
+            if "=" in line:
+                k, v = line.rstrip("\n").split("=", 1)
+                broker[k] = v
+    if broker:
+        num = lambda k: float(broker[k])
+        ratio("Broker: Heartbeat H / raw fixed reply B", num("H_us"), num("B_us"), 2,
+              "%.1f us / %.1f us" % (num("H_us"), num("B_us")))
+        cores = int(broker["cores"])
+        ratio("Broker: throughput T8 / T1 (%d cores)" % cores, num("T8"), num("T1"), 3 if cores >= 4 else 1.5,
+              "%.0f/s / %.0f/s" % (num("T8"), num("T1")), at_least=True)
+        ratio("Broker: ListJobsInfo of 10,000 L / (10,000 x GetJobInfo G)", num("L_ms"), 10000 * num("G_us") / 1000,
+              0.25, "%.1f ms / (10,000 x %.1f us)" % (num("L_ms"), num("G_us")))
+        ratio("Broker: its own share of L (log ms) / L", num("Lbroker_ms"), num("L_ms"), 0.5,
+              "%.1f ms / %.1f ms" % (num("Lbroker_ms"), num("L_ms")))
 
     # Printed table.
     width = max(len(f[0]) for f in figures)
@@ -151,6 +179,18 @@ def main():
         " resident size while one reply is decoded in a fresh process that holds the reply text.",
         "",
     ]
+    if broker:
+        lines += ["## The broker", "",
+                  "`jex_broker_bench` (bench/BrokerBench.cpp) runs jexbroker (built with `-DJEXBROKER_BENCH=ON`) on"
+                  " 127.0.0.1 with `--db :memory:`: H is the median `Heartbeat` round trip through the library"
+                  " (2,000 calls after 200 warm-up), B the median round trip of the same request bytes from a"
+                  " raw-socket client to the endpoint that answers a fixed 400-byte reply (a fresh TCP connection"
+                  " each); T1 and T8 are `Heartbeat` calls per second from 1 and from 8 client processes over 10 s;"
+                  " L is `ListJobsInfo` of 10,000 jobs decoded into the OUT vector (median of 5), G the median"
+                  " `GetJobInfo` round trip, and the broker's share the median `ms` of its log lines for those"
+                  " calls.", "",
+                  "F, H with a database file (`synchronous=FULL`): **%.1f us** on %s (reported, not judged)."
+                  % (float(broker["F_us"]), broker.get("disk", "unknown disk")), ""]
     missed = {name.split(":")[0] for name, value, goal, met, detail in figures if not met}
     notes = {
         "Writer": "Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
