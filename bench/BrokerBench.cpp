@@ -284,6 +284,7 @@ std::string diskOf(const std::string& dir) {
 
 struct Figures {
   double H = 0, B = 0, T1 = 0, T8 = 0, L = 0, G = 0, Lbroker = 0, F = 0;
+  double Hbroker = 0;  // the broker's own median "ms" for the Heartbeat calls of H, in microseconds
   unsigned cores = 0;
   std::size_t fixedBytes = 0;
   std::string disk;
@@ -298,6 +299,8 @@ void measureMemoryBroker(const std::string& exe, const std::string& dir, Figures
   std::printf("broker bench: H and B (%d calls after %d warm-up)\n", kCalls, kWarmUp);
   std::fflush(stdout);
   f.H = heartbeatMedian(proxy, id);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last log lines
+  f.Hbroker = median(loggedMillis(broker.log(), "Heartbeat")) * 1000;
   const std::string request = heartbeatRequestBytes(broker.url(kFixedPath), id);
   f.fixedBytes = rawExchange(broker.port(), request);
   f.B = medianCall(kWarmUp, kCalls, [&] { rawExchange(broker.port(), request); });
@@ -385,7 +388,8 @@ void report(const Figures& f, const char* resultsPath) {
   };
   char text[256];
   std::vector<Row> rows;
-  std::snprintf(text, sizeof text, "H %.1f us / B %.1f us (fixed reply %zu bytes)", f.H, f.B, f.fixedBytes);
+  std::snprintf(text, sizeof text, "H %.1f us (broker's own %.1f us) / B %.1f us (fixed reply %zu bytes)", f.H,
+                f.Hbroker, f.B, f.fixedBytes);
   rows.push_back({"Broker: Heartbeat H / raw fixed reply B", f.H / f.B, 2.0, true, text});
   std::snprintf(text, sizeof text, "T8 %.0f/s / T1 %.0f/s, %u cores", f.T8, f.T1, f.cores);
   rows.push_back({"Broker: throughput T8 / T1", f.T8 / f.T1, throughputGoal, false, text});
@@ -405,7 +409,7 @@ void report(const Figures& f, const char* resultsPath) {
 
   if (resultsPath == nullptr) return;
   std::ofstream out(resultsPath);
-  out << "H_us=" << f.H << "\nB_us=" << f.B << "\nfixed_bytes=" << f.fixedBytes << "\nT1=" << f.T1
+  out << "H_us=" << f.H << "\nH_broker_us=" << f.Hbroker << "\nB_us=" << f.B << "\nfixed_bytes=" << f.fixedBytes << "\nT1=" << f.T1
       << "\nT8=" << f.T8 << "\ncores=" << f.cores << "\nL_ms=" << f.L << "\nG_us=" << f.G
       << "\nLbroker_ms=" << f.Lbroker << "\nF_us=" << f.F << "\ndisk=" << f.disk << "\n";
 }

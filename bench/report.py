@@ -109,7 +109,7 @@ def main():
     if broker:
         num = lambda k: float(broker[k])
         ratio("Broker: Heartbeat H / raw fixed reply B", num("H_us"), num("B_us"), 2,
-              "%.1f us / %.1f us" % (num("H_us"), num("B_us")))
+              "%.1f us (the broker's own %.1f us) / %.1f us" % (num("H_us"), num("H_broker_us"), num("B_us")))
         cores = int(broker["cores"])
         ratio("Broker: throughput T8 / T1 (%d cores)" % cores, num("T8"), num("T1"), 3 if cores >= 4 else 1.5,
               "%.0f/s / %.0f/s" % (num("T8"), num("T1")), at_least=True)
