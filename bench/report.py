@@ -193,15 +193,36 @@ def main():
                   % (float(broker["F_us"]), broker.get("disk", "unknown disk")), ""]
     missed = {name.split(":")[0] for name, value, goal, met, detail in figures if not met}
     notes = {
-        "Writer": "Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
-                  " `appendChild` with several `dynamic_cast` cross-casts through its DOM class hierarchy (type names"
-                  " compared as strings) plus one per ancestor level for its cycle check; with three nodes per entry"
-                  " that is most of `Encode`'s time, while the writer alone runs at several hundred MB/s.",
-        "Round trip": "Round trip: on loopback the raw exchange takes about 70 us; the library adds one envelope build"
-                      " and one Xerces-C parse (whose scanner set-up dominates a 400-byte reply), each some tens of"
-                      " microseconds.",
+        "Writer": "Writer and large requests: building the request document costs far more than writing it, and the"
+                  " cost is the XML library's. By perf (10,000 JobID; SubmitJob with 1,000 parameters alike),"
+                  " Xerces-C's `DOMParentNode::insertBefore` (every `appendChild`) takes 54-57 % of `Encode`, nearly"
+                  " all of it in `dynamic_cast` cross-casts between its node classes (a quarter of `Encode` is"
+                  " `strcmp` of type names inside them); that alone is about 6 times the writer alone, before any"
+                  " node is created or written. `DOMDocument::setStrictErrorChecking(false)` does not help: in"
+                  " Xerces-C 3.2.4 the flag is read only by `importNode` and `DOMEntityReferenceImpl::setReadOnly`,"
+                  " while `insertBefore` runs its checks and casts regardless, so the library does not set it. The"
+                  " list form itself also puts a floor under the ratio: the list is written once into its CDATA"
+                  " text and once more inside the envelope, and converted three times (local text to the UTF-16 of"
+                  " the CDATA node, back to local text, and `Encode`'s UTF-16 result). What the library's own code"
+                  " added (a DOMString per element name and text, an appended element checked against all its"
+                  " ancestors because it already held its text) is gone: `Encode` of 10,000 JobID went from 24.5"
+                  " to about 21 ms.",
+        "Round trip": "Round trip: per `Heartbeat`, measured as CPU time of the calling thread in the running"
+                      " benchmark: building and writing the envelope about 17 us, the HTTP exchange about 85 us"
+                      " (the raw client's exchange about 50 us; the library's 30 s connect and 300 s read limits"
+                      " need a non-blocking connect, a poll and a poll before each read, about 10 us more), parsing"
+                      " the reply about 37 us (16 us when parses run back to back: after the network work its code"
+                      " and data are out of the caches), the rest about 6 us. Keeping one parser instead of making"
+                      " one per reply took the parse from 57 to 37 us and the ratio from 2.5 to about 2.1; the"
+                      " Xerces-C scanner and DOM building that remain cannot be cut further without another parser.",
+        "Broker": "Broker: H holds, beyond B, the library's own part of a round trip (see Round trip above) and"
+                  " the broker's handling of the request (its log `ms`, shown beside H): with both, H stays above"
+                  " 2 B.",
     }
-    shown = [text for key, text in notes.items() if key in missed]
+    notes["Large requests"] = None  # explained under Writer
+    if "Large requests" in missed:
+        missed.add("Writer")
+    shown = [text for key, text in notes.items() if key in missed and text]
     if shown:
         lines += ["## Reading the missed goals", ""] + ["- " + text for text in shown] + [""]
     with open(md_path, "w") as f:

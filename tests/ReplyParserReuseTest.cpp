@@ -1,7 +1,7 @@
 // The reply parser keeps one parser for the process: whatever an earlier
 // reply did to it (refused half-way, nested deep, full of namespace names),
-// the next reply reads as it would with a new parser, and documents read
-// earlier stay valid.
+// the next reply reads as it would with a new parser, documents read earlier
+// stay valid, and the parser never outlives the XML platform layer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,9 @@
 
 #include <xercesc/sax/SAXParseException.hpp>
 
+#include "jex/JexClientLib.h"
 #include "jex/soap/ReplyParser.h"
+#include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -83,6 +85,20 @@ TEST_F(ReplyParserReuse, ParsesOnTwoThreadsAtOnce) {
   other.join();
   EXPECT_TRUE(a);
   EXPECT_TRUE(b);
+}
+
+// Proxies that come and go one after another, each the only holder of the
+// XML platform layer while it lives: the kept parser holds the layer
+// itself, so it is never used after the layer went down (the sanitizer
+// build would report it).
+TEST(ReplyParserLifetime, ProxiesComeAndGo) {
+  for (int round = 0; round < 3; ++round) {
+    ScriptedServer server;
+    server.replyBody(replyEnvelope("Heartbeat"));
+    BrokerProxy proxy(server.url().c_str());
+    ConnectionID id{JexString("c-1")};
+    EXPECT_EQ(&proxy.Heartbeat(id), &JexResult::errNone) << "round " << round;
+  }
 }
 
 }  // namespace
