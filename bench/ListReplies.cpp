@@ -129,7 +129,8 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
 
   SOAP_Message message;
   message.Encode(kListMethod, 0);  // names the response element
-  message.genericDecode(DOMString::fromUTF8(body.data(), body.size()));
+  const DOMString reply = DOMString::fromUTF8(body.data(), body.size());  // kept by a call for its log hook
+  jex::detail::decodeReplyBytes(message, body.data(), body.size());
   if (message.bCheckFault()) return 0;
   std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
   JexVector list(entries);

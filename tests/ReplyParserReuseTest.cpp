@@ -53,6 +53,9 @@ TEST_F(ReplyParserReuse, DocumentsOutliveLaterParses) {
   DOM_Document first = parseReply("<r><e>one</e></r>");
   DOM_Document second = parseReply("<r><e>two</e></r>");
   EXPECT_ANY_THROW(parseReply("<r>"));
+  // A large document is read by a parser of its own, freed after it.
+  DOM_Document large = parseReply("<r><e>" + std::string(200000, 'x') + "</e></r>");
+  EXPECT_EQ(large.getFirstElementByTagName(DOMString("e")).getFirstChild().getNodeValue().length(), 200000u);
   EXPECT_EQ(first.getFirstElementByTagName(DOMString("e")).getFirstChild().getNodeValue(), DOMString("one"));
   EXPECT_EQ(second.getFirstElementByTagName(DOMString("e")).getFirstChild().getNodeValue(), DOMString("two"));
 }

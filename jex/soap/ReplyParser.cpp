@@ -102,10 +102,14 @@ class HardenedParser : public XercesDOMParser {
 // that runs after the keeper is gone (in the destructor of some other static
 // object), uses a parser of its own. A parser that has collected more than
 // kMaxNamespaceNames namespace names (replies with ever new names) is
-// replaced, so that memory does not grow with the number of replies.
+// replaced, so that memory does not grow with the number of replies; and one
+// that has read a document of more than kMaxKeptDocumentBytes is let go
+// after it, since its scanner keeps buffers as large as the largest text it
+// has read (a big list would otherwise stay in memory for good).
 class ParserKeeper {
  public:
   static constexpr unsigned int kMaxNamespaceNames = 64;
+  static constexpr std::size_t kMaxKeptDocumentBytes = 64 * 1024;
 
   ParserKeeper() { XMLPlatformUtils::Initialize(); }
   ~ParserKeeper() {
@@ -133,6 +137,10 @@ class ParserKeeper {
   DOM_Document parseKept(const char* bytes, std::size_t size, const char* systemId) {
     if (fParser == nullptr || fParser->namespaceNamesKept() > kMaxNamespaceNames)
       fParser = std::make_unique<HardenedParser>();
+    if (size > kMaxKeptDocumentBytes) {
+      std::unique_ptr<HardenedParser> once = std::move(fParser);
+      return once->parseOne(bytes, size, systemId);
+    }
     return fParser->parseOne(bytes, size, systemId);
   }
 
