@@ -129,7 +129,6 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
 
   SOAP_Message message;
   message.Encode(kListMethod, 0);  // names the response element
-  const DOMString reply = DOMString::fromUTF8(body.data(), body.size());  // kept by a call for its log hook
   jex::detail::decodeReplyBytes(message, body.data(), body.size());
   if (message.bCheckFault()) return 0;
   std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
@@ -138,6 +137,8 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
   list.setClassName(className);
   message.decode(kListMember, &list);
   message.GetJexResult();
+  message.GetDOM_Document() = DOM_Document();
+  const DOMString logged = DOMString::fromUTF8(body.data(), body.size());  // the text a call logs at its end
   const std::size_t n = entries->size();
   JexList::deleteOUTVector(entries, freedAs);
   return n;
