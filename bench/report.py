@@ -172,9 +172,10 @@ def main():
                 "%.1f" % ((int(m["peak_after_kib"]) - int(m["peak_before_kib"])) / 1024) if m else "n/a"))
     lines += [
         "",
-        "The library decodes from the reply body as the HTTP exchange returns it: the text taken as UTF-8,"
-        " the envelope parsed, checked for a fault, the list member's CDATA document parsed and its entries"
-        " decoded into new objects, the result read. The plain parses are one Xerces-C DOM parse of the"
+        "The library decodes from the reply body as the HTTP exchange returns it, as a call does: the bytes"
+        " parsed as they are (well-formed UTF-8), the envelope checked for a fault, the list member's CDATA"
+        " document parsed and its entries decoded into new objects, the result read, the reply's text made"
+        " for the logging hook. The plain parses are one Xerces-C DOM parse of the"
         " envelope and one of the CDATA document. The decode peak is the growth of the process's peak"
         " resident size while one reply is decoded in a fresh process that holds the reply text.",
         "",
@@ -206,7 +207,7 @@ def main():
                   " the CDATA node, back to local text, and `Encode`'s UTF-16 result). What the library's own code"
                   " added (a DOMString per element name and text, an appended element checked against all its"
                   " ancestors because it already held its text) is gone: `Encode` of 10,000 JobID went from 24.5"
-                  " to about 21 ms.",
+                  " to about 19 ms.",
         "Round trip": "Round trip: per `Heartbeat`, measured as CPU time of the calling thread in the running"
                       " benchmark: building and writing the envelope about 17 us, the HTTP exchange about 85 us"
                       " (the raw client's exchange about 50 us; the library's 30 s connect and 300 s read limits"
@@ -215,9 +216,13 @@ def main():
                       " and data are out of the caches), the rest about 6 us. Keeping one parser instead of making"
                       " one per reply took the parse from 57 to 37 us and the ratio from 2.5 to about 2.1; the"
                       " Xerces-C scanner and DOM building that remain cannot be cut further without another parser.",
-        "Broker": "Broker: H holds, beyond B, the library's own part of a round trip (see Round trip above) and"
-                  " the broker's handling of the request (its log `ms`, shown beside H): with both, H stays above"
-                  " 2 B.",
+        "Broker": ("Broker: H - B = %.0f us, of which the broker's own handling of the request (its log `ms`) is"
+                   " %.0f us and the library's own part of a round trip (see Round trip above) the other %.0f us;"
+                   " H <= 2 B needs H - B <= B = %.0f us."
+                   % (float(broker["H_us"]) - float(broker["B_us"]), float(broker["H_broker_us"]),
+                      float(broker["H_us"]) - float(broker["B_us"]) - float(broker["H_broker_us"]),
+                      float(broker["B_us"])))
+                  if broker else "",
     }
     notes["Large requests"] = None  # explained under Writer
     if "Large requests" in missed:
