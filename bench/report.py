@@ -156,7 +156,7 @@ def main():
     ]
     for name, value, goal, met, detail in figures:
         lines.append("| %s | %s | %s | %s | %s |" % (
-            name, "%.2f" % value if value is not None else "n/a", goal.replace("<=", "≤"),
+            name, "%.2f" % value if value is not None else "n/a", goal.replace("<=", "≤").replace(">=", "≥"),
             "met" if met else "**missed**", detail))
     lines += ["", "## List decoding", "", "![decode time against entries](BENCHMARKS_decode.svg)", "",
               "| entries | class | library (ms) | plain parses (ms) | ratio | reply (MiB) | decode peak (MiB) |",
