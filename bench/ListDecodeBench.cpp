@@ -65,10 +65,16 @@ void registerListDecodeBenchmarks() {
   for (int i = 0; i < kListEntryKindCount; ++i) {
     const ListEntryKind* kind = &kListEntryKinds[i];
     const std::string suffix = std::string("<") + kind->className + ">";
-    benchmark::RegisterBenchmark(("BM_ListDecode_Library" + suffix).c_str(), libraryDecode, kind)
-        ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_ListDecode_PlainParse" + suffix).c_str(), plainParses, kind)
-        ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    // 100,000 entries: one iteration per run (a JobInfo reply of that size
+    // takes seconds), three runs, so that the median is not the first run,
+    // which also pays for the process growing to its peak.
+    for (const char* family : {"BM_ListDecode_Library", "BM_ListDecode_PlainParse"}) {
+      const auto run = std::string(family) == "BM_ListDecode_Library" ? libraryDecode : plainParses;
+      benchmark::RegisterBenchmark((family + suffix).c_str(), run, kind)
+          ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((family + suffix).c_str(), run, kind)
+          ->Arg(100000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+    }
   }
 }
 

@@ -30,6 +30,45 @@ std::string envelope(const std::string& cdata) {
 // Sample content of one entry, per class.
 void fillSample(JobID& id) { id.setID(JexString("job-20131104-140509-000123")); }
 
+// A job done by a provider, as a broker lists it: every member set, the
+// times in the broker's form, a Base64 name, a finished status.
+void fillSample(JobInfo& job) {
+  job.setID(JobID(JexString("J20131104")));
+  job.setBatchID(JobID(JexString("")));
+  job.setService(JexString("render"));
+  job.setPriority(5);
+  job.setState(JobInfo::JOB_STATE_DONE);
+  job.setProvider(JexString("p1"));
+  job.setPreferredProvider(JexString(""));
+  job.setConsumer(JexString("demo-app"));
+  job.setUser(JexString("alice"));
+  job.setName(JexString("second"));
+  job.setIgnoreResults(false);
+  JexDate start;
+  start.setDate(JexString("2024-05-01T12:00:01.250Z00:00"));
+  JexDate submit;
+  submit.setDate(JexString("2024-05-01T12:00:00.500Z00:00"));
+  JexDate done;
+  done.setDate(JexString("2024-05-01T12:00:09.010Z00:00"));
+  job.setStartTime(start);
+  job.setSubmitTime(submit);
+  job.setStateTime(done);
+  job.setCompleteTime(done);
+  JobStatus status(4, JexString("finished"), JexString(""));
+  status.setPercentDone(100.0);
+  status.setMillisecondsLeft(0);
+  status.setItemsDone(4);
+  job.setJobStatus(status);
+  job.setJobError(JobError(JexString(""), JobError::ERROR_SEVERITY_BENIGN));
+  NotifyInfo notify;
+  notify.setAddress(JexString(""));
+  notify.setPort(0);
+  notify.setType(NotifyInfo::NONE);
+  notify.setNotifyOnErrors(false);
+  notify.setNotifyOnCompletion(false);
+  job.setNotify(notify);
+}
+
 // The list document holding n copies of the sample, written in place under
 // "com.zarq.jex.utils.{class}List" as a broker writes it, with the entry
 // class as tag name (what a list operation gives its vector).
@@ -79,6 +118,7 @@ ListReply referenceListReply(int n) {
 // One row per entry class.
 const ListEntryKind kListEntryKinds[] = {
     {"JobID", listReply<JobID>},
+    {"JobInfo", listReply<JobInfo>},
 };
 const int kListEntryKindCount = sizeof kListEntryKinds / sizeof kListEntryKinds[0];
 
@@ -89,7 +129,7 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
 
   SOAP_Message message;
   message.Encode(kListMethod, 0);  // names the response element
-  message.genericDecode(DOMString::fromUTF8(body.data(), body.size()));
+  jex::detail::decodeReplyBytes(message, body.data(), body.size());
   if (message.bCheckFault()) return 0;
   std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
   JexVector list(entries);
@@ -97,6 +137,8 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
   list.setClassName(className);
   message.decode(kListMember, &list);
   message.GetJexResult();
+  message.GetDOM_Document() = DOM_Document();
+  const DOMString logged = DOMString::fromUTF8(body.data(), body.size());  // the text a call logs at its end
   const std::size_t n = entries->size();
   JexList::deleteOUTVector(entries, freedAs);
   return n;

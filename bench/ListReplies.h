@@ -35,9 +35,9 @@ const ListEntryKind* findListEntryKind(const char* className);
 ListReply referenceListReply(int n);
 
 // Decodes the reply body as a list operation does after the HTTP exchange
-// (the body taken as UTF-8, the envelope parsed, checked for a fault, the
-// list member decoded into a vector of new entries, the result read) and
-// frees the entries; returns their number.
+// (its bytes parsed, checked for a fault, the list member decoded into a
+// vector of new entries, the result read, the reply's text made for the
+// logging hook) and frees the entries; returns their number.
 std::size_t decodeThroughLibrary(const std::string& body, const char* className);
 
 // A plain parse of the bytes with the XML library's DOM parser (namespace

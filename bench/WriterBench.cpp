@@ -1,7 +1,9 @@
 // Writer: encoding a request that carries a list of N records to text
 // through SOAP_Message::Encode, beside the XML writer alone over an already
 // built document of the same shape (the same envelope with the list written
-// in place, where Encode wraps it in a CDATA section).
+// in place, where Encode wraps it in a CDATA section). Two requests: N job
+// identifiers, and SubmitJob's request with a parameter list of N text
+// parameters (written as the operation writes its arguments).
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +76,77 @@ void BM_Writer_WriterAlone(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// SubmitJob's arguments: connection, service name, job description and a
+// parameter list of N text parameters (values travel Base64-coded).
+struct SubmitJobRequest {
+  ConnectionID connection{JexString("c-42")};
+  JexString service{"render"};
+  JobInfo info;
+  std::vector<std::unique_ptr<Parameter>> owned;
+  std::vector<BaseConstruct*> entries;
+  JobParameterList parameters{&entries};
+
+  explicit SubmitJobRequest(int n) {
+    info.setName(JexString("frame sequence 42"));
+    info.setPriority(5);
+    for (int i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i);
+      owned.push_back(std::make_unique<Parameter>(JexString(("frame" + k).c_str()),
+                                                  JexString(("/projects/demo/frames/f" + k + ".exr").c_str()),
+                                                  ParameterType::kString, JexString(("Frame " + k).c_str()),
+                                                  JexString("input frame"), false));
+      entries.push_back(owned.back().get());
+    }
+  }
+  // Names the arguments as the operation does.
+  void name() {
+    connection.setTagName("connectionID");
+    service.setTagName("serviceName");
+    info.setTagName("jobInfo");
+    parameters.setTagName("parameterListAsString");
+  }
+};
+
+void BM_Writer_SubmitJob_Encode(benchmark::State& state) {
+  SubmitJobRequest request(static_cast<int>(state.range(0)));
+  DOMString text;
+  for (auto _ : state) {
+    request.name();
+    SOAP_Message message;
+    text = message.Encode("SubmitJob", 4, static_cast<BaseConstruct*>(&request.connection),
+                          static_cast<BaseConstruct*>(&request.service), static_cast<BaseConstruct*>(&request.info),
+                          static_cast<BaseConstruct*>(&request.parameters));
+    benchmark::DoNotOptimize(text.rawBuffer());
+  }
+  state.counters["bytes"] = static_cast<double>(text.length());
+}
+
+void BM_Writer_SubmitJob_WriterAlone(benchmark::State& state) {
+  SubmitJobRequest request(static_cast<int>(state.range(0)));
+  request.name();
+  SOAP_Message message;
+  message.Encode("SubmitJob", 3, static_cast<BaseConstruct*>(&request.connection),
+                 static_cast<BaseConstruct*>(&request.service), static_cast<BaseConstruct*>(&request.info));
+  DOM_Document doc = message.GetDOM_Document();
+  DOM_Element element = message.GetRequestElement();
+  JexList::incrementRecurCount();  // as inside another list: written in place
+  request.parameters.encode(element);
+  JexList::decrementRecurCount();
+  BaseConstruct::setIsInVector(false);
+  BaseConstruct::resetSID();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text;
+    jex::detail::writeNode(text, doc);
+    benchmark::DoNotOptimize(text.data());
+    bytes = text.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Writer_SubmitJob_Encode)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Writer_SubmitJob_WriterAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Writer_Encode)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Writer_WriterAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 """Turns the benchmark timings and peak-memory lines into the table of
 figures (printed), BENCHMARKS.md and the data file of the decoding plot.
 
-usage: report.py TIMINGS_JSON MEMORY_TXT BENCHMARKS_MD DECODE_DAT
+usage: report.py TIMINGS_JSON MEMORY_TXT BENCHMARKS_MD DECODE_DAT [BROKER_TXT]
 """
 import datetime
 import json
@@ -27,7 +27,7 @@ def medians(path):
 
 def find(times, prefix, arg=None):
     for name, t in times.items():
-        base = re.sub(r"/min_time:[0-9.]+$", "", name)
+        base = re.sub(r"/(min_time|iterations|repeats):[0-9.]+", "", name)
         if arg is None and base == prefix:
             return t
         if arg is not None and base == "%s/%d" % (prefix, arg):
@@ -45,15 +45,17 @@ def memory(path):
 
 def main():
     timings, memory_txt, md_path, dat_path = sys.argv[1:5]
+    broker_txt = sys.argv[5] if len(sys.argv) > 5 else None
     t, context = medians(timings)
     figures = []  # (figure, value, goal text, met)
 
-    def ratio(name, a, b, goal, detail):
+    def ratio(name, a, b, goal, detail, at_least=False):
+        sign = ">=" if at_least else "<="
         if a is None or b is None:
-            figures.append((name, None, "<= %g" % goal, False, detail))
+            figures.append((name, None, "%s %g" % (sign, goal), False, detail))
             return
         r = a / b
-        figures.append((name, r, "<= %g" % goal, r <= goal, detail))
+        figures.append((name, r, "%s %g" % (sign, goal), r >= goal if at_least else r <= goal, detail))
 
     lib = find(t, "BM_RoundTrip_Library")
     raw = find(t, "BM_RoundTrip_RawSocket")
@@ -67,6 +69,14 @@ def main():
               "%.2f ms / %.3f ms" % (e, w) if e and w else "")
     e1, e10 = find(t, "BM_Writer_Encode", 1000), find(t, "BM_Writer_Encode", 10000)
     ratio("Writer: growth, Encode 10,000 / 1,000", e10, e1, 12, "%.2f ms / %.2f ms" % (e10, e1) if e1 and e10 else "")
+    for n in (1000, 10000):
+        e = find(t, "BM_Writer_SubmitJob_Encode", n)
+        w = find(t, "BM_Writer_SubmitJob_WriterAlone", n)
+        ratio("Large requests: SubmitJob Encode / writer alone, %d parameters" % n, e, w, 3,
+              "%.2f ms / %.3f ms" % (e, w) if e and w else "")
+    s1, s10 = find(t, "BM_Writer_SubmitJob_Encode", 1000), find(t, "BM_Writer_SubmitJob_Encode", 10000)
+    ratio("Large requests: growth, SubmitJob Encode 10,000 / 1,000", s10, s1, 12,
+          "%.2f ms / %.2f ms" % (s10, s1) if s1 and s10 else "")
 
     kinds = sorted({m.group(1) for m in (re.match(r"BM_ListDecode_Library<(\w+)>/", k) for k in t) if m})
     decode_rows = {}
@@ -89,6 +99,24 @@ def main():
           "%.1f ms / %.1f ms" % (r10, r1) if r1 and r10 else "")
 
     mem = memory(memory_txt)
+
+    broker = {}
+    if broker_txt and os.path.exists(broker_txt):
+        for line in open(broker_txt):
+            if "=" in line:
+                k, v = line.rstrip("\n").split("=", 1)
+                broker[k] = v
+    if broker:
+        num = lambda k: float(broker[k])
+        ratio("Broker: Heartbeat H / raw fixed reply B", num("H_us"), num("B_us"), 2,
+              "%.1f us (the broker's own %.1f us) / %.1f us" % (num("H_us"), num("H_broker_us"), num("B_us")))
+        cores = int(broker["cores"])
+        ratio("Broker: throughput T8 / T1 (%d cores)" % cores, num("T8"), num("T1"), 3 if cores >= 4 else 1.5,
+              "%.0f/s / %.0f/s" % (num("T8"), num("T1")), at_least=True)
+        ratio("Broker: ListJobsInfo of 10,000 L / (10,000 x GetJobInfo G)", num("L_ms"), 10000 * num("G_us") / 1000,
+              0.25, "%.1f ms / (10,000 x %.1f us)" % (num("L_ms"), num("G_us")))
+        ratio("Broker: its own share of L (log ms) / L", num("Lbroker_ms"), num("L_ms"), 0.5,
+              "%.1f ms / %.1f ms" % (num("Lbroker_ms"), num("L_ms")))
 
     # Printed table.
     width = max(len(f[0]) for f in figures)
@@ -128,7 +156,7 @@ def main():
     ]
     for name, value, goal, met, detail in figures:
         lines.append("| %s | %s | %s | %s | %s |" % (
-            name, "%.2f" % value if value is not None else "n/a", goal.replace("<=", "≤"),
+            name, "%.2f" % value if value is not None else "n/a", goal.replace("<=", "≤").replace(">=", "≥"),
             "met" if met else "**missed**", detail))
     lines += ["", "## List decoding", "", "![decode time against entries](BENCHMARKS_decode.svg)", "",
               "| entries | class | library (ms) | plain parses (ms) | ratio | reply (MiB) | decode peak (MiB) |",
@@ -144,24 +172,62 @@ def main():
                 "%.1f" % ((int(m["peak_after_kib"]) - int(m["peak_before_kib"])) / 1024) if m else "n/a"))
     lines += [
         "",
-        "The library decodes from the reply body as the HTTP exchange returns it: the text taken as UTF-8,"
-        " the envelope parsed, checked for a fault, the list member's CDATA document parsed and its entries"
-        " decoded into new objects, the result read. The plain parses are one Xerces-C DOM parse of the"
+        "The library decodes from the reply body as the HTTP exchange returns it, as a call does: the bytes"
+        " parsed as they are (well-formed UTF-8), the envelope checked for a fault, the list member's CDATA"
+        " document parsed and its entries decoded into new objects, the result read, the reply's text made"
+        " for the logging hook. The plain parses are one Xerces-C DOM parse of the"
         " envelope and one of the CDATA document. The decode peak is the growth of the process's peak"
         " resident size while one reply is decoded in a fresh process that holds the reply text.",
         "",
     ]
+    if broker:
+        lines += ["## The broker", "",
+                  "`jex_broker_bench` (bench/BrokerBench.cpp) runs jexbroker (built with `-DJEXBROKER_BENCH=ON`) on"
+                  " 127.0.0.1 with `--db :memory:`: H is the median `Heartbeat` round trip through the library"
+                  " (2,000 calls after 200 warm-up), B the median round trip of the same request bytes from a"
+                  " raw-socket client to the endpoint that answers a fixed 400-byte reply (a fresh TCP connection"
+                  " each); T1 and T8 are `Heartbeat` calls per second from 1 and from 8 client processes over 10 s;"
+                  " L is `ListJobsInfo` of 10,000 jobs decoded into the OUT vector (median of 5), G the median"
+                  " `GetJobInfo` round trip, and the broker's share the median `ms` of its log lines for those"
+                  " calls.", "",
+                  "F, H with a database file (`synchronous=FULL`): **%.1f us** on %s (reported, not judged)."
+                  % (float(broker["F_us"]), broker.get("disk", "unknown disk")), ""]
     missed = {name.split(":")[0] for name, value, goal, met, detail in figures if not met}
     notes = {
-        "Writer": "Writer: building the request document costs far more than writing it. Xerces-C 3.2 checks every"
-                  " `appendChild` with several `dynamic_cast` cross-casts through its DOM class hierarchy (type names"
-                  " compared as strings) plus one per ancestor level for its cycle check; with three nodes per entry"
-                  " that is most of `Encode`'s time, while the writer alone runs at several hundred MB/s.",
-        "Round trip": "Round trip: on loopback the raw exchange takes about 70 us; the library adds one envelope build"
-                      " and one Xerces-C parse (whose scanner set-up dominates a 400-byte reply), each some tens of"
-                      " microseconds.",
+        "Writer": "Writer and large requests: building the request document costs far more than writing it, and the"
+                  " cost is the XML library's. By perf (10,000 JobID; SubmitJob with 1,000 parameters alike),"
+                  " Xerces-C's `DOMParentNode::insertBefore` (every `appendChild`) takes 54-57 % of `Encode`, nearly"
+                  " all of it in `dynamic_cast` cross-casts between its node classes (a quarter of `Encode` is"
+                  " `strcmp` of type names inside them); that alone is about 6 times the writer alone, before any"
+                  " node is created or written. `DOMDocument::setStrictErrorChecking(false)` does not help: in"
+                  " Xerces-C 3.2.4 the flag is read only by `importNode` and `DOMEntityReferenceImpl::setReadOnly`,"
+                  " while `insertBefore` runs its checks and casts regardless, so the library does not set it. The"
+                  " list form itself also puts a floor under the ratio: the list is written once into its CDATA"
+                  " text and once more inside the envelope, and converted three times (local text to the UTF-16 of"
+                  " the CDATA node, back to local text, and `Encode`'s UTF-16 result). What the library's own code"
+                  " added (a DOMString per element name and text, an appended element checked against all its"
+                  " ancestors because it already held its text) is gone: `Encode` of 10,000 JobID went from 24.5"
+                  " to about 19 ms.",
+        "Round trip": "Round trip: per `Heartbeat`, measured as CPU time of the calling thread in the running"
+                      " benchmark: building and writing the envelope about 17 us, the HTTP exchange about 85 us"
+                      " (the raw client's exchange about 50 us; the library's 30 s connect and 300 s read limits"
+                      " need a non-blocking connect, a poll and a poll before each read, about 10 us more), parsing"
+                      " the reply about 37 us (16 us when parses run back to back: after the network work its code"
+                      " and data are out of the caches), the rest about 6 us. Keeping one parser instead of making"
+                      " one per reply took the parse from 57 to 37 us and the ratio from 2.5 to about 2.1; the"
+                      " Xerces-C scanner and DOM building that remain cannot be cut further without another parser.",
+        "Broker": ("Broker: H - B = %.0f us, of which the broker's own handling of the request (its log `ms`) is"
+                   " %.0f us and the library's own part of a round trip (see Round trip above) the other %.0f us;"
+                   " H <= 2 B needs H - B <= B = %.0f us."
+                   % (float(broker["H_us"]) - float(broker["B_us"]), float(broker["H_broker_us"]),
+                      float(broker["H_us"]) - float(broker["B_us"]) - float(broker["H_broker_us"]),
+                      float(broker["B_us"])))
+                  if broker else "",
     }
-    shown = [text for key, text in notes.items() if key in missed]
+    notes["Large requests"] = None  # explained under Writer
+    if "Large requests" in missed:
+        missed.add("Writer")
+    shown = [text for key, text in notes.items() if key in missed and text]
     if shown:
         lines += ["## Reading the missed goals", ""] + ["- " + text for text in shown] + [""]
     with open(md_path, "w") as f:

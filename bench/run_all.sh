@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark of build-bench (or the build folder given) and
 # reports: a table of each figure with its goal and whether it is met,
-# BENCHMARKS.md and BENCHMARKS_decode.svg at the repository root.
+# BENCHMARKS.md and BENCHMARKS_decode.svg at the repository root. The
+# broker's figures come from jex_broker_bench against the jexbroker of the
+# same build folder (configured with -DJEXBROKER_BENCH=ON).
 #
 #   bench/run_all.sh [BUILD_DIR]
 #
@@ -28,6 +30,15 @@ for kind in $(sed -n 's/^ *{"\([A-Za-z]*\)", listReply<.*/\1/p' "$ROOT/bench/Lis
 done
 rm -f "$OUT/reply.xml"
 
-python3 "$ROOT/bench/report.py" "$OUT/timings.json" "$OUT/memory.txt" "$ROOT/BENCHMARKS.md" "$OUT/decode.dat"
+# The broker's figures, when jexbroker was built with its benchmark endpoint.
+rm -f "$OUT/broker.txt"
+if [ -x "$BUILD/bench/jex_broker_bench" ] && [ -x "$BUILD/broker/jexbroker" ]; then
+  "$BUILD/bench/jex_broker_bench" "$BUILD/broker/jexbroker" "$OUT/broker" "$OUT/broker.txt"
+else
+  echo "bench: no jex_broker_bench or jexbroker in $BUILD; the broker's figures are left out"
+fi
+
+python3 "$ROOT/bench/report.py" "$OUT/timings.json" "$OUT/memory.txt" "$ROOT/BENCHMARKS.md" "$OUT/decode.dat" \
+  "$OUT/broker.txt"
 gnuplot -e "datafile='$OUT/decode.dat'; outfile='$ROOT/BENCHMARKS_decode.svg'" "$ROOT/bench/decode_plot.gp"
 echo "bench: wrote BENCHMARKS.md and BENCHMARKS_decode.svg"

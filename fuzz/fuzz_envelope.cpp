@@ -4,7 +4,8 @@
 // at most 87 characters; otherwise the method is "Heartbeat" and the whole
 // input is the reply), then the reply text as UTF-8 bytes. The message is
 // encoded for that method (which sets the response element name), parses
-// the reply, checks it for a fault, lets every record class of kRecords and
+// the reply as a broker call does (checked against the converted text),
+// checks it for a fault, lets every record class of kRecords and
 // a vector of every list class decode a reply member, and reads the result.
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
+#include "jex/soap/XmlWriter.h"
 
 namespace {
 
@@ -22,14 +24,34 @@ void decodeInto(SOAP_Message& message, const char* member) {
   message.decode(member, &value);
 }
 
+// Decodes the reply member into a new T working on a new element vector,
+// then frees what decoding appended under the class name freedAs.
+template <class T>
+void decodeOverVector(SOAP_Message& message, const char* member, const char* freedAs) {
+  std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
+  struct Release {
+    std::vector<BaseConstruct*>* entries;
+    const char* freedAs;
+    ~Release() { JexList::deleteOUTVector(entries, freedAs); }
+  } release{entries, freedAs};
+  T value(entries);
+  message.decode(member, &value);
+}
+
+template <class T>
+void decodeInto(SOAP_Message& message, const char* member, const char*) {
+  decodeInto<T>(message, member);
+}
+
 struct RecordRow {
   const char* member;  // the reply member the record is decoded from
-  void (*decode)(SOAP_Message&, const char* member);
+  void (*decode)(SOAP_Message&, const char* member, const char* freedAs);
+  const char* freedAs = nullptr;  // records over an element vector: how its entries are freed
 };
 
 // Every record and value class a reply member can be decoded into, one row
-// each. A record that works on an element vector gets a small function of
-// its own that creates and frees that vector.
+// each. A record that works on an element vector is decoded over a new one,
+// whose entries are then freed under the row's class name.
 const RecordRow kRecords[] = {
     {"connectionID", decodeInto<ConnectionID>},
     {"jobID", decodeInto<JobID>},
@@ -41,6 +63,30 @@ const RecordRow kRecords[] = {
     {"size", decodeInto<JexLong>},
     {"ratio", decodeInto<JexDouble>},
     {"date", decodeInto<JexDate>},
+    // The records, under the members the operations read them from (several
+    // classes share "info", so each reads the others' replies too), or, for
+    // records no operation returns, under a member name of their own.
+    {"info", decodeInto<ConnectionInfo>},
+    {"password", decodeInto<Password>},
+    {"info", decodeInto<UserInfo>},
+    {"iType", decodeInto<ParameterType>},
+    {"iConstraints", decodeInto<ParameterConstraints>},
+    {"parameter", decodeInto<Parameter>},
+    {"iParams", decodeOverVector<ParameterList>, "Parameter"},
+    {"parameterListAsString", decodeOverVector<JobParameterList>, "Parameter"},
+    {"parameterListAsString", decodeOverVector<ServiceParameterList>, "Parameter"},
+    {"jobInfo", decodeInto<JobInfo>},
+    {"iStatus", decodeInto<JobStatus>},
+    {"iErr", decodeInto<JobError>},
+    {"notify", decodeInto<NotifyInfo>},
+    {"jobStuff", decodeOverVector<JobStuff>, "Parameter"},
+    {"jobstuffListAsString", decodeOverVector<JobStuffList>, "JobStuff"},
+    {"iFrom", decodeInto<Recipient>},
+    {"info", decodeInto<MessageInfo>},
+    {"serviceInfoAsString", decodeOverVector<ServiceInfo>, "ParameterType"},
+    {"info", decodeInto<ProviderInfo>},
+    {"profileAsString", decodeOverVector<Profile>, "Parameter"},
+    {"version", decodeInto<Version>},
 };
 
 // The member every list class is decoded from, as a list operation decodes
@@ -77,6 +123,22 @@ void checkFaultTexts(const Fault& fault) {
   }
 }
 
+// A broker call parses the reply bytes as they are when they are well-formed
+// UTF-8, and converted (bad sequences replaced) otherwise; both ways must
+// give the same document as the converted text.
+void sameAsConverted(SOAP_Message& message, const std::string& reply) {
+  SOAP_Message converted;
+  try {
+    converted.genericDecode(DOMString::fromUTF8(reply.data(), reply.size()));
+  } catch (...) {
+    jexfuzz::fail("the converted reply does not parse where the bytes did");
+  }
+  std::string a, b;
+  jex::detail::writeNode(a, message.GetDOM_Document());
+  jex::detail::writeNode(b, converted.GetDOM_Document());
+  if (a != b) jexfuzz::fail("the reply bytes and the converted reply parse differently");
+}
+
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
@@ -93,10 +155,11 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   jexfuzz::runInput("envelope", [&] {
     SOAP_Message message;
     message.Encode(method.c_str(), 0);
-    message.genericDecode(DOMString::fromUTF8(reply.data(), reply.size()));
+    jex::detail::decodeReplyBytes(message, reply.data(), reply.size());
+    sameAsConverted(message, reply);
     message.bCheckFault();
     checkFaultTexts(message.GetFault());
-    for (const RecordRow& row : kRecords) jexfuzz::runInput(row.member, [&] { row.decode(message, row.member); });
+    for (const RecordRow& row : kRecords) jexfuzz::runInput(row.member, [&] { row.decode(message, row.member, row.freedAs); });
     for (const auto& names : jex::detail::listEntryClasses())
       jexfuzz::runInput(names.createdAs, [&] { decodeList(message, names); });
     const JexResult& result = message.GetJexResult();

@@ -5,6 +5,8 @@
 // bounded conversions write into heap buffers of exactly their target size
 // (1 to 16 bytes, taken from the input's length), so one byte too many is
 // an AddressSanitizer report. Base64 must also give back what it encoded.
+// The export constraint form ("key|number") and the tagged message bodies
+// (SimpleXML, PauseJobMessageBody, KeloCredentials) read the same text.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,10 +71,54 @@ void conversions(const char* text, int size) {
   }
 }
 
-// The parameter and messaging records bring two more text forms: the key
-// and number texts of ExportConstraint and SimpleXML::getValue on message
-// bodies. They join here, as one call each, when those records exist.
-void recordTextForms(const char* /*text*/) {}
+// The export constraint text form "key|number": parsed alone and through
+// the lookups of a constraints list holding it; a constraint's own text form
+// reads back as the same constraint when its key holds no bar.
+void exportForms(const char* text) {
+  const ExportConstraint parsed{JexString(text)};
+  std::unique_ptr<JexString> form(parsed.toString());
+  if (std::strchr(parsed.getKey(), '|') == nullptr && !(ExportConstraint(*form) == parsed))
+    jexfuzz::fail("an export constraint's text form reads back differently");
+
+  JexString type(ParameterConstraints::EXPORT);
+  JexString value(text);
+  ParameterConstraints constraints;
+  constraints.setType(&type);
+  constraints.appendValue(&value);
+  ExportConstraints view(&constraints);
+  ExportConstraints::deleteEC(view.getConstraintAt(0));
+  const int number = view.getValueForKey(parsed.getKey());
+  if (number != ExportConstraints::KEY_NOT_EXTANT && number != parsed.getValue())
+    jexfuzz::fail("an export lookup answers another number than the text holds");
+  view.setValueForKey(parsed.getKey(), 7);
+  view.addKey(JexString("k"), 1);
+  view.removeKey(parsed.getKey());
+}
+
+// Tagged message bodies: the text up to the first line feed names the
+// entry, the rest is the body. A found value never holds the closing tag.
+void messageBodies(const char* text) {
+  const char* eol = std::strchr(text, '\n');
+  const std::string name = eol ? std::string(text, eol) : std::string("jobid");
+  const char* body = eol ? eol + 1 : text;
+  SimpleXML xml(body);
+  for (bool bare : {false, true}) {
+    const char* found = xml.getValue(name.c_str(), bare);
+    if (found != nullptr && std::strstr(body, ("<" + name + ">").c_str()) != nullptr &&
+        std::strstr(found, ("</" + name + ">").c_str()) != nullptr)
+      jexfuzz::fail("a SimpleXML value holds its closing tag");
+  }
+  PauseJobMessageBody pause(body);
+  pause.getJobID();
+  KeloCredentials kelo(body);
+  kelo.getKeloHost();
+  kelo.getKeloUser();
+  kelo.getKeloPassword();
+
+  KeloCredentials made;
+  made.setKeloPassword(body);
+  if (std::strcmp(made.getKeloPassword(), body) != 0) jexfuzz::fail("a Kelo password does not read back whole");
+}
 
 }  // namespace
 
@@ -86,7 +132,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
     numbers(t);
     texts(t);
     conversions(t, 1 + static_cast<int>(size % 16));
-    recordTextForms(t);
+    exportForms(t);
+    messageBodies(t);
   });
   return 0;
 }

@@ -6,6 +6,11 @@
 
 #include "jex/dom/DocHolder.h"
 
+#include <cstring>
+#include <string>
+
+#include "jex/port/CodePage.h"
+
 XERCES_CPP_NAMESPACE_USE
 using jex::detail::DocHolder;
 
@@ -44,6 +49,22 @@ auto guarded(F&& f) -> decltype(f()) {
   }
 }
 
+// Local text as UTF-16 units in a reused buffer; valid until the buffer is
+// used again.
+const XMLCh* localUnits(std::u16string& buffer, const char* text) {
+  const std::size_t n = text ? std::strlen(text) : 0;
+  buffer.resize(n);
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = jex::detail::macRomanToUnicode(static_cast<unsigned char>(text[i]));
+  return buffer.c_str();
+}
+
+thread_local std::u16string tNameUnits;
+thread_local std::u16string tValueUnits;
+
+DOMDocument* ownerOf(DOMNode* n) {
+  return n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(n) : n->getOwnerDocument();
+}
+
 std::vector<DOM_Element> allElementsByName(const std::shared_ptr<DocHolder>& doc, DOMNode* root,
                                            const XMLCh* name) {
   std::vector<DOM_Element> out;
@@ -56,6 +77,32 @@ std::vector<DOM_Element> allElementsByName(const std::shared_ptr<DocHolder>& doc
 }
 
 }  // namespace
+
+namespace jex::detail {
+
+DOM_Element appendNewElement(DOM_Element& parent, const char* name) {
+  DOMNode* p = parent.impl();
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  return guarded([&] {
+    DOMElement* e = ownerOf(p)->createElement(localUnits(tNameUnits, name));
+    p->appendChild(e);
+    return DOM_Element(parent.holder(), e);
+  });
+}
+
+void appendLocalText(DOM_Element& element, const char* text) {
+  DOMNode* e = element.impl();
+  if (e == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  guarded([&] { e->appendChild(ownerOf(e)->createTextNode(localUnits(tValueUnits, text))); });
+}
+
+void setLocalAttribute(DOM_Element& element, const XMLCh* name, const char* value) {
+  DOMNode* e = element.impl();
+  if (e == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  guarded([&] { static_cast<DOMElement*>(e)->setAttribute(name, localUnits(tValueUnits, value)); });
+}
+
+}  // namespace jex::detail
 
 // ---- DOM_Node
 

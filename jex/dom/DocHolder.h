@@ -9,6 +9,8 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+class DOM_Element;
+
 namespace jex::detail {
 
 struct DocHolder {
@@ -36,6 +38,20 @@ inline XERCES_CPP_NAMESPACE::DOMNode* nextInTree(XERCES_CPP_NAMESPACE::DOMNode* 
   }
   return nullptr;
 }
+
+// Building helpers for the library's encoders: they do what the handle
+// layer's createElement / createTextNode / appendChild / setAttribute do,
+// with the same DOM_DOMException on the same refusals, but take names and
+// texts as local 8-bit text and convert them in a reused per-thread buffer
+// instead of making a DOMString each. A null parent raises INVALID_STATE_ERR,
+// as the handle layer's document does.
+//
+// appendNewElement appends a new element named name to parent and returns
+// it; appendLocalText appends a text node; setLocalAttribute sets an
+// attribute whose name is given as UTF-16 units.
+::DOM_Element appendNewElement(DOM_Element& parent, const char* name);
+void appendLocalText(::DOM_Element& element, const char* text);
+void setLocalAttribute(::DOM_Element& element, const XMLCh* name, const char* value);
 
 }  // namespace jex::detail
 

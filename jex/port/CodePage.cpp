@@ -179,6 +179,22 @@ std::u16string utf8ToUtf16(const char* s, std::size_t n) {
   return out;
 }
 
+bool isWellFormedUtf8(const char* s, std::size_t n) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  std::size_t i = 0;
+  while (i < n) {
+    if (u[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    // A sequence that does not decode consumes one byte; a decoded one two or more.
+    const std::size_t start = i;
+    decodeUtf8(u, n, i);
+    if (i == start + 1) return false;
+  }
+  return true;
+}
+
 void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n) {
   out.reserve(out.size() + n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -42,6 +42,9 @@ void appendUtf16AsLocal(std::string& out, const char16_t* s, std::size_t n);
 std::u16string utf8ToUtf16(const char* s, std::size_t n);
 void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n);
 std::string utf16ToUtf8(const char16_t* s, std::size_t n);
+// Whether the bytes are UTF-8 that utf8ToUtf16 reads without a replacement,
+// so that utf16ToUtf8(utf8ToUtf16(s)) gives the same bytes back.
+bool isWellFormedUtf8(const char* s, std::size_t n);
 
 // Local text (Mac OS Roman) to UTF-8, whole (the unbounded counterpart of
 // localToUTF8 with selector 0).

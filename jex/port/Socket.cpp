@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,11 +27,11 @@ int openStreamSocket() {
   return fd < 0 ? kInvalidSocket : fd;
 }
 
+// One call (FIONBIO sets or clears O_NONBLOCK and leaves the other flags),
+// where reading and rewriting the flags would take two on every connect.
 bool setNonBlocking(int fd, bool nonBlocking) {
-  int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  flags = nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-  return fcntl(fd, F_SETFL, flags) == 0;
+  int on = nonBlocking ? 1 : 0;
+  return ioctl(fd, FIONBIO, &on) == 0;
 }
 
 int connectTo(int fd, const sockaddr_in& address) {

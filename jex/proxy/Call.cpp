@@ -53,7 +53,8 @@ Call& Call::outList(const char* member, const char* itemTag, const char* classNa
 }
 
 const JexResult& Call::finish(const JexResult& result) {
-  fProxy.LogSOAPMsg(fMethod.c_str(), result, fRequest, fReply);
+  fProxy.LogSOAPMsg(fMethod.c_str(), result, fRequest,
+                    fReplied ? DOMString::fromUTF8(fReplyBytes.data(), fReplyBytes.size()) : DOMString());
   return result;
 }
 
@@ -108,8 +109,9 @@ const JexResult& Call::run() {
     if (fRewrite != nullptr) fRequest = fRewrite(fRequest);
 
     const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
-    fReply = fHttp->post(fRequest, DOMString(urn.c_str()));
-    message->genericDecode(fReply);
+    fReplyBytes = fHttp->postForBytes(fRequest, DOMString(urn.c_str()));
+    fReplied = true;
+    decodeReplyBytes(*message, fReplyBytes.data(), fReplyBytes.size());
     if (message->bCheckFault()) {
       message.reset();
       return finish(JexResult::errUnknown);

@@ -118,7 +118,10 @@ class Call {
   std::vector<std::function<void()>> fBefore;
   DOMString (*fRewrite)(const DOMString&) = nullptr;
   DOMString fRequest;
-  DOMString fReply;
+  // The reply body's bytes; the text handed to the logging hook is made from
+  // them only at the end, after the reply's documents are gone.
+  std::string fReplyBytes;
+  bool fReplied = false;
 };
 
 }  // namespace jex::detail

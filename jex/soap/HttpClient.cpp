@@ -55,37 +55,52 @@ int HttpClient::port() const {
   return port;
 }
 
-std::string HttpClient::requestText(const std::string& localBody, const DOMString& soapMethodName) const {
-  const std::string hostHeader = DOMString(fURL->getHost()).transcode();
-  const int portNumber = port();
-  const std::size_t bodyLength = jex::detail::localToUtf8(localBody.data(), localBody.size()).size();
+namespace {
 
+// The request line and headers for a body of bodyBytes UTF-8 bytes, as local
+// text.
+std::string requestHead(const XMLURL& url, int portNumber, std::size_t bodyBytes, const DOMString& soapMethodName) {
+  const std::string hostHeader = DOMString(url.getHost()).transcode();
   std::string request = "POST ";
-  request += DOMString(fURL->getPath()).transcode();
+  request += DOMString(url.getPath()).transcode();
   request += " HTTP/1.1\r\nHost: ";
   request += hostHeader;
   if (portNumber != 80) request += ":" + std::to_string(portNumber);
   request += "\r\nContent-type: text/xml; charset=UTF-8\r\nContent-length: ";
-  request += std::to_string(bodyLength);
+  request += std::to_string(bodyBytes);
   request += "\r\nSOAPMethodName:";
   request += soapMethodName.transcode();
   request += "\r\n\r\n";
-  request += localBody;
   return request;
 }
 
+}  // namespace
+
+std::string HttpClient::requestText(const std::string& localBody, const DOMString& soapMethodName) const {
+  const std::size_t bodyLength = jex::detail::localToUtf8(localBody.data(), localBody.size()).size();
+  return requestHead(*fURL, port(), bodyLength, soapMethodName) + localBody;
+}
+
 DOMString HttpClient::post(const DOMString& body, const DOMString& soapMethodName) {
+  const std::string reply = postForBytes(body, soapMethodName);
+  return DOMString::fromUTF8(reply.data(), reply.size());
+}
+
+// The bytes sent are those of requestText converted to UTF-8, with the body
+// converted once.
+std::string HttpClient::postForBytes(const DOMString& body, const DOMString& soapMethodName) {
   const std::string hostHeader = DOMString(fURL->getHost()).transcode();
   const std::string host = hostHeader.substr(0, hostHeader.find(':'));
   TcpClient client(host.c_str(), port());
-  const std::string request = requestText(body.transcode(), soapMethodName);
-  const std::string bytes = jex::detail::localToUtf8(request.data(), request.size());
+  const std::string localBody = body.transcode();
+  const std::string bodyBytes = jex::detail::localToUtf8(localBody.data(), localBody.size());
+  const std::string head = requestHead(*fURL, port(), bodyBytes.size(), soapMethodName);
+  const std::string bytes = jex::detail::localToUtf8(head.data(), head.size()) + bodyBytes;
 
   client.connect(jex::detail::kConnectTimeoutSeconds);
   if (client.hasError()) throw HTTP_SOAPServerErrorException(599, DOMString("communication (connect) error"));
   if (!client.sendAll(bytes.data(), bytes.size()))
     throw HTTP_SOAPServerErrorException(599, DOMString("communication (send) error"));
 
-  const std::string reply = jex::detail::readReplyBody(client);
-  return DOMString::fromUTF8(reply.data(), reply.size());
+  return jex::detail::readReplyBody(client);
 }

@@ -30,6 +30,8 @@ class HttpClient {
 
   void setURL(const DOMString& url);
   DOMString post(const DOMString& body, const DOMString& soapMethodName);
+  // The same, answering the reply body's bytes as received (UTF-8).
+  std::string postForBytes(const DOMString& body, const DOMString& soapMethodName);
 
   // The port found by scanning the URL text (80 when it names none).
   int port() const;

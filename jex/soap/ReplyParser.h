@@ -33,6 +33,10 @@ struct NestingTooDeep : std::runtime_error {
 };
 
 // Parses size bytes of UTF-8 XML; systemId names the source in errors.
+// Parses reuse one parser kept for the process (it holds one reference on
+// the XML platform layer until the process ends); a parse on another thread
+// while it is busy uses a parser of its own, and a document over 64 KiB is
+// read by a parser that is freed after it, so no large buffers stay behind.
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size, const char* systemId);
 
 }  // namespace jex::detail

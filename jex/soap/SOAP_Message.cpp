@@ -6,6 +6,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include "jex/port/CodePage.h"
 #include "jex/soap/ReplyParser.h"
 #include "jex/soap/XmlWriter.h"
 
@@ -53,6 +54,17 @@ void SOAP_Message::genericDecode(DOMString text) {
   std::string bytes = text.toUTF8();
   fDocument = jex::detail::parseXmlBytes(bytes.data(), bytes.size(), "Response");
 }
+
+namespace jex::detail {
+
+void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n) {
+  if (isWellFormedUtf8(bytes, n))
+    message.GetDOM_Document() = parseXmlBytes(bytes, n, "Response");
+  else
+    message.genericDecode(DOMString::fromUTF8(bytes, n));
+}
+
+}  // namespace jex::detail
 
 DOM_Element SOAP_Message::GetElement(const char* name) {
   DOM_Element response = fDocument.getFirstElementByTagName(fResponseName);

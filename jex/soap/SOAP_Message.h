@@ -51,4 +51,13 @@ class JEX_API SOAP_Message {
   DOM_Document fDocument;
 };
 
+namespace jex::detail {
+
+// Does what message.genericDecode(DOMString::fromUTF8(bytes, n)) does; when
+// the bytes are well-formed UTF-8 (they then parse to the same document) it
+// parses them as they are, without the two conversions of the whole text.
+void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n);
+
+}  // namespace jex::detail
+
 #endif

@@ -25,11 +25,17 @@ void copyCut(char* target, std::size_t size, const char* text) {
   target[n] = '\0';
 }
 
+// The element is appended before it gets its text: the XML library checks an
+// appended node that has children against all the parent's ancestors.
 DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMString& text) {
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element e = doc.createElement(DOMString(name));
-  e.appendChild(doc.createTextNode(text));
-  parent.appendChild(e);
+  DOM_Element e = appendNewElement(parent, name);
+  e.appendChild(e.getOwnerDocument().createTextNode(text));
+  return e;
+}
+
+DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text) {
+  DOM_Element e = appendNewElement(parent, name);
+  appendLocalText(e, text);
   return e;
 }
 
@@ -191,23 +197,21 @@ bool BaseConstruct::getIsInVector() { return sInVector; }
 
 DOM_Element BaseConstruct::genericEncode(const char* name, const char* type, DOM_Element& parent) {
   if (sInVector && fNull) return parent;
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element member = doc.createElement(DOMString(name));
-  parent.appendChild(member);
+  DOM_Element member = jex::detail::appendNewElement(parent, name);
   if (fNull) {
-    member.setAttribute(DOMString(u"xsi:null"), DOMString(u"1"));
+    jex::detail::setLocalAttribute(member, u"xsi:null", "1");
     return member;
   }
   if (sInVector) return member;
   incrementSID();
   char ref[32];
   getHrefSID(ref);
-  member.setAttribute(DOMString(u"s:href"), DOMString(ref));
+  jex::detail::setLocalAttribute(member, u"s:href", ref);
+  DOM_Document doc = parent.getOwnerDocument();
   DOM_Element multiRef = doc.createElement(DOMString(type));
-  multiRef.setAttribute(DOMString(u"xmlns:ns3"),
-                        DOMString(u"urn:develop-com:javaclass:com.zarq.jex.utils"));
+  jex::detail::setLocalAttribute(multiRef, u"xmlns:ns3", "urn:develop-com:javaclass:com.zarq.jex.utils");
   getSID(ref);
-  multiRef.setAttribute(DOMString(u"s:id"), DOMString(ref));
+  jex::detail::setLocalAttribute(multiRef, u"s:id", ref);
   DOM_Node grandParent = parent.getParentNode();
   grandParent.appendChild(multiRef);
   return multiRef;

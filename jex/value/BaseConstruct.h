@@ -94,8 +94,10 @@ class InVectorScope {
   bool fLower = true;
 };
 
-// Appends to parent an element named name holding one text node.
+// Appends to parent an element named name holding one text node (the text
+// given as UTF-16 or as local 8-bit text).
 DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMString& text);
+DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text);
 
 // While a scope is open for a document (a list body being read), genericDecode
 // finds the multi-reference elements of that document through an index of

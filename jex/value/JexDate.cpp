@@ -152,7 +152,7 @@ void JexDate::encode(DOM_Element& parent) {
     genericEncode(fTagName, "", parent);
     return;
   }
-  appendTextElement(parent, fTagName, DOMString(static_cast<const char*>(getDate())));
+  appendTextElement(parent, fTagName, static_cast<const char*>(getDate()));
 }
 
 void JexDate::decode(DOM_Element element) {

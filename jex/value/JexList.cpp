@@ -3,6 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "jex/port/CodePage.h"
+#include "jex/soap/ReplyParser.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/XmlWriter.h"
 
@@ -89,8 +94,12 @@ void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) 
 
 DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
   if (sRecurCount >= 1 || !element.hasChildNodes()) return element;
+  // The text goes to the parser as UTF-8 straight from the node, without a
+  // DOMString copy of the whole list in between.
+  const XMLCh* text = element.getFirstChild().impl()->getNodeValue();
+  const std::string bytes = text ? utf16ToUtf8(text, XERCES_CPP_NAMESPACE::XMLString::stringLen(text)) : std::string();
   SOAP_Message parser;
-  parser.genericDecode(element.getFirstChild().getNodeValue());
+  parser.GetDOM_Document() = parseXmlBytes(bytes.data(), bytes.size(), "Response");
   return parser.GetDOM_Document().getFirstElementByTagName(DOMString(name));
 }
 

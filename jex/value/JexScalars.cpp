@@ -112,7 +112,7 @@ using namespace jex::detail;
 namespace {
 
 void appendValueElement(DOM_Element& parent, const char* name, const std::string& text) {
-  appendTextElement(parent, name, DOMString(text.c_str()));
+  appendTextElement(parent, name, text.c_str());
 }
 
 // The text that holds the value of a scalar element: the first "iValue"

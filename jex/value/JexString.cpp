@@ -103,7 +103,7 @@ void JexString::encode(DOM_Element& parent) {
     genericEncode(fOwnTag, "", parent);
     return;
   }
-  jex::detail::appendTextElement(parent, fOwnTag, DOMString(fText));
+  jex::detail::appendTextElement(parent, fOwnTag, static_cast<const char*>(fText));
 }
 
 void JexString::decode(DOM_Element element) {
