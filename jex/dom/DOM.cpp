@@ -2,6 +2,10 @@
 #include "jex/dom/DOM.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XercesVersion.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/dom/impl/DOMElementImpl.hpp>
+#include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "jex/dom/DocHolder.h"
@@ -65,6 +69,79 @@ DOMDocument* ownerOf(DOMNode* n) {
   return n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(n) : n->getOwnerDocument();
 }
 
+#if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
+// The parts of a node the XML library (3.2 series) links its trees with.
+struct Links {
+  DOMNodeImpl* node = nullptr;
+  DOMChildNode* siblings = nullptr;
+};
+
+// The links of the element and text nodes the encoders create; false for
+// any other kind of node.
+bool linksOf(DOMNode* n, Links* links) {
+  switch (n->getNodeType()) {
+    case DOMNode::ELEMENT_NODE: {
+      // Every element node of the XML library is (or derives from) its DOMElementImpl.
+      auto* e = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(n));
+      *links = {&e->fNode, &e->fChild};
+      return true;
+    }
+    case DOMNode::TEXT_NODE: {
+      auto* t = static_cast<DOMTextImpl*>(static_cast<DOMText*>(n));
+      *links = {&t->fNode, &t->fChild};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+#endif
+
+// Appends child, a node just created in doc and so without parent or
+// children, as the last child of parent, a node of doc.
+//
+// The XML library's appendChild runs its structure checks, and finds the
+// parts of each node it links, through dynamic casts across its node
+// classes: for the small nodes of a request that costs several times more
+// than creating the node. A new node cannot fail those checks when the
+// parent is a writable element and the document has no ranges to update, so
+// the element and text nodes the encoders build are linked in directly,
+// exactly as the library's own unchecked append (the one its parser builds
+// trees with) links them, and the document's change count is raised as the
+// checked append does. Any other case takes the checked append.
+void appendNewNode(DOMNode* parent, DOMDocument* doc, DOMNode* child) {
+#if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
+  auto* docImpl = static_cast<DOMDocumentImpl*>(doc);  // every document of the library is one
+  Links parentLinks, childLinks, firstLinks, lastLinks;
+  if (parent->getNodeType() == DOMNode::ELEMENT_NODE && linksOf(parent, &parentLinks) &&
+      !parentLinks.node->isReadOnly() && docImpl->getRanges() == nullptr && linksOf(child, &childLinks)) {
+    DOMParentNode& children = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(parent))->fParent;
+    DOMNode* first = children.fFirstChild;
+    if (first == nullptr) {
+      childLinks.node->fOwnerNode = children.fContainingNode;
+      childLinks.node->isOwned(true);
+      childLinks.node->isFirstChild(true);
+      childLinks.siblings->previousSibling = child;  // the first child's previous is the last
+      children.fFirstChild = child;
+      docImpl->changed();
+      return;
+    }
+    if (linksOf(first, &firstLinks) && linksOf(firstLinks.siblings->previousSibling, &lastLinks)) {
+      childLinks.node->fOwnerNode = children.fContainingNode;
+      childLinks.node->isOwned(true);
+      childLinks.siblings->previousSibling = firstLinks.siblings->previousSibling;
+      lastLinks.siblings->nextSibling = child;
+      firstLinks.siblings->previousSibling = child;
+      docImpl->changed();
+      return;
+    }
+  }
+#else
+  (void)doc;
+#endif
+  parent->appendChild(child);
+}
+
 std::vector<DOM_Element> allElementsByName(const std::shared_ptr<DocHolder>& doc, DOMNode* root,
                                            const XMLCh* name) {
   std::vector<DOM_Element> out;
@@ -84,8 +161,9 @@ DOM_Element appendNewElement(DOM_Element& parent, const char* name) {
   DOMNode* p = parent.impl();
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   return guarded([&] {
-    DOMElement* e = ownerOf(p)->createElement(localUnits(tNameUnits, name));
-    p->appendChild(e);
+    DOMDocument* doc = ownerOf(p);
+    DOMElement* e = doc->createElement(localUnits(tNameUnits, name));
+    appendNewNode(p, doc, e);
     return DOM_Element(parent.holder(), e);
   });
 }
@@ -93,7 +171,10 @@ DOM_Element appendNewElement(DOM_Element& parent, const char* name) {
 void appendLocalText(DOM_Element& element, const char* text) {
   DOMNode* e = element.impl();
   if (e == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  guarded([&] { e->appendChild(ownerOf(e)->createTextNode(localUnits(tValueUnits, text))); });
+  guarded([&] {
+    DOMDocument* doc = ownerOf(e);
+    appendNewNode(e, doc, doc->createTextNode(localUnits(tValueUnits, text)));
+  });
 }
 
 void setLocalAttribute(DOM_Element& element, const XMLCh* name, const char* value) {

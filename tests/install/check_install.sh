@@ -15,16 +15,20 @@ libdir="$(dirname "$(find "$prefix" -name 'libjexclient.so' | head -n1)")"
 "$CMAKE" -S "$SOURCE_DIR/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$CXX" >/dev/null
 "$CMAKE" --build "$work/cmake-build" >/dev/null
-LD_LIBRARY_PATH="$libdir" "$work/cmake-build/consumer" | grep -q '^consumer ok$'
+# (Outputs are captured before grep -q reads them: with pipefail, a writer
+# cut off by grep's early exit would fail the pipeline.)
+out="$(LD_LIBRARY_PATH="$libdir" "$work/cmake-build/consumer")"
+grep -q '^consumer ok$' <<<"$out"
 
 # 2. pkg-config.
 PKG_CONFIG_PATH="$libdir/pkgconfig" "$CXX" -std=c++17 "$SOURCE_DIR/consumer/main.cpp" -o "$work/pc-consumer" \
   $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs jexclient)
-LD_LIBRARY_PATH="$libdir" "$work/pc-consumer" | grep -q '^consumer ok$'
+out="$(LD_LIBRARY_PATH="$libdir" "$work/pc-consumer")"
+grep -q '^consumer ok$' <<<"$out"
 
 # 3. The shared object exports its interface and nothing else.
 symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"
-echo "$symbols" | grep -q 'BrokerProxy::Heartbeat' || { echo "interface not exported"; exit 1; }
+grep -q 'BrokerProxy::Heartbeat' <<<"$symbols" || { echo "interface not exported"; exit 1; }
 # The guard that builds the parameter-type constants is the one internal
 # class host code instantiates (from the header), so it is exported.
 internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' |
