@@ -11,6 +11,7 @@
 #include "jex/dom/DocHolder.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "jex/port/CodePage.h"
@@ -20,14 +21,30 @@ using jex::detail::DocHolder;
 
 namespace jex::detail {
 
+namespace {
+// Constant-initialised and trivially destroyed, so it also serves the
+// references given back while static objects are destroyed at exit.
+std::mutex gPlatformLock;
+}  // namespace
+
+void initializePlatform() {
+  std::lock_guard<std::mutex> lock(gPlatformLock);
+  XMLPlatformUtils::Initialize();
+}
+
+void terminatePlatform() {
+  std::lock_guard<std::mutex> lock(gPlatformLock);
+  XMLPlatformUtils::Terminate();
+}
+
 DocHolder::DocHolder(XERCES_CPP_NAMESPACE::DOMDocument* d) : doc(d) {
   // Counted: when the layer is already up this only raises its count.
-  XMLPlatformUtils::Initialize();
+  initializePlatform();
 }
 
 DocHolder::~DocHolder() {
   if (doc != nullptr) doc->release();
-  XMLPlatformUtils::Terminate();
+  terminatePlatform();
 }
 
 DOMNode* firstElementByName(DOMNode* root, const XMLCh* name) {

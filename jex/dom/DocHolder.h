@@ -13,6 +13,14 @@ class DOM_Element;
 
 namespace jex::detail {
 
+// Take and give back one reference on the XML platform layer. The layer's
+// own reference count is a plain counter, so every reference the library
+// takes goes through one lock: documents made and released on different
+// threads can then never lose a count and tear the layer down under a live
+// document or parser. initializePlatform raises what the layer raises.
+void initializePlatform();
+void terminatePlatform();
+
 struct DocHolder {
   explicit DocHolder(XERCES_CPP_NAMESPACE::DOMDocument* d);
   ~DocHolder();

@@ -7,6 +7,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "jex/dom/DocHolder.h"
 #include "jex/port/CodePage.h"
 #include "jex/proxy/Call.h"
 #include "jex/records/Identifiers.h"
@@ -20,7 +21,7 @@ constexpr const char* kDefaultUrl = "http://localhost:8080/servlet/com.zarq.jex.
 
 void startXmlPlatform() {
   try {
-    XMLPlatformUtils::Initialize();
+    jex::detail::initializePlatform();
   } catch (...) {
     throw HTTP_SOAPServerErrorException(599, DOMString("communication (connect) error"));
   }
@@ -45,7 +46,7 @@ BrokerProxy::BrokerProxy(const BrokerProxy& other) {
 
 BrokerProxy::~BrokerProxy() noexcept(false) {
   try {
-    XMLPlatformUtils::Terminate();
+    jex::detail::terminatePlatform();
   } catch (...) {
     throw HTTP_SOAPServerErrorException(599, DOMString("communication (connect) error"));
   }

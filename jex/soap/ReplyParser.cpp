@@ -9,6 +9,8 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+
+#include "jex/dom/DocHolder.h"
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/StringPool.hpp>
 
@@ -111,14 +113,14 @@ class ParserKeeper {
   static constexpr unsigned int kMaxNamespaceNames = 64;
   static constexpr std::size_t kMaxKeptDocumentBytes = 64 * 1024;
 
-  ParserKeeper() { XMLPlatformUtils::Initialize(); }
+  ParserKeeper() { initializePlatform(); }
   ~ParserKeeper() {
     {
       std::lock_guard<std::mutex> lock(fMutex);
       fParser.reset();
       sGone = true;
     }
-    XMLPlatformUtils::Terminate();
+    terminatePlatform();
   }
   ParserKeeper(const ParserKeeper&) = delete;
   ParserKeeper& operator=(const ParserKeeper&) = delete;
