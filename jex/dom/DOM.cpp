@@ -98,7 +98,6 @@ struct Links {
 bool linksOf(DOMNode* n, Links* links) {
   switch (n->getNodeType()) {
     case DOMNode::ELEMENT_NODE: {
-      // Every element node of the XML library is (or derives from) its DOMElementImpl.
       auto* e = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(n));
       *links = {&e->fNode, &e->fChild};
       return true;
@@ -129,26 +128,28 @@ bool linksOf(DOMNode* n, Links* links) {
 void appendNewNode(DOMNode* parent, DOMDocument* doc, DOMNode* child) {
 #if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
   auto* docImpl = static_cast<DOMDocumentImpl*>(doc);  // every document of the library is one
-  Links parentLinks, childLinks, firstLinks, lastLinks;
-  if (parent->getNodeType() == DOMNode::ELEMENT_NODE && linksOf(parent, &parentLinks) &&
-      !parentLinks.node->isReadOnly() && docImpl->getRanges() == nullptr && linksOf(child, &childLinks)) {
-    DOMParentNode& children = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(parent))->fParent;
+  Links childLinks, firstLinks, lastLinks;
+  if (parent->getNodeType() == DOMNode::ELEMENT_NODE && docImpl->getRanges() == nullptr &&
+      linksOf(child, &childLinks)) {
+    // Every element node of the XML library is (or derives from) its DOMElementImpl.
+    auto* element = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(parent));
+    DOMParentNode& children = element->fParent;
     DOMNode* first = children.fFirstChild;
-    if (first == nullptr) {
+    // The first child's previous sibling is the last child.
+    if (!element->fNode.isReadOnly() &&
+        (first == nullptr ||
+         (linksOf(first, &firstLinks) && linksOf(firstLinks.siblings->previousSibling, &lastLinks)))) {
       childLinks.node->fOwnerNode = children.fContainingNode;
       childLinks.node->isOwned(true);
-      childLinks.node->isFirstChild(true);
-      childLinks.siblings->previousSibling = child;  // the first child's previous is the last
-      children.fFirstChild = child;
-      docImpl->changed();
-      return;
-    }
-    if (linksOf(first, &firstLinks) && linksOf(firstLinks.siblings->previousSibling, &lastLinks)) {
-      childLinks.node->fOwnerNode = children.fContainingNode;
-      childLinks.node->isOwned(true);
-      childLinks.siblings->previousSibling = firstLinks.siblings->previousSibling;
-      lastLinks.siblings->nextSibling = child;
-      firstLinks.siblings->previousSibling = child;
+      if (first == nullptr) {
+        childLinks.node->isFirstChild(true);
+        childLinks.siblings->previousSibling = child;
+        children.fFirstChild = child;
+      } else {
+        childLinks.siblings->previousSibling = firstLinks.siblings->previousSibling;
+        lastLinks.siblings->nextSibling = child;
+        firstLinks.siblings->previousSibling = child;
+      }
       docImpl->changed();
       return;
     }
