@@ -1,7 +1,5 @@
 #include "jex/proxy/Call.h"
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "jex/soap/HttpClient.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
@@ -90,8 +88,7 @@ const JexResult& Call::run() {
     }
     for (Arg& a : fArgs) {
       if (a.kind != Kind::ConvertedCopy) continue;
-      a.copy = std::make_unique<JexString>(*static_cast<JexString*>(a.value));
-      a.copy->convertToMultiByte();
+      a.copy = std::make_unique<JexString>(convertedToLocal(*static_cast<JexString*>(a.value)));
     }
     for (auto& work : fBefore) work();
     for (Arg& a : fArgs) {
@@ -125,11 +122,9 @@ const JexResult& Call::run() {
     const JexResult& result = message->GetJexResult();
     message.reset();
     return finish(result);
-  } catch (const DOM_DOMException&) {
-    return finish(JexResult::errUnknown);
-  } catch (const HTTP_SOAPServerErrorException&) {
-    return finish(JexResult::errUnknown);
   } catch (...) {
+    // A DOM refusal, a transport or HTTP failure, an unreadable reply: all
+    // read as the unknown error.
     return finish(JexResult::errUnknown);
   }
 }

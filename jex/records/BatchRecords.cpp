@@ -28,13 +28,6 @@ BaseConstruct* newJobStuffEntry() {
   return new JobStuff(std::make_unique<std::vector<BaseConstruct*>>());
 }
 
-void deleteJobStuffEntry(BaseConstruct* entry) {
-  auto* record = static_cast<JobStuff*>(entry);
-  for (BaseConstruct* parameter : record->getParams().getVector())
-    if (parameter != nullptr) destroyListEntry("Parameter", parameter);
-  delete record;  // with the element vector it owns, if any
-}
-
 }  // namespace jex::detail
 
 // ---- JobStuff
@@ -107,31 +100,12 @@ JobStuffList& JobStuffList::operator=(const JobStuffList& other) {
 }
 
 void JobStuffList::encode(DOM_Element& parent) {
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element member = doc.createElement(DOMString(fTagName));
-  parent.appendChild(member);
-  if (fNull) {
-    member.setAttribute(kNullAttribute, DOMString(u"1"));
-    return;
-  }
-  DOM_Element classElement = handleRecursion(member, kJobStuffListElement);
-  setClassName(JexString("JobStuff"));
-  jex::detail::InVectorScope inVector;
-  setTagName("iList");
-  JexList::encode(classElement);
-  vectorCDATAEncode(member, classElement);
-  inVector.lowerOnExit(classElement != member);
+  jex::detail::encodeListFrame(*this, *this, kJobStuffListElement, parent,
+                               [this](DOM_Element& into) { jex::detail::encodeListEntries(*this, "JobStuff", into); });
 }
 
 void JobStuffList::decode(DOM_Element element) {
-  if (element.isNull()) return;
-  if (element.hasAttribute(kNullAttribute)) {
-    if (element.getAttribute(kNullAttribute).equals("1")) fNull = true;
-    return;
-  }
-  DOM_Element classElement = vectorCDATADecode(element, kJobStuffListElement);
-  if (classElement.isNull()) return;  // a document without the class element reads nothing
-  DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
-  setClassName(JexString("JobStuff"));
-  if (!list.isNull()) JexList::decode(list);
+  DOM_Element classElement = jex::detail::openListFrame(*this, *this, kJobStuffListElement, element);
+  if (classElement.isNull()) return;  // nothing to read, or a document without the class element
+  jex::detail::decodeListEntries(*this, "JobStuff", classElement);
 }

@@ -51,10 +51,9 @@
 class JobStuff;
 
 namespace jex::detail {
-// The list entry rows of JobStuff: a record over a new element vector it
-// owns, and its destruction together with its parameters.
+// The list entry row of JobStuff: a record over a new element vector it
+// owns.
 BaseConstruct* newJobStuffEntry();
-void deleteJobStuffEntry(BaseConstruct* entry);
 }  // namespace jex::detail
 
 class JEX_API JobStuff final : public BaseConstruct {

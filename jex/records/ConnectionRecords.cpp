@@ -5,18 +5,6 @@
 using jex::detail::encodeMember;
 using jex::detail::encodeSimpleMember;
 
-namespace {
-
-// The record's member element (and, outside lists, its multi-reference
-// element); members are written only into a non-null record.
-DOM_Element openRecord(BaseConstruct& record, const char* type, DOM_Element& parent) {
-  char tag[100];
-  record.getTagName(tag);
-  return record.genericEncode(tag, type, parent);
-}
-
-}  // namespace
-
 // ---- Password
 
 Password::Password() { Init(JexString(), false); }
@@ -44,7 +32,7 @@ bool Password::operator==(const Password& other) const {
 bool Password::isValid() const { return fPassword.length() <= 255; }
 
 void Password::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:Password", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:Password", parent);
   if (fNull) return;
   encodeMember(fPassword, "iPassword", into);
   encodeMember(fEncrypted, "isEncrypted", into);
@@ -86,7 +74,7 @@ bool ConnectionInfo::operator==(const ConnectionInfo& o) const {
 }
 
 void ConnectionInfo::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:ConnectionInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:ConnectionInfo", parent);
   if (fNull) return;
   encodeMember(fID, "iID", into);
   encodeMember(fLastHeartbeat, "iLastHeartbeat", into);
@@ -140,7 +128,7 @@ bool UserInfo::operator==(const UserInfo& o) const {
 }
 
 void UserInfo::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:UserInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:UserInfo", parent);
   if (fNull) return;
   encodeMember(fUserName, "iUserName", into);
   encodeMember(fPassword, "iPassword", into);

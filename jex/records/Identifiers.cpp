@@ -2,14 +2,15 @@
 
 #include "jex/records/RecordSupport.h"
 
-namespace jex::detail {
+namespace {
 
+// Writes and reads a record made of one text member.
 void encodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
                       DOM_Element& parent) {
   char tag[100];
   record.getTagName(tag);
   DOM_Element into = record.genericEncode(tag, type, parent);
-  if (!record.isNull()) encodeMember(member, memberName, into);
+  if (!record.isNull()) jex::detail::encodeMember(member, memberName, into);
 }
 
 void decodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
@@ -18,10 +19,7 @@ void decodeTextRecord(BaseConstruct& record, const char* type, const char* membe
   if (element.hasChildNodes()) record.decodeMember(element, memberName, member);
 }
 
-}  // namespace jex::detail
-
-using jex::detail::decodeTextRecord;
-using jex::detail::encodeTextRecord;
+}  // namespace
 
 // Copies start from a default record and then assign: text and null flag,
 // never the tag name.

@@ -102,12 +102,4 @@ class JEX_API MessageType final : public BaseConstruct {
   JexString fType;
 };
 
-namespace jex::detail {
-// Writes and reads a record made of one text member.
-void encodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
-                      DOM_Element& parent);
-void decodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
-                      DOM_Element element);
-}  // namespace jex::detail
-
 #endif

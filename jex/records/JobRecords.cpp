@@ -1,21 +1,13 @@
 #include "jex/records/JobRecords.h"
 
-#include <memory>
-
 #include "jex/records/RecordSupport.h"
 
+using jex::detail::decodeBase64Member;
+using jex::detail::encodeBase64Member;
 using jex::detail::encodeMember;
 using jex::detail::encodeSimpleMember;
 
 namespace {
-
-// The record's member element (and, outside lists, its multi-reference
-// element); members are written only into a non-null record.
-DOM_Element openRecord(BaseConstruct& record, const char* type, DOM_Element& parent) {
-  char tag[100];
-  record.getTagName(tag);
-  return record.genericEncode(tag, type, parent);
-}
 
 // The texts the error-message constants are bound to; they live as long as
 // the library.
@@ -56,7 +48,7 @@ bool JobStatus::operator==(const JobStatus& o) const {
 }
 
 void JobStatus::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:JobStatus", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:JobStatus", parent);
   if (fNull) return;
   encodeMember(fPercentDone, "iPercentDone", into);
   encodeMember(fMillisecondsLeft, "iMillisecondsLeft", into);
@@ -112,7 +104,7 @@ void JobError::setFatal(bool fatal) {
 }
 
 void JobError::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:JobError", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:JobError", parent);
   if (fNull) return;
   encodeMember(fDescription, "iDescription", into);
   encodeMember(fSeverity, "iSeverity", into);
@@ -163,7 +155,7 @@ void NotifyInfo::setPopUp(const JexString& address, int port) {
 void NotifyInfo::setPopUp(const JexString& address) { setPopUp(address, POPUP_PORT); }
 
 void NotifyInfo::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:NotifyInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:NotifyInfo", parent);
   if (fNull) return;
   encodeMember(fAddress, "iAddress", into);
   encodeSimpleMember(fPort, "iPort", into);
@@ -223,7 +215,7 @@ bool JobInfo::operator==(const JobInfo& o) const {
 }
 
 void JobInfo::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:JobInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:JobInfo", parent);
   if (fNull) return;
   encodeMember(fID, "iID", into);
   encodeMember(fBatchID, "iBatchID", into);
@@ -234,9 +226,7 @@ void JobInfo::encode(DOM_Element& parent) {
   encodeMember(fPreferredProvider, "iPreferredProvider", into);
   encodeMember(fConsumer, "iConsumer", into);
   encodeMember(fUser, "iUser", into);
-  // The name travels as Base64; the member keeps the plain text.
-  std::unique_ptr<JexString> wireName(fName.ToBase64());
-  encodeMember(*wireName, "iName", into);
+  encodeBase64Member(fName, "iName", into);  // the member keeps the plain text
   encodeSimpleMember(fIgnoreResults, "iIgnoreResults", into);
   encodeMember(fStartTime, "iStartTime", into);
   encodeMember(fSubmitTime, "iSubmitTime", into);
@@ -262,22 +252,9 @@ void JobInfo::decode(DOM_Element element) {
   decodeMember(element, "iConsumer", fConsumer);
   decodeMember(element, "iUser", fUser);
 
-  // The name is decoded from Base64 into a fresh text. A text read from an
-  // element without children would keep the previous plain name, which must
-  // not be Base64-decoded again: an empty element reads as the empty name, a
-  // missing one as the empty name marked null.
-  const DOM_Element name = element.getFirstElementByTagName(DOMString(u"iName"));
-  if (name.isNull()) {
-    fName.setString("");
-    fName.setNull(true);
-  } else if (!name.hasChildNodes()) {
-    fName.setString("");
-  } else {
-    JexString wire;
-    wire.decode(name);
-    std::unique_ptr<JexString> plain(wire.FromBase64());
-    fName.setString(*plain);
-  }
+  // An empty element reads as the empty name, a missing one as the empty
+  // name marked null (the previous plain name is never decoded again).
+  decodeBase64Member(element, "iName", fName);
 
   decodeMember(element, "iIgnoreResults", fIgnoreResults);
   decodeMember(element, "iStartTime", fStartTime);

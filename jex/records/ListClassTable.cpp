@@ -73,7 +73,8 @@ const ListClass kClasses[] = {
     {"JobInfo", "JobInfo", create<JobInfo>, destroy<JobInfo>},
 
     // A record over a new element vector it owns; freed with its parameters.
-    {"JobStuff", "JobStuff", newJobStuffEntry, deleteJobStuffEntry},
+    {"JobStuff", "JobStuff", newJobStuffEntry,
+     destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>},
 };
 
 const ListClass* byCreatedName(const char* name) {

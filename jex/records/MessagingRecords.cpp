@@ -4,6 +4,7 @@
 
 #include "jex/records/RecordSupport.h"
 
+using jex::detail::encodeBase64Member;
 using jex::detail::encodeMember;
 
 // ---- Recipient ------------------------------------------------------------
@@ -54,9 +55,7 @@ Recipient* Recipient::createProviderRecipient(const JexString& name, const JexSt
 }
 
 void Recipient::encode(DOM_Element& parent) {
-  char tag[100];
-  getTagName(tag);
-  DOM_Element into = genericEncode(tag, "ns3:Recipient", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:Recipient", parent);
   if (fNull) return;
   encodeMember(fName, "iRecipientName", into);
   encodeMember(fService, "iServiceName", into);
@@ -96,16 +95,12 @@ bool MessageInfo::operator==(const MessageInfo& other) const {
 }
 
 void MessageInfo::encode(DOM_Element& parent) {
-  char tag[100];
-  getTagName(tag);
-  DOM_Element into = genericEncode(tag, "ns3:MessageInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:MessageInfo", parent);
   if (fNull) return;
   encodeMember(fID, "iID", into);
   encodeMember(fFrom, "iFrom", into);
   encodeMember(fTo, "iTo", into);
-  // The body travels as Base64; the member keeps the plain text.
-  std::unique_ptr<JexString> wire(fBody.ToBase64());
-  encodeMember(*wire, "iBody", into);
+  encodeBase64Member(fBody, "iBody", into);  // the member keeps the plain text
   encodeMember(fType, "iType", into);
 }
 

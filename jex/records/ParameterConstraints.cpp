@@ -193,29 +193,12 @@ const JexString& ParameterConstraints::enumCopy(int i, const JexString& value) {
 }
 
 void ParameterConstraints::encode(DOM_Element& parent) {
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element member = doc.createElement(DOMString(fTagName));
-  parent.appendChild(member);
-  if (fNull) {
-    member.setAttribute(DOMString(u"xsi:null"), DOMString(u"1"));
-    return;
-  }
-  DOM_Element classElement = handleRecursion(member, kClassElement);
-  setClassName(JexString("JexString"));
-  jex::detail::InVectorScope inVector;
-  setTagName("iList");
-  JexList::encode(classElement);
-  vectorCDATAEncode(member, classElement);
-  inVector.lowerOnExit(classElement != member);
+  jex::detail::encodeListFrame(*this, *this, kClassElement, parent,
+                               [this](DOM_Element& into) { jex::detail::encodeListEntries(*this, "JexString", into); });
 }
 
 void ParameterConstraints::decode(DOM_Element element) {
-  static const DOMString kNull(u"xsi:null");
-  if (element.isNull()) return;
-  if (element.hasAttribute(kNull)) {
-    if (element.getAttribute(kNull).equals("1")) fNull = true;
-    return;
-  }
+  if (element.isNull() || jex::detail::readNullMark(*this, element)) return;
   DOM_Element classElement = vectorCDATADecode(element, kClassElement);
   DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
   setClassName(JexString("string"));

@@ -67,13 +67,10 @@ void Parameter::encode(DOM_Element& parent) {
   DOM_Element into = genericEncode(fTagName, "ns3:Parameter", parent);
   if (fNull) return;
   encodeMember(fName, "iName", into);
-  if (isBase64()) {
-    // The Base64 form travels; the member keeps its plain text.
-    std::unique_ptr<JexString> coded(fValue.ToBase64());
-    encodeMember(*coded, "iValue", into);
-  } else {
+  if (isBase64())
+    jex::detail::encodeBase64Member(fValue, "iValue", into);  // the member keeps its plain text
+  else
     encodeMember(fValue, "iValue", into);
-  }
   encodeMember(fType, "iType", into);
   encodeMember(fConstraints, "iConstraints", into);
   encodeMember(fUIName, "iUIName", into);
@@ -192,34 +189,16 @@ void ParameterList::append(const ParameterList& other) {
 }
 
 void ParameterList::encodeList(DOM_Element& parent, const char* classElementName, MemberFunction writeMembers) {
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element member = doc.createElement(DOMString(fTagName));
-  parent.appendChild(member);
-  if (fNull) {
-    member.setAttribute(kNullAttribute, DOMString(u"1"));
-    return;
-  }
-  DOM_Element classElement = handleRecursion(member, classElementName);
-  setClassName(JexString("Parameter"));
-  jex::detail::InVectorScope inVector;
-  setTagName("iList");
-  JexList::encode(classElement);
-  writeMembers(*this, classElement);  // in place: the in-vector flag is up
-  vectorCDATAEncode(member, classElement);
-  inVector.lowerOnExit(classElement != member);
+  jex::detail::encodeListFrame(*this, *this, classElementName, parent, [&](DOM_Element& into) {
+    jex::detail::encodeListEntries(*this, "Parameter", into);
+    writeMembers(*this, into);  // in place: the in-vector flag is up
+  });
 }
 
 void ParameterList::decodeList(DOM_Element element, const char* classElementName, MemberFunction readMembers) {
-  if (element.isNull()) return;
-  if (element.hasAttribute(kNullAttribute)) {
-    if (element.getAttribute(kNullAttribute).equals("1")) fNull = true;
-    return;
-  }
-  DOM_Element classElement = vectorCDATADecode(element, classElementName);
-  if (classElement.isNull()) return;  // a document without the class element reads nothing
-  DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
-  setClassName(JexString("Parameter"));
-  if (!list.isNull()) JexList::decode(list);
+  DOM_Element classElement = jex::detail::openListFrame(*this, *this, classElementName, element);
+  if (classElement.isNull()) return;  // nothing to read, or a document without the class element
+  jex::detail::decodeListEntries(*this, "Parameter", classElement);
   readMembers(*this, classElement);
 }
 

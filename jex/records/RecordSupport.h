@@ -5,6 +5,7 @@
 #define JEX_RECORDS_RECORDSUPPORT_H
 
 #include "jex/value/JexScalars.h"
+#include "jex/value/JexString.h"
 
 namespace jex::detail {
 
@@ -28,6 +29,15 @@ inline void encodeSimpleMember(JexBoolean& member, const char* name, DOM_Element
   member.setSimpleBoolean(true);
   member.encode(into);
 }
+
+// Writes the Base64 form of a text under name; the member keeps its text.
+void encodeBase64Member(const JexString& member, const char* name, DOM_Element& into);
+
+// Reads a Base64-coded text from the first descendant of from named name,
+// as decodeMember finds it, into member as plain text. An element without
+// children gives the empty text and a missing one the empty text marked
+// null: the text the member held before is plain and must not be decoded.
+void decodeBase64Member(const DOM_Element& from, const char* name, JexString& member);
 
 }  // namespace jex::detail
 

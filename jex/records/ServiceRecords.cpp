@@ -2,82 +2,15 @@
 
 #include "jex/records/RecordSupport.h"
 
+using jex::detail::decodeBase64Member;
+using jex::detail::encodeBase64Member;
 using jex::detail::encodeMember;
 using jex::detail::encodeSimpleMember;
 
 namespace {
 
-const DOMString kNullAttribute(u"xsi:null");
 constexpr const char* kServiceInfoClass = "com.zarq.jex.utils.ServiceInfo";
 constexpr const char* kProfileClass = "com.zarq.jex.utils.Profile";
-
-// The record's member element (and, outside lists, its multi-reference
-// element); members are written only into a non-null record.
-DOM_Element openRecord(BaseConstruct& record, const char* type, DOM_Element& parent) {
-  char tag[100];
-  record.getTagName(tag);
-  return record.genericEncode(tag, type, parent);
-}
-
-// Writes the Base64 form of a text under name; the member keeps its text.
-void encodeBase64Member(const JexString& member, const char* name, DOM_Element& into) {
-  std::unique_ptr<JexString> wire(member.ToBase64());
-  encodeMember(*wire, name, into);
-}
-
-// Reads a Base64-coded text from the first descendant of from named name,
-// as decodeMember finds it, into member as plain text. An element without
-// children gives the empty text and a missing one the empty text marked
-// null: the text the member held before is plain and must not be decoded.
-void decodeBase64Member(const DOM_Element& from, const char* name, JexString& member) {
-  const DOM_Element element = from.getFirstElementByTagName(DOMString(name));
-  if (element.isNull()) {
-    member.setString("");
-    member.setNull(true);
-  } else if (!element.hasChildNodes()) {
-    member.setString("");
-  } else {
-    JexString wire;
-    wire.decode(element);
-    std::unique_ptr<JexString> plain(wire.FromBase64());
-    member.setString(*plain);
-  }
-}
-
-// The frame of a list-carrying record: its element under parent (null-marked
-// for a null record), then the class element, which writeMembers fills with
-// the in-vector flag raised, wrapped as CDATA when it is the outermost list
-// of the message. The flag is lowered on every exit of the outermost one.
-template <class WriteMembers>
-void encodeListRecord(BaseConstruct& record, JexList& list, const char* classElementName, DOM_Element& parent,
-                      WriteMembers writeMembers) {
-  char tag[100];
-  record.getTagName(tag);
-  DOM_Element member = parent.getOwnerDocument().createElement(DOMString(tag));
-  parent.appendChild(member);
-  if (record.isNull()) {
-    member.setAttribute(kNullAttribute, DOMString(u"1"));
-    return;
-  }
-  DOM_Element classElement = list.handleRecursion(member, classElementName);
-  jex::detail::InVectorScope inVector;
-  writeMembers(classElement);
-  list.vectorCDATAEncode(member, classElement);
-  inVector.lowerOnExit(classElement != member);
-}
-
-// The class element of a list-carrying record read from element, or a null
-// handle when nothing is to be read (a null handle given, a null-marked
-// element, which marks the record null, or no class element in the text).
-DOM_Element openListRecord(BaseConstruct& record, JexList& list, const char* classElementName,
-                           const DOM_Element& element) {
-  if (element.isNull()) return DOM_Element();
-  if (element.hasAttribute(kNullAttribute)) {
-    if (element.getAttribute(kNullAttribute).equals("1")) record.setNull(true);
-    return DOM_Element();
-  }
-  return list.vectorCDATADecode(element, classElementName);
-}
 
 }  // namespace
 
@@ -122,7 +55,7 @@ bool ServiceInfo::operator==(const ServiceInfo& other) const {
 }
 
 void ServiceInfo::encode(DOM_Element& parent) {
-  encodeListRecord(*this, fRequiredParameterTypes, kServiceInfoClass, parent, [this](DOM_Element& into) {
+  jex::detail::encodeListFrame(*this, fRequiredParameterTypes, kServiceInfoClass, parent, [this](DOM_Element& into) {
     encodeMember(fName, "iName", into);
     encodeMember(fUIName, "iUIName", into);
     encodeMember(fUIDescription, "iUIDescription", into);
@@ -138,7 +71,7 @@ void ServiceInfo::encode(DOM_Element& parent) {
 }
 
 void ServiceInfo::decode(DOM_Element element) {
-  DOM_Element from = openListRecord(*this, fRequiredParameterTypes, kServiceInfoClass, element);
+  DOM_Element from = jex::detail::openListFrame(*this, fRequiredParameterTypes, kServiceInfoClass, element);
   if (from.isNull()) return;
   decodeMember(from, "iName", fName);
   decodeMember(from, "iUIName", fUIName);
@@ -181,7 +114,7 @@ bool ProviderInfo::operator==(const ProviderInfo& other) const {
 }
 
 void ProviderInfo::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:ProviderInfo", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:ProviderInfo", parent);
   if (fNull) return;
   encodeMember(fProviderName, "iProviderName", into);
   encodeMember(fServiceName, "iServiceName", into);
@@ -245,7 +178,7 @@ bool Profile::operator==(const Profile& other) const {
 }
 
 void Profile::encode(DOM_Element& parent) {
-  encodeListRecord(*this, fParams, kProfileClass, parent, [this](DOM_Element& into) {
+  jex::detail::encodeListFrame(*this, fParams, kProfileClass, parent, [this](DOM_Element& into) {
     // The parameter list goes in place into the profile's own document, so
     // the count of lists being written stays raised while the members are.
     jex::detail::RecurScope nested;
@@ -262,7 +195,7 @@ void Profile::encode(DOM_Element& parent) {
 }
 
 void Profile::decode(DOM_Element element) {
-  DOM_Element from = openListRecord(*this, fParams, kProfileClass, element);
+  DOM_Element from = jex::detail::openListFrame(*this, fParams, kProfileClass, element);
   if (from.isNull()) return;
   // The parameter list is read in place from the profile's document.
   jex::detail::RecurScope nested;
@@ -309,7 +242,7 @@ void Version::setRevision(int majorRev, int minorRev) {
 }
 
 void Version::encode(DOM_Element& parent) {
-  DOM_Element into = openRecord(*this, "ns3:Version", parent);
+  DOM_Element into = genericEncode(fTagName, "ns3:Version", parent);
   if (fNull) return;
   encodeMember(fMajorRev, "iMajorRev", into);
   encodeMember(fMinorRev, "iMinorRev", into);

@@ -25,6 +25,13 @@ void copyCut(char* target, std::size_t size, const char* text) {
   target[n] = '\0';
 }
 
+bool readNullMark(BaseConstruct& value, const DOM_Element& element) {
+  static const DOMString kNull(u"xsi:null");
+  if (!element.hasAttribute(kNull)) return false;
+  if (element.getAttribute(kNull).equals("1")) value.setNull(true);
+  return true;
+}
+
 // The element is appended before it gets its text: the XML library checks an
 // appended node that has children against all the parent's ancestors.
 DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMString& text) {
@@ -218,13 +225,8 @@ DOM_Element BaseConstruct::genericEncode(const char* name, const char* type, DOM
 }
 
 void BaseConstruct::genericDecode(const char* type, DOM_Element& e) {
-  static const DOMString kNull(u"xsi:null");
   static const DOMString kHref(u"s:href");
-  if (e.isNull()) return;
-  if (e.hasAttribute(kNull)) {
-    if (e.getAttribute(kNull).equals("1")) fNull = true;
-    return;
-  }
+  if (e.isNull() || jex::detail::readNullMark(*this, e)) return;
   if (!e.hasAttribute(kHref)) return;
   const std::u16string href = e.getAttribute(kHref).units();
   std::size_t at = href.find(u"sid");

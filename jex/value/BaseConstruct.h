@@ -74,6 +74,10 @@ void copyCut(char* target, std::size_t size, const char* text);
 // Copies name into a 100-byte tag buffer, cut to 99 characters.
 inline void copyTagName(char* target, const char* name) { copyCut(target, 100, name); }
 
+// Whether element carries the "xsi:null" mark (whose value "1" marks value
+// null): such an element holds nothing more to read.
+bool readNullMark(BaseConstruct& value, const DOM_Element& element);
+
 // Raises the in-vector flag for a scope and lowers it again on every exit
 // when asked to (also when an exception leaves the scope).
 // An exception leaving the scope always lowers the flag.

@@ -6,6 +6,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "jex/dom/DocHolder.h"
 #include "jex/port/CodePage.h"
 #include "jex/soap/ReplyParser.h"
 #include "jex/soap/SOAP_Message.h"
@@ -105,12 +106,9 @@ DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
 
 void JexList::encode(DOM_Element& parent) {
   RecurScope nested;
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element list = doc.createElement(DOMString(fTagName));
-  parent.appendChild(list);
+  DOM_Element list = appendNewElement(parent, fTagName);
   const std::string className = static_cast<const char*>(fElementClassName);
-  DOM_Element vector = doc.createElement(DOMString(("vectorOf" + packaged(className.c_str())).c_str()));
-  list.appendChild(vector);
+  DOM_Element vector = appendNewElement(list, ("vectorOf" + packaged(className.c_str())).c_str());
   const std::string entryName = packaged(className.c_str());
   for (BaseConstruct* entry : *fElements) {
     if (entry == nullptr) continue;
@@ -163,31 +161,52 @@ void JexVector::setClassName(const char* name) { copyCut(fClassName, sizeof fCla
 void JexVector::getClassName(char* buffer) const { std::memcpy(buffer, fClassName, std::strlen(fClassName) + 1); }
 
 void JexVector::encode(DOM_Element& parent) {
-  DOM_Document doc = parent.getOwnerDocument();
-  DOM_Element member = doc.createElement(DOMString(fTagName));
-  parent.appendChild(member);
-  if (fNull) {
-    member.setAttribute(DOMString(u"xsi:null"), DOMString(u"1"));
-    return;
-  }
-  DOM_Element classElement = handleRecursion(member, packaged(fClassName).c_str());
-  JexList::setClassName(JexString(fClassName));
-  InVectorScope inVector;
-  setTagName("iList");
-  JexList::encode(classElement);
-  vectorCDATAEncode(member, classElement);
-  inVector.lowerOnExit(classElement != member);
+  encodeListFrame(*this, *this, packaged(fClassName).c_str(), parent,
+                  [this](DOM_Element& into) { encodeListEntries(*this, fClassName, into); });
 }
 
 void JexVector::decode(DOM_Element element) {
-  static const DOMString kNull(u"xsi:null");
-  if (element.hasAttribute(kNull)) {
-    if (element.getAttribute(kNull).equals("1")) fNull = true;
+  if (readNullMark(*this, element)) return;
+  const std::string listName = packaged(fTagName) + "List";
+  decodeListEntries(*this, fClassName, vectorCDATADecode(element, listName.c_str()));
+}
+
+// ---- The list frame
+
+namespace jex::detail {
+
+void encodeListFrame(BaseConstruct& record, JexList& list, const char* classElementName, DOM_Element& parent,
+                     const std::function<void(DOM_Element&)>& writeMembers) {
+  char tag[100];
+  record.getTagName(tag);
+  DOM_Element member = appendNewElement(parent, tag);
+  if (record.isNull()) {
+    setLocalAttribute(member, u"xsi:null", "1");
     return;
   }
-  const std::string listName = packaged(fTagName) + "List";
-  DOM_Element classElement = vectorCDATADecode(element, listName.c_str());
-  DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
-  JexList::setClassName(JexString(fClassName));
-  if (!list.isNull()) JexList::decode(list);
+  DOM_Element classElement = list.handleRecursion(member, classElementName);
+  InVectorScope inVector;
+  writeMembers(classElement);
+  list.vectorCDATAEncode(member, classElement);
+  inVector.lowerOnExit(classElement != member);
 }
+
+DOM_Element openListFrame(BaseConstruct& record, JexList& list, const char* classElementName,
+                          const DOM_Element& element) {
+  if (element.isNull() || readNullMark(record, element)) return DOM_Element();
+  return list.vectorCDATADecode(element, classElementName);
+}
+
+void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement) {
+  list.setClassName(JexString(entryClass));
+  list.setTagName("iList");
+  list.JexList::encode(classElement);
+}
+
+void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement) {
+  DOM_Element entries = classElement.getFirstElementByTagName(DOMString(u"iList"));
+  list.setClassName(JexString(entryClass));
+  if (!entries.isNull()) list.JexList::decode(entries);
+}
+
+}  // namespace jex::detail
