@@ -82,10 +82,6 @@ const XMLCh* localUnits(std::u16string& buffer, const char* text) {
 thread_local std::u16string tNameUnits;
 thread_local std::u16string tValueUnits;
 
-DOMDocument* ownerOf(DOMNode* n) {
-  return n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(n) : n->getOwnerDocument();
-}
-
 #if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
 // The parts of a node the XML library (3.2 series) links its trees with.
 struct Links {
@@ -179,7 +175,7 @@ DOM_Element appendNewElement(DOM_Element& parent, const char* name) {
   DOMNode* p = parent.impl();
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   return guarded([&] {
-    DOMDocument* doc = ownerOf(p);
+    DOMDocument* doc = jex::detail::documentOf(p);
     DOMElement* e = doc->createElement(localUnits(tNameUnits, name));
     appendNewNode(p, doc, e);
     return DOM_Element(parent.holder(), e);
@@ -190,7 +186,7 @@ void appendLocalText(DOM_Element& element, const char* text) {
   DOMNode* e = element.impl();
   if (e == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   guarded([&] {
-    DOMDocument* doc = ownerOf(e);
+    DOMDocument* doc = jex::detail::documentOf(e);
     appendNewNode(e, doc, doc->createTextNode(localUnits(tValueUnits, text)));
   });
 }
@@ -225,8 +221,7 @@ bool DOM_Node::hasChildNodes() const { return fNode != nullptr && fNode->hasChil
 DOM_Document DOM_Node::getOwnerDocument() const {
   DOM_Document d;
   if (fNode == nullptr) return d;
-  DOMNode* owner = fNode->getNodeType() == DOMNode::DOCUMENT_NODE ? fNode : fNode->getOwnerDocument();
-  static_cast<DOM_Node&>(d) = DOM_Node(fDoc, owner);
+  static_cast<DOM_Node&>(d) = DOM_Node(fDoc, jex::detail::documentOf(fNode));
   return d;
 }
 

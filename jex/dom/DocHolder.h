@@ -35,6 +35,15 @@ struct DocHolder {
 XERCES_CPP_NAMESPACE::DOMNode* firstElementByName(XERCES_CPP_NAMESPACE::DOMNode* root,
                                                   const XMLCh* name);
 
+// The document a node belongs to: the node itself for a document, null for
+// a null node.
+inline XERCES_CPP_NAMESPACE::DOMDocument* documentOf(XERCES_CPP_NAMESPACE::DOMNode* n) {
+  if (n == nullptr) return nullptr;
+  return n->getNodeType() == XERCES_CPP_NAMESPACE::DOMNode::DOCUMENT_NODE
+             ? static_cast<XERCES_CPP_NAMESPACE::DOMDocument*>(n)
+             : n->getOwnerDocument();
+}
+
 // The next node after n in document order within root's subtree, or null.
 inline XERCES_CPP_NAMESPACE::DOMNode* nextInTree(XERCES_CPP_NAMESPACE::DOMNode* n,
                                                  XERCES_CPP_NAMESPACE::DOMNode* root) {

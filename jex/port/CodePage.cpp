@@ -134,10 +134,6 @@ char16_t macRomanToUnicode(unsigned char c) {
   return c < 0x80 ? static_cast<char16_t>(c) : kMacRoman[c - 0x80];
 }
 
-unsigned char unicodeToMacRoman(char32_t c) {
-  return c < 0x10000 ? reverseMacRoman()[c] : static_cast<unsigned char>('?');
-}
-
 std::u16string localToUtf16(const char* s, std::size_t n) {
   std::u16string out;
   out.resize(n);

@@ -29,8 +29,6 @@ namespace jex::detail {
 
 // The Unicode code point of a Mac OS Roman byte.
 char16_t macRomanToUnicode(unsigned char c);
-// The Mac OS Roman byte of a UTF-16 code unit, or '?' when it has none.
-unsigned char unicodeToMacRoman(char32_t c);
 
 // Local text (Mac OS Roman) to UTF-16 and back.
 std::u16string localToUtf16(const char* s, std::size_t n);

@@ -91,10 +91,11 @@ DOMString HttpClient::post(const DOMString& body, const DOMString& soapMethodNam
 std::string HttpClient::postForBytes(const DOMString& body, const DOMString& soapMethodName) {
   const std::string hostHeader = DOMString(fURL->getHost()).transcode();
   const std::string host = hostHeader.substr(0, hostHeader.find(':'));
-  TcpClient client(host.c_str(), port());
+  const int portNumber = port();
+  TcpClient client(host.c_str(), portNumber);
   const std::string localBody = body.transcode();
   const std::string bodyBytes = jex::detail::localToUtf8(localBody.data(), localBody.size());
-  const std::string head = requestHead(*fURL, port(), bodyBytes.size(), soapMethodName);
+  const std::string head = requestHead(*fURL, portNumber, bodyBytes.size(), soapMethodName);
   const std::string bytes = jex::detail::localToUtf8(head.data(), head.size()) + bodyBytes;
 
   client.connect(jex::detail::kConnectTimeoutSeconds);

@@ -81,6 +81,9 @@ int MemorySource::receive(char* buffer, int size) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+// Reads one line (without its CR and LF characters).
 std::string readLine(ByteSource& source, const char* tooLongMessage) {
   std::string line;
   char c;
@@ -92,6 +95,8 @@ std::string readLine(ByteSource& source, const char* tooLongMessage) {
   if (source.hasError()) throw HTTP_SOAPServerErrorException(599, DOMString("communication (read) error"));
   return line;
 }
+
+}  // namespace
 
 std::string readReplyBody(ByteSource& source) {
   bool lengthGiven = false;

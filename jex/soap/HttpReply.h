@@ -40,9 +40,6 @@ class MemorySource : public ByteSource {
   std::size_t fPos = 0;
 };
 
-// Reads one line (without its CR and LF characters).
-std::string readLine(ByteSource& source, const char* tooLongMessage);
-
 // Reads a whole reply and returns its body bytes (each piece up to its first
 // NUL byte).
 std::string readReplyBody(ByteSource& source);

@@ -105,14 +105,4 @@ XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node) {
   return out;
 }
 
-XmlOutput& writeEscaped(XmlOutput& out, const DOMString& text) {
-  appendEscaped(out, text.rawBuffer());
-  return out;
-}
-
-XmlOutput& writeText(XmlOutput& out, const DOMString& text) {
-  appendUtf16AsLocal(out, text.rawBuffer(), text.length());
-  return out;
-}
-
 }  // namespace jex::detail

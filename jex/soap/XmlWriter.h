@@ -20,10 +20,6 @@ using XmlOutput = std::string;
 
 // Writes the node and its subtree; returns the stream for chaining.
 XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
-// Writes the string with the escapes above.
-XmlOutput& writeEscaped(XmlOutput& out, const DOMString& text);
-// Writes the string converted to local text, unescaped.
-XmlOutput& writeText(XmlOutput& out, const DOMString& text);
 
 }  // namespace jex::detail
 

@@ -75,11 +75,6 @@ std::u16string indexKey(const XMLCh* name, const XMLCh* id) {
   return key;
 }
 
-XERCES_CPP_NAMESPACE::DOMNode* documentOf(XERCES_CPP_NAMESPACE::DOMNode* n) {
-  if (n == nullptr) return nullptr;
-  return n->getNodeType() == XERCES_CPP_NAMESPACE::DOMNode::DOCUMENT_NODE ? n : n->getOwnerDocument();
-}
-
 }  // namespace
 
 ReferenceIndexScope::ReferenceIndexScope(const DOM_Node& anyNodeOfDocument) : fPrevious(sActiveIndex) {
