@@ -46,6 +46,16 @@ void BM_Writer_Encode(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.length());
 }
 
+// Writes a list-carrying value as if inside another list: in place, its
+// body not wrapped as CDATA; the in-vector flag is lowered after it.
+void encodeInPlace(BaseConstruct& value, DOM_Element& into) {
+  {
+    jex::detail::RecurScope nested;
+    value.encode(into);
+  }
+  BaseConstruct::setIsInVector(false);
+}
+
 // The envelope of the same request with the list body in place of its CDATA
 // section, built once by the library itself.
 DOM_Document requestDocumentInPlace(std::vector<BaseConstruct*>& entries) {
@@ -56,10 +66,7 @@ DOM_Document requestDocumentInPlace(std::vector<BaseConstruct*>& entries) {
   JexVector list(&entries);
   list.setTagName("jobIDsAsString");
   list.setClassName("JobID");
-  JexList::incrementRecurCount();  // as inside another list: written in place
-  list.encode(request);
-  JexList::decrementRecurCount();
-  BaseConstruct::setIsInVector(false);
+  encodeInPlace(list, request);
   return doc;
 }
 
@@ -129,10 +136,7 @@ void BM_Writer_SubmitJob_WriterAlone(benchmark::State& state) {
                  static_cast<BaseConstruct*>(&request.service), static_cast<BaseConstruct*>(&request.info));
   DOM_Document doc = message.GetDOM_Document();
   DOM_Element element = message.GetRequestElement();
-  JexList::incrementRecurCount();  // as inside another list: written in place
-  request.parameters.encode(element);
-  JexList::decrementRecurCount();
-  BaseConstruct::setIsInVector(false);
+  encodeInPlace(request.parameters, element);
   BaseConstruct::resetSID();
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -25,10 +25,26 @@
 #include "jex/dom/DOM_DOMException.h"
 #include "jex/soap/ReplyParser.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/value/JexList.h"
 
 int fuzzOne(const std::uint8_t* data, std::size_t size);
 
 namespace jexfuzz {
+
+// A new OUT vector for the span of a scope; its entries are freed on every
+// exit under the class name freedAs, as a caller frees a list call's output.
+class OwnedOut {
+ public:
+  explicit OwnedOut(const char* freedAs) : fEntries(JexList::getNewOUTVector()), fFreedAs(freedAs) {}
+  ~OwnedOut() { JexList::deleteOUTVector(fEntries, fFreedAs); }
+  OwnedOut(const OwnedOut&) = delete;
+  OwnedOut& operator=(const OwnedOut&) = delete;
+  std::vector<BaseConstruct*>* get() const { return fEntries; }
+
+ private:
+  std::vector<BaseConstruct*>* fEntries;
+  const char* fFreedAs;
+};
 
 // Starts the XML platform layer once for the process (never shut down, so
 // documents and statics stay valid between inputs).

@@ -20,13 +20,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
 
     for (const auto& names : jex::detail::listEntryClasses()) {
       jexfuzz::runInput(names.createdAs, [&] {
-        std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
-        struct Release {
-          std::vector<BaseConstruct*>* entries;
-          const char* freedAs;
-          ~Release() { JexList::deleteOUTVector(entries, freedAs); }
-        } release{entries, names.freedAs};
-        JexVector list(entries);
+        jexfuzz::OwnedOut entries(names.freedAs);
+        JexVector list(entries.get());
         list.setTagName(names.createdAs);
         list.setClassName(names.createdAs);
         list.decode(member);

@@ -28,13 +28,8 @@ void decodeInto(SOAP_Message& message, const char* member) {
 // then frees what decoding appended under the class name freedAs.
 template <class T>
 void decodeOverVector(SOAP_Message& message, const char* member, const char* freedAs) {
-  std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
-  struct Release {
-    std::vector<BaseConstruct*>* entries;
-    const char* freedAs;
-    ~Release() { JexList::deleteOUTVector(entries, freedAs); }
-  } release{entries, freedAs};
-  T value(entries);
+  jexfuzz::OwnedOut entries(freedAs);
+  T value(entries.get());
   message.decode(member, &value);
 }
 
@@ -94,13 +89,8 @@ const RecordRow kRecords[] = {
 constexpr const char* kListMember = "list";
 
 void decodeList(SOAP_Message& message, const jex::detail::ListEntryClassNames& names) {
-  std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
-  struct Release {
-    std::vector<BaseConstruct*>* entries;
-    const char* freedAs;
-    ~Release() { JexList::deleteOUTVector(entries, freedAs); }
-  } release{entries, names.freedAs};
-  JexVector list(entries);
+  jexfuzz::OwnedOut entries(names.freedAs);
+  JexVector list(entries.get());
   list.setTagName(names.createdAs);
   list.setClassName(names.createdAs);
   message.decode(kListMember, &list);

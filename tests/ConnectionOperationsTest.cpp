@@ -165,10 +165,6 @@ std::vector<OperationCase> operationCases() {
   return cases;
 }
 
-std::string bodyOf(const std::string& request) {
-  std::size_t at = request.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : request.substr(at + 4);
-}
 
 std::string headerValue(const std::string& request, const std::string& name) {
   std::size_t at = request.find("\r\n" + name);
@@ -203,7 +199,7 @@ TEST(ConnectionOperations, EachSendsItsMethodAndArgumentsAndDecodesItsOutValues)
       const std::string request = server.lastRequest();
       EXPECT_EQ(headerValue(request, "SOAPMethodName:"),
                 std::string("urn:schemas-zarq-com:jexbroker#") + c.method + "Request");
-      const std::string body = bodyOf(request);
+      const std::string body = server.lastBody();
       EXPECT_EQ(headerValue(request, "Content-length: "), std::to_string(body.size()));
       EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
       EXPECT_EQ(requestArgumentNames(body), c.arguments);
@@ -212,11 +208,8 @@ TEST(ConnectionOperations, EachSendsItsMethodAndArgumentsAndDecodesItsOutValues)
 }
 
 TEST(ConnectionOperations, AFaultLeavesOutValuesAndOutVectorAlone) {
-  const std::string fault = httpOk(
-      "<?xml version='1.0'?><s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault>"
-      "<faultcode>s:Server</faultcode><faultstring>x</faultstring></s:Fault>"
-      "<id s:href=\"#sid1\"/><ns2:ConnectionID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>"
-      "</s:Body></s:Envelope>");
+  const std::string fault = httpOk(faultEnvelope(
+      "x", "<id s:href=\"#sid1\"/><ns2:ConnectionID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>"));
   ScriptedServer server;
   server.reply(fault);
   server.reply(fault);
@@ -244,7 +237,7 @@ TEST(ConnectionOperations, ConnectSendsCrLfWhileHeartbeatKeepsLf) {
   info.setApplication(JexString("two\nlines"));
   info.setMachine(JexString("already\r\nCR LF"));
   proxy.Connect(&id, info);
-  const std::string connect = bodyOf(server.lastRequest());
+  const std::string connect = server.lastBody();
   EXPECT_EQ(connect.rfind("<?xml version='1.0' encoding='UTF-8' ?>\r\n<s:Envelope ", 0), 0u) << connect;
   EXPECT_EQ(connect.substr(connect.size() - 15), "</s:Envelope>\r\n");
   EXPECT_NE(connect.find("<iApplication>two\r\nlines</iApplication>"), std::string::npos) << connect;
@@ -260,7 +253,7 @@ TEST(ConnectionOperations, ConnectSendsCrLfWhileHeartbeatKeepsLf) {
   EXPECT_EQ(connect.find("\r\r"), std::string::npos);
 
   proxy.Heartbeat(id);
-  const std::string heartbeat = bodyOf(server.lastRequest());
+  const std::string heartbeat = server.lastBody();
   EXPECT_EQ(heartbeat.find('\r'), std::string::npos);
   EXPECT_EQ(heartbeat.rfind("<?xml version='1.0' encoding='UTF-8' ?>\n<s:Envelope ", 0), 0u);
   EXPECT_EQ(heartbeat.substr(heartbeat.size() - 14), "</s:Envelope>\n");
@@ -285,7 +278,7 @@ TEST(ConnectionOperations, ConnectConvertsItsFourTextsInTheCallersObjectEachTime
   EXPECT_STREQ(info.getPassword().getPassword(), "Ren\x8E");
   EXPECT_TRUE(info.getPassword().getEncrypted());
   EXPECT_STREQ(info.getService(), utf8E);
-  const std::string first = bodyOf(server.lastRequest());
+  const std::string first = server.lastBody();
   EXPECT_EQ(sentUserName(first), utf8E);  // travels as UTF-8
   EXPECT_NE(first.find("<iPassword>Ren\xC3\xA9</iPassword>"), std::string::npos);
 
@@ -294,7 +287,7 @@ TEST(ConnectionOperations, ConnectConvertsItsFourTextsInTheCallersObjectEachTime
   proxy.Connect(&id, info);
   EXPECT_STREQ(info.getUserName(), "Ren?");
   EXPECT_STREQ(info.getPassword().getPassword(), "Ren?");
-  EXPECT_EQ(sentUserName(bodyOf(server.lastRequest())), "Ren?");
+  EXPECT_EQ(sentUserName(server.lastBody()), "Ren?");
 }
 
 TEST(ConnectionOperations, ConnectConvertsAlsoWhenTheBrokerCannotBeReached) {
@@ -317,7 +310,7 @@ TEST(ConnectionOperations, GetConnectionInfoSendsTheCallersIdentifierFirst) {
   ConnectionID mine(JexString("c-mine")), asked(JexString("c-asked"));
   ConnectionInfo info;
   proxy.GetConnectionInfo(mine, asked, &info);
-  const std::string body = bodyOf(server.lastRequest());
+  const std::string body = server.lastBody();
   EXPECT_NE(body.find("<ns2:GetConnectionInfoRequest><connectionID s:href=\"#sid1\"/>"
                       "<connectionID s:href=\"#sid2\"/></ns2:GetConnectionInfoRequest>"),
             std::string::npos)

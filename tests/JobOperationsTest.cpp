@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
+#include "support/RequestChecks.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -271,16 +272,9 @@ std::vector<Case> cases() {
   return c;
 }
 
-std::string bodyOf(const std::string& request) {
-  std::size_t at = request.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : request.substr(at + 4);
-}
 
-const std::string kFault = httpOk(
-    "<?xml version='1.0'?><s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault>"
-    "<faultcode>s:Server</faultcode><faultstring>x</faultstring></s:Fault>"
-    "<batchID s:href=\"#sid1\"/><ns2:JobID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>j-new</iID></ns2:JobID>"
-    "</s:Body></s:Envelope>");
+const std::string kFault = httpOk(faultEnvelope(
+    "x", "<batchID s:href=\"#sid1\"/><ns2:JobID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>j-new</iID></ns2:JobID>"));
 
 }  // namespace
 
@@ -301,12 +295,7 @@ TEST(JobOperations, EachSendsItsArgumentsConvertsItsTextsAndDecodesItsReply) {
       Objects o;
       EXPECT_EQ(&c.call(proxy, o), result.result);
 
-      const std::string request = server.lastRequest();
-      EXPECT_NE(request.find(std::string("SOAPMethodName:urn:schemas-zarq-com:jexbroker#") + c.method + "Request\r\n"),
-                std::string::npos);
-      const std::string body = bodyOf(request);
-      EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
-      EXPECT_EQ(requestArgumentNames(body), c.arguments);
+      const std::string body = expectOperationRequest(server, c.method, c.arguments);
 
       // Texts of the caller's record: converted in place exactly where the
       // operation says so; converted texts travel as the characters their

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
+#include "support/RequestChecks.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -111,12 +112,7 @@ TEST(MessagingOperations, EachOperationSendsAndReadsItsElements) {
     const JexResult& result = c.call(proxy, o);
     EXPECT_EQ(&result, c.reply == Reply::Info ? &JexResult::errUnknownMessageID : &JexResult::errNone);
 
-    const std::string request = server.lastRequest();
-    const std::string body = server.lastBody();
-    EXPECT_NE(request.find(std::string("SOAPMethodName:urn:schemas-zarq-com:jexbroker#") + c.method + "Request\r\n"),
-              std::string::npos);
-    EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
-    EXPECT_EQ(requestArgumentNames(body), c.arguments);
+    const std::string body = expectOperationRequest(server, c.method, c.arguments);
 
     // Only the ListMessages filter's sender texts are converted, in place;
     // they then travel as the characters the UTF-8 bytes meant.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
+#include "support/RequestChecks.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -141,10 +142,6 @@ std::vector<Case> cases() {
   return c;
 }
 
-std::string bodyOf(const std::string& request) {
-  std::size_t at = request.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : request.substr(at + 4);
-}
 
 }  // namespace
 
@@ -162,12 +159,7 @@ TEST(ProviderJobOperations, EachSendsItsArgumentsAndDecodesItsReply) {
       Objects o;
       EXPECT_EQ(&c.call(proxy, o), result.result);
 
-      const std::string request = server.lastRequest();
-      EXPECT_NE(request.find(std::string("SOAPMethodName:urn:schemas-zarq-com:jexbroker#") + c.method + "Request\r\n"),
-                std::string::npos);
-      const std::string body = bodyOf(request);
-      EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
-      EXPECT_EQ(requestArgumentNames(body), c.arguments);
+      const std::string body = expectOperationRequest(server, c.method, c.arguments);
       c.check(o, body);
     }
   }
@@ -175,11 +167,8 @@ TEST(ProviderJobOperations, EachSendsItsArgumentsAndDecodesItsReply) {
 
 TEST(ProviderJobOperations, AFaultedAcceptResultsLeavesRecordAndParametersAlone) {
   ScriptedServer server;
-  server.reply(httpOk(
-      "<?xml version='1.0'?><s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault>"
-      "<faultcode>s:Server</faultcode><faultstring>x</faultstring></s:Fault><ns2:AcceptResultsResponse "
-      "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\">" +
-      kAcceptReply + "</ns2:AcceptResultsResponse>" + kAcceptRefs + "</s:Body></s:Envelope>"));
+  server.reply(httpOk(faultEnvelope("x", "<ns2:AcceptResultsResponse xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\">" +
+                                                kAcceptReply + "</ns2:AcceptResultsResponse>" + kAcceptRefs)));
   BrokerProxy proxy(server.url().c_str());
   Objects o;
   EXPECT_EQ(&proxy.AcceptResults(o.connection, o.jobID, &o.received, &o.receivedParams), &JexResult::errUnknown);

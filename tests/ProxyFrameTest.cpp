@@ -52,9 +52,7 @@ TEST(ProxyFrame, RepliesAndFailuresMapOntoResults) {
     std::string reply;
     const JexResult* expected;
   };
-  const std::string fault =
-      "<?xml version='1.0'?><s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault>"
-      "<faultcode>s:Server</faultcode><faultstring>boom</faultstring></s:Fault></s:Body></s:Envelope>";
+  const std::string fault = faultEnvelope("boom");
   const Case cases[] = {
       {"NOERR", httpOk(replyEnvelope("Heartbeat")), &JexResult::errNone},
       {"CANT PAUSE", httpOk(replyEnvelope("Heartbeat", "", "", "CANT PAUSE")), &JexResult::errCantPause},

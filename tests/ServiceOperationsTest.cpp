@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
+#include "support/RequestChecks.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -334,12 +335,7 @@ TEST(ServiceOperations, EachOperationSendsAndReadsItsElements) {
 
     EXPECT_EQ(c.call(proxy, o), &JexResult::errUnknownService);
 
-    const std::string request = server.lastRequest();
-    const std::string body = server.lastBody();
-    EXPECT_NE(request.find(std::string("SOAPMethodName:urn:schemas-zarq-com:jexbroker#") + c.method + "Request\r\n"),
-              std::string::npos);
-    EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
-    EXPECT_EQ(requestArgumentNames(body), c.arguments);
+    const std::string body = expectOperationRequest(server, c.method, c.arguments);
 
     // Converted names travel as the characters their UTF-8 bytes mean; the
     // caller's texts are unchanged either way, and carry their element names.

@@ -148,6 +148,12 @@ std::string replyEnvelope(const std::string& method, const std::string& members,
          "</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
 }
 
+std::string faultEnvelope(const std::string& reason, const std::string& after) {
+  return "<?xml version='1.0'?><s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault>"
+         "<faultcode>s:Server</faultcode><faultstring>" +
+         reason + "</faultstring></s:Fault>" + after + "</s:Body></s:Envelope>";
+}
+
 std::string httpOk(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;

@@ -57,6 +57,9 @@ class ScriptedServer {
 // result's wire string.
 std::string replyEnvelope(const std::string& method, const std::string& members = "",
                           const std::string& multiRefs = "", const std::string& result = "NOERR");
+// A fault envelope with fault code "s:Server" and the reason given, and
+// after the fault (inside the body) whatever the reply carries beside it.
+std::string faultEnvelope(const std::string& reason, const std::string& after = "");
 // The same wrapped in an HTTP 200 reply with a Content-Length.
 std::string httpOk(const std::string& body);
 // A CDATA-wrapped list document as a broker writes it: the list element
