@@ -128,6 +128,27 @@ void copyUtf8Bounded(const std::string& u, char* dst, int size) {
   dst[n] = '\0';
 }
 
+// Copies the first bytes of src (length len) that fit into dst of size
+// bytes, terminated; selector 2 passes text through unconverted.
+void copyBytesBounded(const char* src, std::size_t len, char* dst, int size) {
+  std::size_t n = len < static_cast<std::size_t>(size - 1) ? len : static_cast<std::size_t>(size - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Appends 8-bit text as UTF-8: bytes below 0x80 as they are, the others as
+// the code points the table upper gives for 0x80 to 0xFF.
+void appendEightBitAsUtf8(std::string& out, const char* s, std::size_t n, const char16_t* upper) {
+  out.reserve(out.size() + n + n / 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      appendCodePointUtf8(out, upper[c - 0x80]);
+  }
+}
+
 }  // namespace
 
 char16_t macRomanToUnicode(unsigned char c) {
@@ -208,14 +229,7 @@ void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n) {
 
 std::string localToUtf8(const char* s, std::size_t n) {
   std::string out;
-  out.reserve(n + n / 8);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else
-      appendCodePointUtf8(out, kMacRoman[c - 0x80]);
-  }
+  appendEightBitAsUtf8(out, s, n, kMacRoman);
   return out;
 }
 
@@ -233,16 +247,11 @@ int localToUTF8(const char* src, char* dst, int size, int selector) {
   if (dst == nullptr || size <= 0) return 1;
   if (src == nullptr) src = "";
   if (selector == 2) {
-    std::size_t len = std::strlen(src);
-    std::size_t n = len < static_cast<std::size_t>(size - 1) ? len : static_cast<std::size_t>(size - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+    copyBytesBounded(src, std::strlen(src), dst, size);
     return 1;
   }
-  const char16_t* upper = upperFor(selector);
   std::string u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(src); *p; ++p)
-    appendCodePointUtf8(u, *p < 0x80 ? char32_t(*p) : char32_t(upper[*p - 0x80]));
+  appendEightBitAsUtf8(u, src, std::strlen(src), upperFor(selector));
   copyUtf8Bounded(u, dst, size);
   return 1;
 }
@@ -252,9 +261,7 @@ int utf8ToLocal(const char* src, char* dst, int size, int selector) {
   if (src == nullptr) src = "";
   std::size_t len = std::strlen(src);
   if (selector == 2) {
-    std::size_t n = len < static_cast<std::size_t>(size - 1) ? len : static_cast<std::size_t>(size - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+    copyBytesBounded(src, len, dst, size);
     return 1;
   }
   const ReverseTable& t = reverseFor(selector);
