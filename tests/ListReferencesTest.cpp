@@ -17,6 +17,23 @@ std::string entry(const std::string& attributes, const std::string& inner = "") 
   return "<com.zarq.jex.utils.JobID " + attributes + ">" + inner + "</com.zarq.jex.utils.JobID>";
 }
 
+// The JobID entries of a list document, decoded as a list call decodes its
+// output from the document's CDATA member; freed when the owner goes.
+struct DecodedJobIDs {
+  std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
+  explicit DecodedJobIDs(const std::string& document) {
+    SOAP_Message m;
+    m.genericDecode(DOMString(("<r><m><![CDATA[" + document + "]]></m></r>").c_str()));
+    JexVector list(out);
+    list.setTagName("JobID");
+    list.setClassName("JobID");
+    list.decode(m.GetDOM_Document().getFirstElementByTagName("m"));
+  }
+  ~DecodedJobIDs() { JexList::deleteOUTVector(out, "JobID"); }
+  DecodedJobIDs(const DecodedJobIDs&) = delete;
+  DecodedJobIDs& operator=(const DecodedJobIDs&) = delete;
+};
+
 }  // namespace
 
 TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
@@ -34,18 +51,12 @@ TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
       "<?xml version='1.0'?><com.zarq.jex.utils.JobIDList xmlns:s='s' xmlns:ns2='n'><iList>"
       "<vectorOfcom.zarq.jex.utils.JobID>" + entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>"
       "</com.zarq.jex.utils.JobIDList>";
-  SOAP_Message m;
-  m.genericDecode(DOMString(("<r><m><![CDATA[" + document + "]]></m></r>").c_str()));
-  std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
-  JexVector list(out);
-  list.setTagName("JobID");
-  list.setClassName("JobID");
-  list.decode(m.GetDOM_Document().getFirstElementByTagName("m"));
+  DecodedJobIDs decoded(document);
+  std::vector<BaseConstruct*>* out = decoded.out;
 
   const char* expected[] = {"first", "two", "own", "kept", "plain"};
   ASSERT_EQ(out->size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_STREQ(static_cast<JobID*>((*out)[i])->getID(), expected[i]) << i;
-  JexList::deleteOUTVector(out, "JobID");
 }
 
 TEST_F(ListReferences, ScopesNestAndRestore) {
@@ -85,13 +96,8 @@ TEST_F(ListReferences, NestedEntriesReadTheirFirstDescendantMember) {
   for (int i = 0; i < kEntries; ++i) entries += "</com.zarq.jex.utils.JobID>";
   const std::string document = "<com.zarq.jex.utils.JobIDList><iList><vectorOfcom.zarq.jex.utils.JobID>" + entries +
                                "</vectorOfcom.zarq.jex.utils.JobID></iList></com.zarq.jex.utils.JobIDList>";
-  SOAP_Message m;
-  m.genericDecode(DOMString(("<r><m><![CDATA[" + document + "]]></m></r>").c_str()));
-  std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
-  JexVector list(out);
-  list.setTagName("JobID");
-  list.setClassName("JobID");
-  list.decode(m.GetDOM_Document().getFirstElementByTagName("m"));
+  DecodedJobIDs decoded(document);
+  std::vector<BaseConstruct*>* out = decoded.out;
   ASSERT_EQ(out->size(), static_cast<std::size_t>(kEntries));
 
   SOAP_Message plain;
@@ -110,5 +116,4 @@ TEST_F(ListReferences, NestedEntriesReadTheirFirstDescendantMember) {
   EXPECT_STREQ(static_cast<JobID*>((*out)[0])->getID(), "deep0");
   EXPECT_STREQ(static_cast<JobID*>((*out)[141])->getID(), "own199");
   EXPECT_TRUE(static_cast<JobID*>((*out)[211])->getID().isNull());
-  JexList::deleteOUTVector(out, "JobID");
 }
