@@ -60,7 +60,7 @@ void SetProviderInfo(Call& c) {
   bool itself = c.me.isProvider() && c.me.service == service && c.me.provider == provider;
   if (!c.me.admin && !itself) throw Fail{Res::InsufficientPrivileges};
   requireService(c.db, service);
-  loadProvider(c, service, provider);
+  requireProvider(c.db, service, provider);
   if ((!info.provider.empty() && info.provider != provider) ||
       (!info.service.empty() && info.service != service))
     throw Fail{Res::BadProviderInfo};
