@@ -81,11 +81,7 @@ void AddProvider(Call& c) {
   c.open(conn);
   c.requireAdmin();
   requireService(c.db, service);
-  switch (checkName(provider)) {
-    case NameCheck::Ok: break;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadProviderInfo};
-  }
+  requireName(provider, Res::BadProviderInfo);
   // The names given as arguments win over those in the record.
   if (!machine.empty()) info.machine = machine;
   if (!application.empty()) info.application = application;

@@ -178,11 +178,7 @@ void AddService(Call& c) {
   ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", doc::ServiceInfo));
   c.open(conn);
   c.requireAdmin();
-  switch (checkName(service)) {
-    case NameCheck::Ok: break;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadServiceInfo};
-  }
+  requireName(service, Res::BadServiceInfo);
   checkServiceInfo(service, info);
   if (serviceExists(c.db, service)) throw Fail{Res::ServiceExists};
   checkSuperclass(c.db, service, info);

@@ -1,4 +1,5 @@
 // The user accounts: passwords, records, adding, deleting and listing.
+#include "Catalog.h"
 #include "Names.h"
 #include "Ops.h"
 #include "RecordIO.h"
@@ -25,14 +26,6 @@ Secret readPassword(Call& c, bool& encrypted) {
   Rec pw = c.in.record("password", classes::Password);
   encrypted = pw.boolean("isEncrypted");
   return Secret(pw.text("iPassword"));
-}
-
-void checkNewUserName(const std::string& name) {
-  switch (checkName(name)) {
-    case NameCheck::Ok: return;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadUserInfo};
-  }
 }
 
 void writeNames(Call& c, const char* member, Query q, Res none) {
@@ -93,7 +86,7 @@ void AddUser(Call& c) {
   Secret password = readPassword(c, encrypted);
   auto checks = [&] {
     c.requireAdmin();
-    checkNewUserName(user);
+    requireName(user, Res::BadUserInfo);
     if (loadUser(c.db, user)) throw Fail{Res::UserExists};
   };
   c.open(conn);
