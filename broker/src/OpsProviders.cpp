@@ -3,6 +3,7 @@
 #include "JobStore.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "RecordIO.h"
 
 namespace jexbroker::ops {
@@ -30,13 +31,6 @@ void checkProviderTexts(const ProviderInfo& p) {
   if (!fitsShort(p.machine) || !fitsShort(p.application) || !fitsText(p.machineIp) ||
       !fitsText(p.privateInfo))
     throw Fail{Res::BadProviderInfo};
-}
-
-void writeNames(Call& c, const std::vector<std::string>& names, Res none) {
-  if (names.empty()) throw Fail{none};
-  ListDocument list("Name");
-  for (const auto& n : names) list.addName(n);
-  c.out.cdataMember("ProvidersAsString", list.finish());
 }
 
 }  // namespace
@@ -127,7 +121,7 @@ void ListProviders(Call& c) {
   std::string service = c.in.text("serviceName");
   c.open(conn);
   requireService(c.db, service);
-  writeNames(c, providerNames(c.db, service), Res::NoKnownProviders);
+  writeNameList(c, "ProvidersAsString", providerNames(c.db, service), Res::NoKnownProviders);
 }
 
 void ListConnectedProviders(Call& c) {
@@ -135,7 +129,8 @@ void ListConnectedProviders(Call& c) {
   std::string service = c.in.text("serviceName");
   c.open(conn);
   requireService(c.db, service);
-  writeNames(c, connectedProviderNames(c, service), Res::NoConnectedProviders);
+  writeNameList(c, "ProvidersAsString", connectedProviderNames(c, service),
+                Res::NoConnectedProviders);
 }
 
 }  // namespace jexbroker::ops

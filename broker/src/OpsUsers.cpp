@@ -2,6 +2,7 @@
 #include "Catalog.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "RecordIO.h"
 
 namespace jexbroker::ops {
@@ -26,13 +27,6 @@ Secret readPassword(Call& c, bool& encrypted) {
   Rec pw = c.in.record("password", classes::Password);
   encrypted = pw.boolean("isEncrypted");
   return Secret(pw.text("iPassword"));
-}
-
-void writeNames(Call& c, const char* member, Query q, Res none) {
-  ListDocument list("Name");
-  while (q.next()) list.addName(q.s(0));
-  if (list.empty()) throw Fail{none};
-  c.out.cdataMember(member, list.finish());
 }
 
 }  // namespace
@@ -125,8 +119,8 @@ void SetUserInfo(Call& c) {
 
 void ListUsers(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c, "UsersAsString", c.db.query("SELECT name FROM users ORDER BY name"),
-             Res::NoKnownUsers);
+  writeNameList(c, "UsersAsString", textColumn(c.db.query("SELECT name FROM users ORDER BY name")),
+                Res::NoKnownUsers);
 }
 
 void ListUsersInfo(Call& c) {
@@ -143,11 +137,11 @@ void ListUsersInfo(Call& c) {
 
 void ListConnectedUsers(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c, "ConUsersAsString",
-             c.db.query("SELECT DISTINCT user_name FROM connections WHERE last_seen_ms >= ? "
-                        "ORDER BY user_name",
-                        c.liveSince()),
-             Res::NoConnectedUsers);
+  writeNameList(c, "ConUsersAsString",
+                textColumn(c.db.query("SELECT DISTINCT user_name FROM connections WHERE "
+                                      "last_seen_ms >= ? ORDER BY user_name",
+                                      c.liveSince())),
+                Res::NoConnectedUsers);
 }
 
 }  // namespace jexbroker::ops
