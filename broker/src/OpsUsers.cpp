@@ -29,6 +29,23 @@ Secret readPassword(Call& c, bool& encrypted) {
   return Secret(pw.text("iPassword"));
 }
 
+// Opens the call and runs checks, refuses an unacceptable password, then
+// hashes it without the lock (wiping the clear text) and opens the call and
+// runs checks again before the caller stores the hash it returns.
+template <class Checks>
+std::string checkedHash(Call& c, const std::string& conn, Secret& password, bool encrypted,
+                        Checks checks) {
+  c.open(conn);
+  checks();
+  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
+  c.commit();
+  std::string hash = c.env.hasher.hash(password.str());
+  password.wipe();
+  c.open(conn);
+  checks();
+  return hash;
+}
+
 }  // namespace
 
 void ChangePassword(Call& c) {
@@ -36,19 +53,10 @@ void ChangePassword(Call& c) {
   std::string user = c.in.text("userName");
   bool encrypted = false;
   Secret password = readPassword(c, encrypted);
-  auto checks = [&] {
+  std::string hash = checkedHash(c, conn, password, encrypted, [&] {
     c.requireSelfOrAdmin(user);
     requireUser(c.db, user);
-  };
-  c.open(conn);
-  checks();
-  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
-  c.commit();
-  // Hash without the lock, then check again before storing.
-  std::string hash = c.env.hasher.hash(password.str());
-  password.wipe();
-  c.open(conn);
-  checks();
+  });
   c.db.run("UPDATE users SET pw_hash = ? WHERE name = ?", hash, user);
 }
 
@@ -78,19 +86,11 @@ void AddUser(Call& c) {
   std::string user = c.in.text("userName");
   bool encrypted = false;
   Secret password = readPassword(c, encrypted);
-  auto checks = [&] {
+  std::string hash = checkedHash(c, conn, password, encrypted, [&] {
     c.requireAdmin();
     requireName(user, Res::BadUserInfo);
     if (loadUser(c.db, user)) throw Fail{Res::UserExists};
-  };
-  c.open(conn);
-  checks();
-  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
-  c.commit();
-  std::string hash = c.env.hasher.hash(password.str());
-  password.wipe();
-  c.open(conn);
-  checks();
+  });
   c.db.run(
       "INSERT INTO users (name, pw_hash, is_admin, real_name, email, phone) "
       "VALUES (?, ?, 0, '', '', '')",
