@@ -129,13 +129,10 @@ void ListRequests(Call& c) {
 
 void ListResults(Call& c) {
   c.open(c.in.connectionId());
-  static const std::string sql =
-      std::string("SELECT ") + kJobColumns +
-      " FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
-      "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq";
-  std::vector<std::string> ids;
-  Query q = c.db.query(sql.c_str(), c.me.isProvider(), c.me.user, c.me.service, c.me.provider);
-  while (q.next()) ids.push_back(jobFromRow(q).id);
+  std::vector<std::string> ids = textColumn(c.db.query(
+      "SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
+      "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq",
+      c.me.isProvider(), c.me.user, c.me.service, c.me.provider));
   writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 
