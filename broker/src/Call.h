@@ -42,7 +42,7 @@ struct Conn {
   bool admin = false;
   std::string service, provider, application, machine, ip;
   int port = 0;
-  std::int64_t createdMs = 0, lastSeenMs = 0;
+  std::int64_t lastSeenMs = 0;
   bool isProvider() const { return kind == kProviderConn; }
 };
 

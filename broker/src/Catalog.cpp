@@ -1,5 +1,7 @@
 #include "Catalog.h"
 
+#include "Names.h"
+
 namespace jexbroker {
 
 bool serviceExists(Db& db, const std::string& service) {
@@ -16,6 +18,14 @@ void requireService(Db& db, const std::string& service) {
 
 void requireProvider(Db& db, const std::string& service, const std::string& provider) {
   if (!providerExists(db, service, provider)) throw Fail{Res::UnknownProvider};
+}
+
+void requireName(std::string_view name, Res bad) {
+  switch (checkName(name)) {
+    case NameCheck::Ok: return;
+    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
+    case NameCheck::Bad: throw Fail{bad};
+  }
 }
 
 std::vector<std::string> providerNames(Db& db, const std::string& service) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Call.h"
@@ -14,6 +15,10 @@ bool providerExists(Db& db, const std::string& service, const std::string& provi
 // Throw Fail{UNKNOWN_SERVICE} / Fail{UNKNOWN_PROVIDER}.
 void requireService(Db& db, const std::string& service);
 void requireProvider(Db& db, const std::string& service, const std::string& provider);
+
+// A name for a new user, service, provider or profile: USING_COMPOUND_NAME
+// when it holds a "\", bad for every other violation.
+void requireName(std::string_view name, Res bad);
 
 // Registered providers of a service, by name.
 std::vector<std::string> providerNames(Db& db, const std::string& service);

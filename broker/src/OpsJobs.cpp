@@ -172,12 +172,8 @@ void RestartJob(Call& c) {
   JobRow j = ownJob(c, conn, id);
   if (!isFinal(j.state)) throw Fail{Res::CantRestart};
   queueChecks(c, j, loadParams(c.db, j.paramsList));
-  if (j.resultsList >= 0) {
-    std::int64_t results = j.resultsList;
-    j.resultsList = -1;
-    saveJob(c.db, j);
-    deleteParamList(c.db, results);
-  }
+  std::int64_t results = j.resultsList;
+  j.resultsList = -1;
   j.provider.clear();
   j.status = JobStatus{};
   j.err = JobErr{};
@@ -186,6 +182,8 @@ void RestartJob(Call& c) {
   j.doneState = 0;
   changeState(c, j, kQueued);
   saveJob(c.db, j);
+  // The old results go only once the row no longer refers to them.
+  if (results >= 0) deleteParamList(c.db, results);
 }
 
 void PauseJob(Call& c) {

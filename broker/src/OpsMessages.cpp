@@ -4,6 +4,7 @@
 #include "Mailbox.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "RecordIO.h"
 
 namespace jexbroker::ops {
@@ -61,16 +62,6 @@ StoredMessage requireMessage(Call& c, const std::string& id) {
 
 void writeInfo(Call& c, const MessageInfo& m) {
   c.out.top().record("info", "MessageInfo", [&](Emitter& e) { writeMessageInfo(e, m); });
-}
-
-void writeIds(Call& c, Query q) {
-  ListDocument list("MessageID");
-  while (q.next()) {
-    std::string id = q.s(0);
-    list.addRecord([&](Emitter& e) { writeId(e, id); });
-  }
-  if (list.empty()) throw Fail{Res::NoMessages};
-  c.out.cdataMember("MessagesAsString", list.finish());
 }
 
 // Over the columns of messages, what mayReceive() tests; u, k, s and p number
@@ -155,23 +146,26 @@ void ListMessages(Call& c) {
   MessageInfo f = readMessageInfo(c.in.record("info", classes::MessageInfo));
   c.open(conn);
   Party me = senderOf(c.me);
-  writeIds(c, c.db.query(
-                  "SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
-                  "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
-                  "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
-                  "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
-                  "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12) "
-                  "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
-                  f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service,
-                  f.to.kind, c.me.admin, me.kind, me.name, me.service, c.me.user,
-                  c.me.isProvider(), c.me.service, c.me.provider));
+  std::vector<std::string> ids = textColumn(c.db.query(
+      "SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
+      "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
+      "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
+      "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
+      "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12) "
+      "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
+      f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service, f.to.kind,
+      c.me.admin, me.kind, me.name, me.service, c.me.user, c.me.isProvider(), c.me.service,
+      c.me.provider));
+  writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 
 void ListMyMessages(Call& c) {
   c.open(c.in.connectionId());
-  writeIds(c, c.db.query("SELECT id FROM messages WHERE accepted = 0 AND " MAY_RECEIVE(1, 2, 3, 4)
-                         " ORDER BY seq",
-                         c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
+  std::vector<std::string> ids = textColumn(
+      c.db.query("SELECT id FROM messages WHERE accepted = 0 AND " MAY_RECEIVE(1, 2, 3, 4)
+                 " ORDER BY seq",
+                 c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
+  writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 
 }  // namespace jexbroker::ops

@@ -41,11 +41,7 @@ std::string decodedName(Call& c) {
 
 void checkProfile(Call& c, const std::string& service, const std::string& name,
                   const Profile& p) {
-  switch (checkName(name)) {
-    case NameCheck::Ok: break;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadProfile};
-  }
+  requireName(name, Res::BadProfile);
   if ((!p.name.empty() && p.name != name) || (!p.service.empty() && p.service != service))
     throw Fail{Res::BadProfile};
   checkParams(p.params, Res::BadProfile);

@@ -3,6 +3,7 @@
 #include "JobStore.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "RecordIO.h"
 
 namespace jexbroker::ops {
@@ -32,13 +33,6 @@ void checkProviderTexts(const ProviderInfo& p) {
     throw Fail{Res::BadProviderInfo};
 }
 
-void writeNames(Call& c, const std::vector<std::string>& names, Res none) {
-  if (names.empty()) throw Fail{none};
-  ListDocument list("Name");
-  for (const auto& n : names) list.addName(n);
-  c.out.cdataMember("ProvidersAsString", list.finish());
-}
-
 }  // namespace
 
 void GetProviderInfo(Call& c) {
@@ -60,7 +54,7 @@ void SetProviderInfo(Call& c) {
   bool itself = c.me.isProvider() && c.me.service == service && c.me.provider == provider;
   if (!c.me.admin && !itself) throw Fail{Res::InsufficientPrivileges};
   requireService(c.db, service);
-  loadProvider(c, service, provider);
+  requireProvider(c.db, service, provider);
   if ((!info.provider.empty() && info.provider != provider) ||
       (!info.service.empty() && info.service != service))
     throw Fail{Res::BadProviderInfo};
@@ -81,11 +75,7 @@ void AddProvider(Call& c) {
   c.open(conn);
   c.requireAdmin();
   requireService(c.db, service);
-  switch (checkName(provider)) {
-    case NameCheck::Ok: break;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadProviderInfo};
-  }
+  requireName(provider, Res::BadProviderInfo);
   // The names given as arguments win over those in the record.
   if (!machine.empty()) info.machine = machine;
   if (!application.empty()) info.application = application;
@@ -131,7 +121,7 @@ void ListProviders(Call& c) {
   std::string service = c.in.text("serviceName");
   c.open(conn);
   requireService(c.db, service);
-  writeNames(c, providerNames(c.db, service), Res::NoKnownProviders);
+  writeNameList(c, "ProvidersAsString", providerNames(c.db, service), Res::NoKnownProviders);
 }
 
 void ListConnectedProviders(Call& c) {
@@ -139,7 +129,8 @@ void ListConnectedProviders(Call& c) {
   std::string service = c.in.text("serviceName");
   c.open(conn);
   requireService(c.db, service);
-  writeNames(c, connectedProviderNames(c, service), Res::NoConnectedProviders);
+  writeNameList(c, "ProvidersAsString", connectedProviderNames(c, service),
+                Res::NoConnectedProviders);
 }
 
 }  // namespace jexbroker::ops

@@ -5,6 +5,7 @@
 #include "JobStore.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "ParamStore.h"
 #include "RecordIO.h"
 
@@ -41,13 +42,6 @@ void writeJobAndList(Call& c, const JobInfo& j, std::int64_t list) {
   Document d(doc::JobParameterList);
   writeJobParamList(d.root(), list >= 0 ? loadParams(c.db, list) : Params{}, j.id);
   c.out.cdataMember("parameterListAsString", d.finish());
-}
-
-void writeIdList(Call& c, const std::vector<JobRow>& jobs) {
-  if (jobs.empty()) throw Fail{Res::NoJobs};
-  ListDocument list("JobID");
-  for (const JobRow& j : jobs) list.addRecord([&](Emitter& e) { writeId(e, j.id); });
-  c.out.cdataMember("result", list.finish());
 }
 
 void checkResults(Call& c, const JobRow& j, const JobParamList& results) {
@@ -128,19 +122,18 @@ void AcceptResults(Call& c) {
 void ListRequests(Call& c) {
   c.open(c.in.connectionId());
   c.requireProvider();
-  writeIdList(c, offered(c, std::string(), false));
+  std::vector<std::string> ids;
+  for (const JobRow& j : offered(c, std::string(), false)) ids.push_back(j.id);
+  writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 
 void ListResults(Call& c) {
   c.open(c.in.connectionId());
-  static const std::string sql =
-      std::string("SELECT ") + kJobColumns +
-      " FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
-      "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq";
-  std::vector<JobRow> jobs;
-  Query q = c.db.query(sql.c_str(), c.me.isProvider(), c.me.user, c.me.service, c.me.provider);
-  while (q.next()) jobs.push_back(jobFromRow(q));
-  writeIdList(c, jobs);
+  std::vector<std::string> ids = textColumn(c.db.query(
+      "SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
+      "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq",
+      c.me.isProvider(), c.me.user, c.me.service, c.me.provider));
+  writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 
 }  // namespace jexbroker::ops

@@ -5,6 +5,7 @@
 #include "JobStore.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "ParamStore.h"
 #include "RecordIO.h"
 
@@ -105,13 +106,6 @@ void resolvedTemplateQuery(Call& c, bool output, bool needConnected) {
   writeTemplate(c, service, t, output ? 1 : 0);
 }
 
-void writeNames(Call& c, Query q, Res none) {
-  ListDocument list("Name");
-  while (q.next()) list.addName(q.s(0));
-  if (list.empty()) throw Fail{none};
-  c.out.cdataMember("servicesAsString", list.finish());
-}
-
 }  // namespace
 
 void GetServiceInputParameterList(Call& c) { resolvedTemplateQuery(c, false, true); }
@@ -178,11 +172,7 @@ void AddService(Call& c) {
   ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", doc::ServiceInfo));
   c.open(conn);
   c.requireAdmin();
-  switch (checkName(service)) {
-    case NameCheck::Ok: break;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadServiceInfo};
-  }
+  requireName(service, Res::BadServiceInfo);
   checkServiceInfo(service, info);
   if (serviceExists(c.db, service)) throw Fail{Res::ServiceExists};
   checkSuperclass(c.db, service, info);
@@ -228,16 +218,15 @@ void DeleteService(Call& c) {
 
 void ListServices(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c, c.db.query("SELECT name FROM services ORDER BY name"), Res::NoKnownServices);
+  writeNameList(c, "servicesAsString",
+                textColumn(c.db.query("SELECT name FROM services ORDER BY name")),
+                Res::NoKnownServices);
 }
 
 void ListServicesInfo(Call& c) {
   c.open(c.in.connectionId());
-  std::vector<std::string> names;
-  {
-    Query q = c.db.query("SELECT name FROM services ORDER BY name");
-    while (q.next()) names.push_back(q.s(0));
-  }
+  std::vector<std::string> names =
+      textColumn(c.db.query("SELECT name FROM services ORDER BY name"));
   if (names.empty()) throw Fail{Res::NoKnownServices};
   ListDocument list("ServiceInfo");
   for (const auto& n : names) {
@@ -249,12 +238,13 @@ void ListServicesInfo(Call& c) {
 
 void ListConnectedServices(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c,
-             c.db.query("SELECT DISTINCT p.service FROM providers p JOIN connections k ON "
-                        "k.kind = 2 AND k.service = p.service AND k.provider = p.name AND "
-                        "k.last_seen_ms >= ? ORDER BY p.service",
-                        c.liveSince()),
-             Res::NoConnectedServices);
+  writeNameList(c, "servicesAsString",
+                textColumn(c.db.query("SELECT DISTINCT p.service FROM providers p JOIN "
+                                      "connections k ON k.kind = 2 AND k.service = p.service AND "
+                                      "k.provider = p.name AND k.last_seen_ms >= ? "
+                                      "ORDER BY p.service",
+                                      c.liveSince())),
+                Res::NoConnectedServices);
 }
 
 }  // namespace jexbroker::ops

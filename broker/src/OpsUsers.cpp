@@ -1,6 +1,8 @@
 // The user accounts: passwords, records, adding, deleting and listing.
+#include "Catalog.h"
 #include "Names.h"
 #include "Ops.h"
+#include "OpsLists.h"
 #include "RecordIO.h"
 
 namespace jexbroker::ops {
@@ -27,19 +29,21 @@ Secret readPassword(Call& c, bool& encrypted) {
   return Secret(pw.text("iPassword"));
 }
 
-void checkNewUserName(const std::string& name) {
-  switch (checkName(name)) {
-    case NameCheck::Ok: return;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{Res::BadUserInfo};
-  }
-}
-
-void writeNames(Call& c, const char* member, Query q, Res none) {
-  ListDocument list("Name");
-  while (q.next()) list.addName(q.s(0));
-  if (list.empty()) throw Fail{none};
-  c.out.cdataMember(member, list.finish());
+// Opens the call and runs checks, refuses an unacceptable password, then
+// hashes it without the lock (wiping the clear text) and opens the call and
+// runs checks again before the caller stores the hash it returns.
+template <class Checks>
+std::string checkedHash(Call& c, const std::string& conn, Secret& password, bool encrypted,
+                        Checks checks) {
+  c.open(conn);
+  checks();
+  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
+  c.commit();
+  std::string hash = c.env.hasher.hash(password.str());
+  password.wipe();
+  c.open(conn);
+  checks();
+  return hash;
 }
 
 }  // namespace
@@ -49,19 +53,10 @@ void ChangePassword(Call& c) {
   std::string user = c.in.text("userName");
   bool encrypted = false;
   Secret password = readPassword(c, encrypted);
-  auto checks = [&] {
+  std::string hash = checkedHash(c, conn, password, encrypted, [&] {
     c.requireSelfOrAdmin(user);
     requireUser(c.db, user);
-  };
-  c.open(conn);
-  checks();
-  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
-  c.commit();
-  // Hash without the lock, then check again before storing.
-  std::string hash = c.env.hasher.hash(password.str());
-  password.wipe();
-  c.open(conn);
-  checks();
+  });
   c.db.run("UPDATE users SET pw_hash = ? WHERE name = ?", hash, user);
 }
 
@@ -91,19 +86,11 @@ void AddUser(Call& c) {
   std::string user = c.in.text("userName");
   bool encrypted = false;
   Secret password = readPassword(c, encrypted);
-  auto checks = [&] {
+  std::string hash = checkedHash(c, conn, password, encrypted, [&] {
     c.requireAdmin();
-    checkNewUserName(user);
+    requireName(user, Res::BadUserInfo);
     if (loadUser(c.db, user)) throw Fail{Res::UserExists};
-  };
-  c.open(conn);
-  checks();
-  if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
-  c.commit();
-  std::string hash = c.env.hasher.hash(password.str());
-  password.wipe();
-  c.open(conn);
-  checks();
+  });
   c.db.run(
       "INSERT INTO users (name, pw_hash, is_admin, real_name, email, phone) "
       "VALUES (?, ?, 0, '', '', '')",
@@ -132,8 +119,8 @@ void SetUserInfo(Call& c) {
 
 void ListUsers(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c, "UsersAsString", c.db.query("SELECT name FROM users ORDER BY name"),
-             Res::NoKnownUsers);
+  writeNameList(c, "UsersAsString", textColumn(c.db.query("SELECT name FROM users ORDER BY name")),
+                Res::NoKnownUsers);
 }
 
 void ListUsersInfo(Call& c) {
@@ -150,11 +137,11 @@ void ListUsersInfo(Call& c) {
 
 void ListConnectedUsers(Call& c) {
   c.open(c.in.connectionId());
-  writeNames(c, "ConUsersAsString",
-             c.db.query("SELECT DISTINCT user_name FROM connections WHERE last_seen_ms >= ? "
-                        "ORDER BY user_name",
-                        c.liveSince()),
-             Res::NoConnectedUsers);
+  writeNameList(c, "ConUsersAsString",
+                textColumn(c.db.query("SELECT DISTINCT user_name FROM connections WHERE "
+                                      "last_seen_ms >= ? ORDER BY user_name",
+                                      c.liveSince())),
+                Res::NoConnectedUsers);
 }
 
 }  // namespace jexbroker::ops

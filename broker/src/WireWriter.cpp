@@ -58,12 +58,9 @@ void appendEscaped(std::string& out, std::string_view text) {
 // ------------------------------------------------------------------ Emitter
 
 void Emitter::text(std::string_view name, std::string_view value) {
-  std::string s;
-  s.reserve(name.size() * 2 + value.size() + 5);
-  open(s, name);
-  appendEscaped(s, value);
-  close(s, name);
-  raw(s);
+  open(out_, name);
+  appendEscaped(out_, value);
+  close(out_, name);
 }
 
 void Emitter::plainInt(std::string_view name, long long v) { text(name, number(v)); }
@@ -106,15 +103,22 @@ std::string Document::finish() {
   return std::move(text_);
 }
 
-ListDocument::ListDocument(std::string_view tag) : tag_(tag) {
+ListDocument::ListDocument(std::string_view tag) : tag_(tag), entry_(kPackage) {
+  entry_ += tag_;
+  std::string_view vectorOf = tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
   text_ = kDeclaration;
   text_ += '<';
-  text_ += kPackage;
-  text_ += tag_;
+  text_ += entry_;
   text_ += "List><iList><vectorOf";
   text_ += kPackage;
-  text_ += tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
+  text_ += vectorOf;
   text_ += '>';
+  end_ = "</vectorOf";
+  end_ += kPackage;
+  end_ += vectorOf;
+  end_ += "></iList></";
+  end_ += entry_;
+  end_ += "List>";
 }
 
 void ListDocument::addName(std::string_view name) {
@@ -124,17 +128,11 @@ void ListDocument::addName(std::string_view name) {
 
 void ListDocument::addRecord(const Emitter::Fill& fill) {
   ++count_;
-  emitter_.record(std::string(kPackage) + tag_, tag_, fill);
+  emitter_.record(entry_, tag_, fill);
 }
 
 std::string ListDocument::finish() {
-  text_ += "</vectorOf";
-  text_ += kPackage;
-  text_ += tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
-  text_ += "></iList></";
-  text_ += kPackage;
-  text_ += tag_;
-  text_ += "List>";
+  text_ += end_;
   return std::move(text_);
 }
 

@@ -44,25 +44,25 @@ class Emitter {
   // A record member of class cls ("JobInfo") whose members fill writes.
   virtual void record(std::string_view name, std::string_view cls, const Fill& fill) = 0;
   // Well-formed XML appended to the element being written.
-  virtual void raw(std::string_view xml) = 0;
+  void raw(std::string_view xml) { out_ += xml; }
 
  protected:
+  // Members are appended to out.
+  explicit Emitter(std::string& out) : out_(out) {}
   virtual void simple(std::string_view name, long long v, bool boolean) = 0;
+
+  std::string& out_;
 };
 
 // Writes everything in place into a string (CDATA documents).
 class InPlaceEmitter : public Emitter {
  public:
-  explicit InPlaceEmitter(std::string& out) : out_(out) {}
+  explicit InPlaceEmitter(std::string& out) : Emitter(out) {}
   void null(std::string_view) override {}
   void record(std::string_view name, std::string_view cls, const Fill& fill) override;
-  void raw(std::string_view xml) override { out_ += xml; }
 
  protected:
   void simple(std::string_view name, long long v, bool boolean) override;
-
- private:
-  std::string& out_;
 };
 
 // A CDATA document: the declaration and one document element whose content
@@ -93,6 +93,8 @@ class ListDocument {
 
  private:
   std::string tag_;
+  std::string entry_;  // the element of an entry record, "com.zarq.jex.utils.{Tag}"
+  std::string end_;    // what finish() appends
   std::string text_;
   InPlaceEmitter emitter_{text_};
   int count_ = 0;
@@ -103,17 +105,15 @@ class Reply;
 // Writes the members of the response element and of multi-reference elements.
 class TopEmitter : public Emitter {
  public:
-  TopEmitter(Reply& reply, std::string& out) : reply_(reply), out_(out) {}
+  TopEmitter(Reply& reply, std::string& out) : Emitter(out), reply_(reply) {}
   void null(std::string_view name) override;
   void record(std::string_view name, std::string_view cls, const Fill& fill) override;
-  void raw(std::string_view xml) override { out_ += xml; }
 
  protected:
   void simple(std::string_view name, long long v, bool boolean) override;
 
  private:
   Reply& reply_;
-  std::string& out_;
 };
 
 // One reply envelope. Members are written through top() and cdataMember();

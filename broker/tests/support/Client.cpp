@@ -49,9 +49,7 @@ std::string Client::connect(const std::string& user, const std::string& password
   c.user = user;
   c.password = password;
   c.application = application;
-  ReplyDoc d = call(Req("Connect").connectionInfo("connectionInfo", c));
-  EXPECT_EQ(d.result(), "NOERR") << "Connect " << user;
-  return idOf(d, "id");
+  return connectWith(c, "Connect " + user);
 }
 
 std::string Client::connectProvider(const std::string& user, const std::string& password,
@@ -62,8 +60,12 @@ std::string Client::connectProvider(const std::string& user, const std::string& 
   c.password = password;
   c.service = service;
   c.provider = provider;
+  return connectWith(c, "Connect provider " + provider);
+}
+
+std::string Client::connectWith(const TConn& c, const std::string& step) {
   ReplyDoc d = call(Req("Connect").connectionInfo("connectionInfo", c));
-  EXPECT_EQ(d.result(), "NOERR") << "Connect provider " << provider;
+  EXPECT_EQ(d.result(), "NOERR") << step;
   return idOf(d, "id");
 }
 

@@ -51,6 +51,9 @@ class Client {
   static std::vector<std::string> listIds(const ReplyDoc& d, const std::string& member);
 
  private:
+  // Connect with c; the connection id.
+  std::string connectWith(const TConn& c, const std::string& step);
+
   int port_;
 };
 

@@ -40,6 +40,14 @@ void writeParamList(Enc& e, XNode& holder, const std::vector<TParam>& params) {
   for (const TParam& p : params) writeParam(e, vec.add("com.zarq.jex.utils.Parameter"), p);
 }
 
+// A Password record member.
+void writePassword(Enc& e, XNode& parent, const std::string& name, const std::string& pw,
+                   bool encrypted) {
+  XNode& r = e.record(parent, name, "Password");
+  e.text(r, "iPassword", pw);
+  e.plainInt(r, "isEncrypted", encrypted ? 1 : 0);
+}
+
 }  // namespace
 
 std::string b64(const std::string& bytes) {
@@ -254,9 +262,7 @@ Req& Req::messageId(const std::string& name, const std::string& id) {
 }
 
 Req& Req::password(const std::string& name, const std::string& pw, bool encrypted) {
-  XNode& r = enc_.record(*request_, name, "Password");
-  enc_.text(r, "iPassword", pw);
-  enc_.plainInt(r, "isEncrypted", encrypted ? 1 : 0);
+  writePassword(enc_, *request_, name, pw, encrypted);
   return *this;
 }
 
@@ -266,9 +272,7 @@ Req& Req::connectionInfo(const std::string& name, const TConn& c) {
   enc_.text(r, "iLastHeartbeat", kDate);
   enc_.simpleInt(r, "iType", c.type);
   enc_.text(r, "iUserName", c.user);
-  XNode& pw = enc_.record(r, "iPassword", "Password");
-  enc_.text(pw, "iPassword", c.password);
-  enc_.plainInt(pw, "isEncrypted", c.encrypted ? 1 : 0);
+  writePassword(enc_, r, "iPassword", c.password, c.encrypted);
   enc_.text(r, "iService", c.service);
   enc_.text(r, "iProvider", c.provider);
   enc_.text(r, "iApplication", c.application);
@@ -281,9 +285,7 @@ Req& Req::connectionInfo(const std::string& name, const TConn& c) {
 Req& Req::userInfo(const std::string& name, const TUser& u) {
   XNode& r = enc_.record(*request_, name, "UserInfo");
   enc_.text(r, "iUserName", u.name);
-  XNode& pw = enc_.record(r, "iPassword", "Password");
-  enc_.text(pw, "iPassword", "");
-  enc_.plainInt(pw, "isEncrypted", 0);
+  writePassword(enc_, r, "iPassword", "", false);
   enc_.simpleBool(r, "iIsAdmin", u.admin);
   enc_.text(r, "iRealName", u.realName);
   enc_.text(r, "iEMailAddress", u.email);
