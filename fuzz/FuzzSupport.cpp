@@ -3,19 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include "jex/value/JexList.h"
 
 namespace jexfuzz {
-
-void startXmlOnce() {
-  static const bool started = [] {
-    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
-    return true;
-  }();
-  (void)started;
-}
 
 void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "fuzz finding: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());

@@ -18,12 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/sax/SAXException.hpp>
-#include <xercesc/util/XMLException.hpp>
-
 #include "jex/dom/DOM_DOMException.h"
-#include "jex/soap/ReplyParser.h"
+#include "jex/dom/XmlParser.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/JexList.h"
 
@@ -46,16 +42,12 @@ class OwnedOut {
   const char* fFreedAs;
 };
 
-// Starts the XML platform layer once for the process (never shut down, so
-// documents and statics stay valid between inputs).
-void startXmlOnce();
-
 // Ends the process with a message: a finding that is no crash by itself.
 [[noreturn]] void fail(const char* what, const std::string& detail = std::string());
 
 // Runs work, accepting the exceptions that reply-facing code raises by
 // contract (the transport and parsing exceptions, DOM exceptions, the XML
-// library's parse and XML exceptions, a refused DOCTYPE or nesting). Any other
+// parser's refusals, among them a DOCTYPE and too deep a nesting). Any other
 // exception leaves it and ends the input as a crash.
 template <class F>
 void guarded(F&& work) {
@@ -63,11 +55,7 @@ void guarded(F&& work) {
     work();
   } catch (const SOAP_Exception&) {
   } catch (const DOM_DOMException&) {
-  } catch (const XERCES_CPP_NAMESPACE::SAXException&) {
-  } catch (const XERCES_CPP_NAMESPACE::XMLException&) {
-  } catch (const XERCES_CPP_NAMESPACE::DOMException&) {
-  } catch (const jex::detail::DoctypeRefused&) {
-  } catch (const jex::detail::NestingTooDeep&) {
+  } catch (const jex::detail::XmlParseError&) {
   }
 }
 

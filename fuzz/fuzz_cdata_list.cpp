@@ -11,7 +11,6 @@
 #include "jex/JexClientLib.h"
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
-  jexfuzz::startXmlOnce();
   jexfuzz::runInput("cdata list", [&] {
     DOM_Document doc = DOM_Document::createDocument();
     DOM_Element member = doc.createElement(DOMString("UsersAsString"));

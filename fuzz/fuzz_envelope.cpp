@@ -13,7 +13,7 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
-#include "jex/soap/XmlWriter.h"
+#include "jex/dom/XmlWriter.h"
 
 namespace {
 
@@ -132,7 +132,6 @@ void sameAsConverted(SOAP_Message& message, const std::string& reply) {
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
-  jexfuzz::startXmlOnce();
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::string method = "Heartbeat";
   std::string reply = input;

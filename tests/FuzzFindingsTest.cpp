@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include "jex/JexClientLib.h"
-#include "jex/soap/ReplyParser.h"
+#include "jex/dom/XmlParser.h"
 
 // A zone of the lowest int (a parsed "-99999999999" saturates there) was
 // negated as an int when the text was rebuilt: undefined behaviour, and in
@@ -25,7 +23,6 @@ TEST(FuzzFindings, DateZoneAtTheLowestIntIsWrittenWithOneSign) {
 // deeper than the limit are refused as soon as the limit is passed; empty
 // and side-by-side elements do not count.
 TEST(FuzzFindings, RepliesNestedTooDeepAreRefused) {
-  XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
   auto nested = [](int depth, const std::string& inner) {
     std::string text;
     for (int i = 0; i < depth; ++i) text += "<a>";
@@ -44,5 +41,4 @@ TEST(FuzzFindings, RepliesNestedTooDeepAreRefused) {
     EXPECT_THROW(m.genericDecode(DOMString(nested(limit + 1, "").c_str())), jex::detail::NestingTooDeep);
     EXPECT_THROW(m.genericDecode(DOMString(nested(limit, "<e/>").c_str())), jex::detail::NestingTooDeep);
   }
-  XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
 }

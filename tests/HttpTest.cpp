@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include <xercesc/util/XMLURL.hpp>
-
 #include "jex/soap/HttpClient.h"
 #include "jex/soap/HttpLimits.h"
 #include "jex/soap/HttpReply.h"
+#include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SoapExceptions.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
@@ -63,19 +62,65 @@ TEST_F(Http, RequestBytes) {
   EXPECT_EQ(server.lastRequest().substr(0, 17), "POST / HTTP/1.1\r\n");
 }
 
-TEST_F(Http, PortScan) {
-  struct Case {
+// The URL forms: the port, the request line's path and the Host header of
+// each accepted URL, and the code of each refused one. A port beyond 65535
+// is refused (it used to be cut to 16 bits and reach another port).
+TEST_F(Http, UrlForms) {
+  struct Accepted {
     const char* url;
     int port;
+    const char* head;  // the request line and the Host header
   };
-  const Case cases[] = {{"http://host:8080/servlet/x", 8080},
-                        {"http://host/servlet/x", 80},
-                        {"http://host/x:99", 80},
-                        {"http://host", 80},
-                        {"http://host:99999/x", 99999}};
-  for (const Case& c : cases) {
+  const Accepted accepted[] = {
+      {"http://host:8080/servlet/x", 8080, "POST /servlet/x HTTP/1.1\r\nHost: host:8080\r\n"},
+      {"http://host/servlet/x", 80, "POST /servlet/x HTTP/1.1\r\nHost: host\r\n"},
+      {"http://host/x:99", 80, "POST /x:99 HTTP/1.1\r\nHost: host\r\n"},
+      {"http://host", 80, "POST / HTTP/1.1\r\nHost: host\r\n"},
+      {"http://u:p@host/x", 80, "POST /x HTTP/1.1\r\nHost: host\r\n"},
+      {"http://user@host:81/x?q=1#f", 81, "POST /x HTTP/1.1\r\nHost: host:81\r\n"},
+      {"http://[::1]:8080/x", 8080, "POST /x HTTP/1.1\r\nHost: [::1]:8080\r\n"},
+      {"http://[2001:db8::7]/x", 80, "POST /x HTTP/1.1\r\nHost: [2001:db8::7]\r\n"},
+      {"http://[::ffff:192.0.2.1]:1/", 1, "POST / HTTP/1.1\r\nHost: [::ffff:192.0.2.1]:1\r\n"},
+      {"HTTP://Host:0/x", 0, "POST /x HTTP/1.1\r\nHost: Host:0\r\n"},
+      {"http://host:65535/x", 65535, "POST /x HTTP/1.1\r\nHost: host:65535\r\n"},
+  };
+  for (const Accepted& c : accepted) {
     HttpClient client{DOMString(c.url)};
     EXPECT_EQ(client.port(), c.port) << c.url;
+    const std::string head = client.requestText("", DOMString("m"));
+    EXPECT_EQ(head.substr(0, std::string(c.head).size()), c.head) << c.url;
+  }
+
+  struct Refused {
+    const char* url;
+    int code;
+  };
+  const Refused refused[] = {
+      {"ftp://host/x", MalformedURLException::UNSUPPORTED_PROTOCOL},
+      {"https://host/x", MalformedURLException::UNSUPPORTED_PROTOCOL},
+      {"not a url at all", MalformedURLException::MALFORMED_URL},
+      {"http:host/x", MalformedURLException::MALFORMED_URL},
+      {"http:///x", MalformedURLException::EMPTY_HOST},
+      {"http://:8080/x", MalformedURLException::EMPTY_HOST},
+      {"http://u:p@/x", MalformedURLException::EMPTY_HOST},
+      {"http://ho st/x", MalformedURLException::BAD_HOST},
+      {"http://[::1/x", MalformedURLException::BAD_HOST},
+      {"http://[1:2:3]/x", MalformedURLException::BAD_HOST},
+      {"http://[::1]x/", MalformedURLException::BAD_HOST},
+      {"http://host:65536/x", MalformedURLException::BAD_PORT},
+      {"http://host:99999/x", MalformedURLException::BAD_PORT},
+      {"http://host:/x", MalformedURLException::BAD_PORT},
+      {"http://host:8o/x", MalformedURLException::BAD_PORT},
+      {"http://host/a b", MalformedURLException::MALFORMED_URL},
+  };
+  for (const Refused& c : refused) {
+    try {
+      HttpClient client{DOMString(c.url)};
+      ADD_FAILURE() << c.url << " was accepted";
+    } catch (const MalformedURLException& e) {
+      EXPECT_EQ(e.getCode(), c.code) << c.url << ": " << e.what();
+      EXPECT_STREQ(e.getMessage(), e.what());
+    }
   }
 }
 
@@ -90,8 +135,13 @@ TEST_F(Http, HostHeaderCarriesThePortUnlessItIs80) {
 }
 
 TEST_F(Http, NonHttpSchemesAreRefused) {
-  EXPECT_THROW(HttpClient(DOMString("ftp://host/x")), XERCES_CPP_NAMESPACE::MalformedURLException);
-  EXPECT_THROW(HttpClient(DOMString("not a url at all")), XERCES_CPP_NAMESPACE::MalformedURLException);
+  EXPECT_THROW(HttpClient(DOMString("ftp://host/x")), MalformedURLException);
+  EXPECT_THROW(HttpClient(DOMString("not a url at all")), MalformedURLException);
+  try {
+    HttpClient client(DOMString("ftp://host/x"));
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "not an http resource");
+  }
 }
 
 TEST_F(Http, Framing) {

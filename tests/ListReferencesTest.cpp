@@ -59,21 +59,19 @@ TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
   for (std::size_t i = 0; i < 5; ++i) EXPECT_STREQ(static_cast<JobID*>((*out)[i])->getID(), expected[i]) << i;
 }
 
-TEST_F(ListReferences, ScopesNestAndRestore) {
+// Two documents with the same ids: each reference resolves in its own
+// document, whichever was read first.
+TEST_F(ListReferences, ReferencesResolveInTheirOwnDocument) {
   SOAP_Message outer, inner;
   outer.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
                                 "<iID>outer</iID></ns2:JobID></r>"));
   inner.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
                                 "<iID>inner</iID></ns2:JobID></r>"));
-  jex::detail::ReferenceIndexScope outerScope(outer.GetDOM_Document());
-  {
-    jex::detail::ReferenceIndexScope innerScope(inner.GetDOM_Document());
-    JobID fromInner, fromOuter;
-    fromInner.decode(inner.GetDOM_Document().getFirstElementByTagName("a"));
-    fromOuter.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));  // not indexed here: walked
-    EXPECT_STREQ(fromInner.getID(), "inner");
-    EXPECT_STREQ(fromOuter.getID(), "outer");
-  }
+  JobID fromInner, fromOuter;
+  fromInner.decode(inner.GetDOM_Document().getFirstElementByTagName("a"));
+  fromOuter.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));
+  EXPECT_STREQ(fromInner.getID(), "inner");
+  EXPECT_STREQ(fromOuter.getID(), "outer");
   JobID again;
   again.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));
   EXPECT_STREQ(again.getID(), "outer");

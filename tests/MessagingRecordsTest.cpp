@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/records/MessagingRecords.h"
-#include "jex/soap/ReplyParser.h"
+#include "jex/dom/XmlParser.h"
 #include "jex/value/JexList.h"
 #include "support/XmlFixture.h"
 
@@ -36,7 +36,7 @@ void readInto(BaseConstruct& value, const std::string& fragment) {
       "<root xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\" "
       "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\">" +
       fragment + "</root>";
-  DOM_Document doc = jex::detail::parseXmlBytes(text.data(), text.size(), "test");
+  DOM_Document doc = jex::detail::parseXmlBytes(text.data(), text.size());
   value.decode(doc.getDocumentElement().getFirstElementByTagName(DOMString("info")));
 }
 

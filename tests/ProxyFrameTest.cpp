@@ -1,10 +1,9 @@
 // The broker proxy frame through the scripted server: the exact request of
 // Heartbeat, the mapping of replies and failures onto results. Attributes
-// are written in the order the XML library lists them, which for Xerces-C
-// is by name.
+// of the documents the library builds are written sorted by name.
 #include <gtest/gtest.h>
 
-#include <xercesc/util/XMLURL.hpp>
+#include <memory>
 
 #include "jex/JexClientLib.h"
 #include "support/ScriptedServer.h"
@@ -85,7 +84,25 @@ TEST(ProxyFrame, UnreachableBrokerGivesUnknown) {
 TEST(ProxyFrame, NonHttpUrlRaisesMalformedURLException) {
   BrokerProxy proxy("ftp://127.0.0.1/servlet");
   ConnectionID id;
-  EXPECT_THROW(proxy.Heartbeat(id), XERCES_CPP_NAMESPACE::MalformedURLException);
+  EXPECT_THROW(proxy.Heartbeat(id), MalformedURLException);
+}
+
+// The exception is a value of its own: it stays readable after the proxy
+// that raised it, and every other proxy, is gone.
+TEST(ProxyFrame, MalformedURLExceptionOutlivesItsProxy) {
+  MalformedURLException caught(MalformedURLException::MALFORMED_URL, "");
+  {
+    auto proxy = std::make_unique<BrokerProxy>("ftp://127.0.0.1/servlet");
+    ConnectionID id;
+    try {
+      proxy->Heartbeat(id);
+    } catch (const MalformedURLException& e) {
+      caught = e;
+    }
+  }
+  EXPECT_EQ(caught.getCode(), MalformedURLException::UNSUPPORTED_PROTOCOL);
+  EXPECT_STREQ(caught.what(), "not an http resource");
+  EXPECT_STREQ(caught.getMessage(), "not an http resource");
 }
 
 TEST(ProxyFrame, DefaultUrlAndAssignment) {

@@ -1,7 +1,7 @@
-// Reply bytes reach the parser without the two whole-text conversions only
-// when that cannot change the document: the well-formedness test agrees
-// with the UTF-8 reader, and a reply read either way gives the same
-// document, also when it holds bytes that are no UTF-8.
+// Reply bytes reach the parser as they are only when that cannot change the
+// document: the well-formedness test agrees with the replacement of invalid
+// sequences, and a reply read either way gives the same document, also when
+// it holds bytes that are no UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,9 +41,8 @@ TEST(ReplyBytes, WellFormedUtf8AgreesWithTheReader) {
   for (const Utf8Case& c : kUtf8Cases) {
     SCOPED_TRACE(std::string(c.bytes, c.size));
     EXPECT_EQ(jex::detail::isWellFormedUtf8(c.bytes, c.size), c.wellFormed);
-    const std::u16string units = jex::detail::utf8ToUtf16(c.bytes, c.size);
-    const bool roundTrips = jex::detail::utf16ToUtf8(units.data(), units.size()) == std::string(c.bytes, c.size);
-    EXPECT_EQ(roundTrips, c.wellFormed);
+    const bool unchanged = jex::detail::sanitizedUtf8(c.bytes, c.size) == std::string(c.bytes, c.size);
+    EXPECT_EQ(unchanged, c.wellFormed);
   }
 }
 

@@ -7,10 +7,8 @@
 #include <string>
 #include <thread>
 
-#include <xercesc/sax/SAXParseException.hpp>
-
 #include "jex/JexClientLib.h"
-#include "jex/soap/ReplyParser.h"
+#include "jex/dom/XmlParser.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 

@@ -1,338 +1,615 @@
-// The DOM handle layer over the XML library's pointer-based DOM.
+// The DOM handle layer over pugixml documents.
+//
+// Built documents (createDocument) are walked through pugixml's own links.
+// Parsed documents are read-only and carry an index of their nodes in
+// document order (DocIndex); handles obtained from them carry their place in
+// it, so that moving around and looking up elements by name works on one
+// contiguous array.
 #include "jex/dom/DOM.h"
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/XercesVersion.hpp>
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
-#include <xercesc/dom/impl/DOMElementImpl.hpp>
-#include <xercesc/dom/impl/DOMTextImpl.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
-#include "jex/dom/DocHolder.h"
-
+#include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <mutex>
-#include <string>
+#include <new>
 
+#include "jex/dom/DomInternal.h"
 #include "jex/port/CodePage.h"
 
-XERCES_CPP_NAMESPACE_USE
 using jex::detail::DocHolder;
-
-namespace jex::detail {
+using jex::detail::DocIndex;
+using jex::detail::kNoPosition;
+using pugi::xml_attribute;
+using pugi::xml_attribute_struct;
+using pugi::xml_node;
+using pugi::xml_node_struct;
 
 namespace {
-// Constant-initialised and trivially destroyed, so it also serves the
-// references given back while static objects are destroyed at exit.
-std::mutex gPlatformLock;
-}  // namespace
 
-void initializePlatform() {
-  std::lock_guard<std::mutex> lock(gPlatformLock);
-  XMLPlatformUtils::Initialize();
+using Access = JexDomAccess;
+
+DocHolder* holderOf(const DOM_Node& n) { return Access::holder(n); }
+
+// The index entry of a handle, or null when the handle carries none.
+const DocIndex::Entry* entryOf(const DOM_Node& n) {
+  DocHolder* doc = holderOf(n);
+  const std::uint32_t p = Access::position(n);
+  if (doc == nullptr || p == kNoPosition || doc->index == nullptr) return nullptr;
+  return &doc->index->entries[p];
 }
 
-void terminatePlatform() {
-  std::lock_guard<std::mutex> lock(gPlatformLock);
-  XMLPlatformUtils::Terminate();
+template <class H = DOM_Node>
+H indexed(DocHolder* doc, std::uint32_t p) {
+  if (p == kNoPosition) return H();
+  return Access::make<H>(doc, doc->index->entries[p].node, p);
 }
 
-DocHolder::DocHolder(XERCES_CPP_NAMESPACE::DOMDocument* d) : doc(d) {
-  // Counted: when the layer is already up this only raises its count.
-  initializePlatform();
+// The visible parent of a node of a built document: nodes below the limbo
+// node are outside the tree.
+xml_node_struct* parentOf(DocHolder* doc, xml_node_struct* n) {
+  xml_node_struct* p = xml_node(n).parent().internal_object();
+  return p != nullptr && p == doc->limbo ? nullptr : p;
 }
 
-DocHolder::~DocHolder() {
-  if (doc != nullptr) doc->release();
-  terminatePlatform();
+xml_node_struct* firstChildOf(DocHolder* doc, xml_node_struct* n) {
+  xml_node_struct* c = xml_node(n).first_child().internal_object();
+  if (c != nullptr && c == doc->limbo) c = xml_node(c).next_sibling().internal_object();
+  return c;
 }
 
-DOMNode* firstElementByName(DOMNode* root, const XMLCh* name) {
-  if (root == nullptr) return nullptr;
-  for (DOMNode* n = root->getFirstChild(); n != nullptr; n = nextInTree(n, root)) {
-    if (n->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(n->getNodeName(), name))
-      return n;
+bool detached(DocHolder* doc, xml_node_struct* n) {
+  return doc->limbo != nullptr && xml_node(n).parent().internal_object() == doc->limbo;
+}
+
+void requireWritable(DocHolder* doc) {
+  if (doc->index != nullptr) throw DOM_DOMException(DOM_DOMException::NO_MODIFICATION_ALLOWED_ERR);
+}
+
+// Whether text is an XML name: a name-start character (letter, '_', ':' or
+// any non-ASCII character) followed by name characters (also digits, '.',
+// '-').
+bool isXmlName(const char* s) {
+  if (s == nullptr || *s == '\0') return false;
+  auto start = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+  };
+  if (!start(static_cast<unsigned char>(*s))) return false;
+  for (const char* p = s + 1; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+// The parent of the nodes created outside the tree.
+xml_node limboOf(DocHolder* doc) {
+  if (doc->limbo == nullptr) {
+    xml_node l = doc->doc.prepend_child(pugi::node_element);
+    if (!l) throw std::bad_alloc();
+    doc->limbo = l.internal_object();
+  }
+  return xml_node(doc->limbo);
+}
+
+xml_node created(xml_node n) {
+  if (!n) throw std::bad_alloc();
+  return n;
+}
+
+xml_node newDetached(DocHolder* doc, pugi::xml_node_type type) {
+  requireWritable(doc);
+  return created(limboOf(doc).append_child(type));
+}
+
+// Sets the attribute, keeping the attribute list sorted by name.
+void setSortedAttribute(xml_node e, const char* name, const char* value, std::size_t valueBytes) {
+  xml_attribute before;
+  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const int order = std::strcmp(a.name(), name);
+    if (order == 0) {
+      if (!a.set_value(value, valueBytes)) throw std::bad_alloc();
+      return;
+    }
+    if (order > 0) {
+      before = a;
+      break;
+    }
+  }
+  xml_attribute a = before ? e.insert_attribute_before(name, before) : e.append_attribute(name);
+  if (!a || !a.set_value(value, valueBytes)) throw std::bad_alloc();
+}
+
+const char* utf8Of(const char* local, std::string& buffer) { return jex::detail::asUtf8(local, buffer); }
+
+thread_local std::string tNameBuffer;
+thread_local std::string tValueBuffer;
+
+// ---- Lookups by name
+
+bool sameName(const xml_node_struct* n, const char* name) { return std::strcmp(xml_node(const_cast<xml_node_struct*>(n)).name(), name) == 0; }
+
+// The next node after n in document order within root's subtree (built
+// documents), or null.
+xml_node_struct* nextInTree(DocHolder* doc, xml_node_struct* n, xml_node_struct* root) {
+  if (xml_node_struct* c = firstChildOf(doc, n)) return c;
+  while (n != root) {
+    if (detached(doc, n)) return nullptr;
+    if (xml_node_struct* s = xml_node(n).next_sibling().internal_object()) return s;
+    n = xml_node(n).parent().internal_object();
+    if (n == nullptr) return nullptr;
   }
   return nullptr;
 }
 
-}  // namespace jex::detail
-
-namespace {
-
-// Runs f, turning the XML library's DOM exceptions into DOM_DOMException.
-template <typename F>
-auto guarded(F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const DOMException& e) {
-    throw DOM_DOMException(static_cast<short>(e.code));
-  }
+// Collects the positions of every element name once lookups have scanned
+// far more than the document holds.
+void nameIndex(DocIndex& index) {
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
+    if (index.entries[i].type == pugi::node_element) index.byHash[index.entries[i].hash].push_back(i);
+  index.named = true;
 }
 
-// Local text as UTF-16 units in a reused buffer; valid until the buffer is
-// used again.
-const XMLCh* localUnits(std::u16string& buffer, const char* text) {
-  const std::size_t n = text ? std::strlen(text) : 0;
-  buffer.resize(n);
-  for (std::size_t i = 0; i < n; ++i) buffer[i] = jex::detail::macRomanToUnicode(static_cast<unsigned char>(text[i]));
-  return buffer.c_str();
-}
+constexpr std::size_t kScanAllowance = 16;  // times the document's size
 
-thread_local std::u16string tNameUnits;
-thread_local std::u16string tValueUnits;
-
-#if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
-// The parts of a node the XML library (3.2 series) links its trees with.
-struct Links {
-  DOMNodeImpl* node = nullptr;
-  DOMChildNode* siblings = nullptr;
-};
-
-// The links of the element and text nodes the encoders create; false for
-// any other kind of node.
-bool linksOf(DOMNode* n, Links* links) {
-  switch (n->getNodeType()) {
-    case DOMNode::ELEMENT_NODE: {
-      auto* e = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(n));
-      *links = {&e->fNode, &e->fChild};
-      return true;
-    }
-    case DOMNode::TEXT_NODE: {
-      auto* t = static_cast<DOMTextImpl*>(static_cast<DOMText*>(n));
-      *links = {&t->fNode, &t->fChild};
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-#endif
-
-// Appends child, a node just created in doc and so without parent or
-// children, as the last child of parent, a node of doc.
-//
-// The XML library's appendChild runs its structure checks, and finds the
-// parts of each node it links, through dynamic casts across its node
-// classes: for the small nodes of a request that costs several times more
-// than creating the node. A new node cannot fail those checks when the
-// parent is a writable element and the document has no ranges to update, so
-// the element and text nodes the encoders build are linked in directly,
-// exactly as the library's own unchecked append (the one its parser builds
-// trees with) links them, and the document's change count is raised as the
-// checked append does. Any other case takes the checked append.
-void appendNewNode(DOMNode* parent, DOMDocument* doc, DOMNode* child) {
-#if XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2
-  auto* docImpl = static_cast<DOMDocumentImpl*>(doc);  // every document of the library is one
-  Links childLinks, firstLinks, lastLinks;
-  if (parent->getNodeType() == DOMNode::ELEMENT_NODE && docImpl->getRanges() == nullptr &&
-      linksOf(child, &childLinks)) {
-    // Every element node of the XML library is (or derives from) its DOMElementImpl.
-    auto* element = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(parent));
-    DOMParentNode& children = element->fParent;
-    DOMNode* first = children.fFirstChild;
-    // The first child's previous sibling is the last child.
-    if (!element->fNode.isReadOnly() &&
-        (first == nullptr ||
-         (linksOf(first, &firstLinks) && linksOf(firstLinks.siblings->previousSibling, &lastLinks)))) {
-      childLinks.node->fOwnerNode = children.fContainingNode;
-      childLinks.node->isOwned(true);
-      if (first == nullptr) {
-        childLinks.node->isFirstChild(true);
-        childLinks.siblings->previousSibling = child;
-        children.fFirstChild = child;
-      } else {
-        childLinks.siblings->previousSibling = firstLinks.siblings->previousSibling;
-        lastLinks.siblings->nextSibling = child;
-        firstLinks.siblings->previousSibling = child;
+// The first element named name in positions (from, end) of the index, in
+// document order, or kNoPosition.
+std::uint32_t firstIndexed(DocIndex& index, std::uint32_t from, std::uint32_t end, const char* name,
+                           std::uint32_t hash) {
+  if (!index.named) {
+    const DocIndex::Entry* e = index.entries.data();
+    for (std::uint32_t i = from; i < end; ++i)
+      if (e[i].hash == hash && e[i].type == pugi::node_element && sameName(e[i].node, name)) {
+        index.scanned += i - from;
+        return i;
       }
-      docImpl->changed();
-      return;
-    }
+    index.scanned += end - from;
+    if (index.scanned > kScanAllowance * index.entries.size() + 4096) nameIndex(index);
+    return kNoPosition;
   }
-#else
-  (void)doc;
-#endif
-  parent->appendChild(child);
-}
-
-std::vector<DOM_Element> allElementsByName(const std::shared_ptr<DocHolder>& doc, DOMNode* root,
-                                           const XMLCh* name) {
-  std::vector<DOM_Element> out;
-  if (root == nullptr) return out;
-  for (DOMNode* n = root->getFirstChild(); n != nullptr; n = jex::detail::nextInTree(n, root)) {
-    if (n->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(n->getNodeName(), name))
-      out.emplace_back(doc, n);
-  }
-  return out;
+  auto it = index.byHash.find(hash);
+  if (it == index.byHash.end()) return kNoPosition;
+  const std::vector<std::uint32_t>& at = it->second;
+  for (auto p = std::lower_bound(at.begin(), at.end(), from); p != at.end() && *p < end; ++p)
+    if (sameName(index.entries[*p].node, name)) return *p;
+  return kNoPosition;
 }
 
 }  // namespace
 
+// ---- The library's reading helpers
+
 namespace jex::detail {
 
-DOM_Element appendNewElement(DOM_Element& parent, const char* name) {
-  DOMNode* p = parent.impl();
+DOM_Element firstElementNamed(const DOM_Node& root, const char* name) {
+  DocHolder* doc = holderOf(root);
+  xml_node_struct* r = Access::node(root);
+  if (doc == nullptr || r == nullptr) return DOM_Element();
+  if (const DocIndex::Entry* e = entryOf(root)) {
+    const std::uint32_t p = Access::position(root);
+    return indexed<DOM_Element>(doc, firstIndexed(*doc->index, p + 1, e->end, name, nameHash(name)));
+  }
+  for (xml_node_struct* n = firstChildOf(doc, r); n != nullptr; n = nextInTree(doc, n, r))
+    if (xml_node(n).type() == pugi::node_element && sameName(n, name)) return Access::make<DOM_Element>(doc, n);
+  return DOM_Element();
+}
+
+std::vector<DOM_Element> elementsNamed(const DOM_Node& root, const char* name) {
+  std::vector<DOM_Element> out;
+  DocHolder* doc = holderOf(root);
+  xml_node_struct* r = Access::node(root);
+  if (doc == nullptr || r == nullptr) return out;
+  if (const DocIndex::Entry* e = entryOf(root)) {
+    const std::uint32_t hash = nameHash(name);
+    const DocIndex::Entry* all = doc->index->entries.data();
+    for (std::uint32_t i = Access::position(root) + 1; i < e->end; ++i)
+      if (all[i].hash == hash && all[i].type == pugi::node_element && sameName(all[i].node, name))
+        out.push_back(indexed<DOM_Element>(doc, i));
+    return out;
+  }
+  for (xml_node_struct* n = firstChildOf(doc, r); n != nullptr; n = nextInTree(doc, n, r))
+    if (xml_node(n).type() == pugi::node_element && sameName(n, name)) out.push_back(Access::make<DOM_Element>(doc, n));
+  return out;
+}
+
+const char* attributeValue(const DOM_Node& element, const char* name) {
+  xml_node_struct* n = Access::node(element);
+  if (n == nullptr) return nullptr;
+  xml_attribute a = xml_node(n).attribute(name);
+  return a ? a.value() : nullptr;
+}
+
+namespace {
+
+const char* valueOf(xml_node_struct* c) {
+  switch (xml_node(c).type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+      return xml_node(c).value();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+const char* nodeValue(const DOM_Node& node) {
+  if (xml_attribute_struct* a = Access::attribute(node)) return xml_attribute(a).value();
+  xml_node_struct* n = Access::node(node);
+  return n == nullptr ? nullptr : valueOf(n);
+}
+
+const char* firstChildValue(const DOM_Node& node) {
+  DocHolder* doc = holderOf(node);
+  xml_node_struct* n = Access::node(node);
+  if (doc == nullptr || n == nullptr) return nullptr;
+  if (const DocIndex::Entry* e = entryOf(node)) {
+    const std::uint32_t p = Access::position(node);
+    return e->end > p + 1 ? valueOf(doc->index->entries[p + 1].node) : nullptr;
+  }
+  xml_node_struct* c = firstChildOf(doc, n);
+  return c == nullptr ? nullptr : valueOf(c);
+}
+
+DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const char* id) {
+  DocHolder* doc = holderOf(anyNode);
+  if (doc == nullptr) return DOM_Element();
+  if (DocIndex* index = doc->index.get()) {
+    if (!index->idsBuilt) {
+      for (std::uint32_t i = 0; i < index->entries.size(); ++i) {
+        if (index->entries[i].type != pugi::node_element) continue;
+        xml_node e(index->entries[i].node);
+        xml_attribute a = e.attribute("s:id");
+        if (!a) continue;
+        std::string key = e.name();
+        key.push_back('\0');
+        key += a.value();
+        index->byNameAndId.emplace(std::move(key), i);
+      }
+      index->idsBuilt = true;
+    }
+    std::string key = name;
+    key.push_back('\0');
+    key += id;
+    auto it = index->byNameAndId.find(key);
+    return it == index->byNameAndId.end() ? DOM_Element() : indexed<DOM_Element>(doc, it->second);
+  }
+  xml_node_struct* root = doc->doc.internal_object();
+  for (xml_node_struct* n = firstChildOf(doc, root); n != nullptr; n = nextInTree(doc, n, root)) {
+    if (xml_node(n).type() != pugi::node_element || !sameName(n, name)) continue;
+    xml_attribute a = xml_node(n).attribute("s:id");
+    if (a && std::strcmp(a.value(), id) == 0) return Access::make<DOM_Element>(doc, n);
+  }
+  return DOM_Element();
+}
+
+// ---- The library's building helpers
+
+const char* asUtf8(const char* local, std::string& buffer) {
+  if (local == nullptr) return "";
+  const char* p = local;
+  while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+  if (*p == '\0') return local;
+  buffer.clear();
+  appendLocalAsUtf8(buffer, local, std::strlen(local));
+  return buffer.c_str();
+}
+
+DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
+  DocHolder* doc = holderOf(parent);
+  xml_node_struct* p = Access::node(parent);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] {
-    DOMDocument* doc = jex::detail::documentOf(p);
-    DOMElement* e = doc->createElement(localUnits(tNameUnits, name));
-    appendNewNode(p, doc, e);
-    return DOM_Element(parent.holder(), e);
-  });
+  requireWritable(doc);
+  const pugi::xml_node_type parentType = xml_node(p).type();
+  if (parentType == pugi::node_document) {
+    for (xml_node c = xml_node(p).first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && c.internal_object() != doc->limbo)
+        throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  } else if (parentType != pugi::node_element) {
+    throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  }
+  const char* utf8 = utf8Of(name, tNameBuffer);
+  if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  xml_node e = created(xml_node(p).append_child(pugi::node_element));
+  if (!e.set_name(utf8)) throw std::bad_alloc();
+  return Access::make<DOM_Element>(doc, e.internal_object());
 }
 
-void appendLocalText(DOM_Element& element, const char* text) {
-  DOMNode* e = element.impl();
-  if (e == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  guarded([&] {
-    DOMDocument* doc = jex::detail::documentOf(e);
-    appendNewNode(e, doc, doc->createTextNode(localUnits(tValueUnits, text)));
-  });
+DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name) {
+  DocHolder* doc = holderOf(anyNode);
+  if (doc == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  const char* utf8 = utf8Of(name, tNameBuffer);
+  if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  xml_node e = newDetached(doc, pugi::node_element);
+  if (!e.set_name(utf8)) throw std::bad_alloc();
+  return Access::make<DOM_Element>(doc, e.internal_object());
 }
 
-void setLocalAttribute(DOM_Element& element, const XMLCh* name, const char* value) {
-  DOMNode* e = element.impl();
-  if (e == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
-  guarded([&] { static_cast<DOMElement*>(e)->setAttribute(name, localUnits(tValueUnits, value)); });
+void appendLocalText(const DOM_Element& element, const char* text) {
+  DocHolder* doc = holderOf(element);
+  xml_node_struct* p = Access::node(element);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  requireWritable(doc);
+  const char* utf8 = utf8Of(text, tValueBuffer);
+  xml_node t = created(xml_node(p).append_child(pugi::node_pcdata));
+  if (!t.set_value(utf8, std::strlen(utf8))) throw std::bad_alloc();
+}
+
+void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
+  DocHolder* doc = holderOf(element);
+  xml_node_struct* p = Access::node(element);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  requireWritable(doc);
+  xml_node t = created(xml_node(p).append_child(pugi::node_cdata));
+  if (!t.set_value(utf8.data(), utf8.size())) throw std::bad_alloc();
+}
+
+void setLocalAttribute(const DOM_Element& element, const char* name, const char* value) {
+  DocHolder* doc = holderOf(element);
+  xml_node_struct* p = Access::node(element);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  requireWritable(doc);
+  const char* utf8 = utf8Of(value, tValueBuffer);
+  setSortedAttribute(xml_node(p), name, utf8, std::strlen(utf8));
+}
+
+void dropDetached(const DOM_Node& node) {
+  DocHolder* doc = holderOf(node);
+  xml_node_struct* n = Access::node(node);
+  if (doc == nullptr || n == nullptr || !detached(doc, n)) return;
+  xml_node(doc->limbo).remove_child(xml_node(n));
+}
+
+namespace {
+std::atomic<int> gPlatformUsers{0};
+}  // namespace
+
+void initializePlatform() { gPlatformUsers.fetch_add(1, std::memory_order_relaxed); }
+void terminatePlatform() { gPlatformUsers.fetch_sub(1, std::memory_order_relaxed); }
+int platformUsers() { return gPlatformUsers.load(std::memory_order_relaxed); }
+
+DOM_Document adoptParsed(std::unique_ptr<DocHolder> holder) {
+  DocHolder* doc = holder.release();
+  return Access::make<DOM_Document>(doc, doc->doc.internal_object(), 0);
 }
 
 }  // namespace jex::detail
 
 // ---- DOM_Node
 
-DOM_Node::DOM_Node(std::shared_ptr<DocHolder> doc, DOMNode* node)
-    : fDoc(node ? std::move(doc) : nullptr), fNode(node) {}
+void DOM_Node::destroyDocument(JexDocumentHandles* doc) noexcept { delete static_cast<DocHolder*>(doc); }
 
-DOMString DOM_Node::getNodeName() const { return fNode ? DOMString(fNode->getNodeName()) : DOMString(); }
-
-DOMString DOM_Node::getNodeValue() const {
-  return fNode ? DOMString(fNode->getNodeValue()) : DOMString();
+DOMString DOM_Node::getNodeName() const {
+  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).name(), std::strlen(xml_attribute(fAttr).name()));
+  if (fNode == nullptr) return DOMString();
+  xml_node n(fNode);
+  switch (n.type()) {
+    case pugi::node_element:
+    case pugi::node_pi:
+      return DOMString::fromUTF8(n.name(), std::strlen(n.name()));
+    case pugi::node_pcdata:
+      return DOMString("#text");
+    case pugi::node_cdata:
+      return DOMString("#cdata-section");
+    case pugi::node_comment:
+      return DOMString("#comment");
+    case pugi::node_document:
+      return DOMString("#document");
+    default:
+      return DOMString();
+  }
 }
 
-short DOM_Node::getNodeType() const { return fNode ? static_cast<short>(fNode->getNodeType()) : 0; }
+DOMString DOM_Node::getNodeValue() const {
+  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).value(), std::strlen(xml_attribute(fAttr).value()));
+  if (fNode == nullptr) return DOMString();
+  xml_node n(fNode);
+  switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+      return DOMString::fromUTF8(n.value(), std::strlen(n.value()));
+    default:
+      return DOMString();
+  }
+}
 
-DOM_Node DOM_Node::getFirstChild() const { return fNode ? DOM_Node(fDoc, fNode->getFirstChild()) : DOM_Node(); }
-DOM_Node DOM_Node::getLastChild() const { return fNode ? DOM_Node(fDoc, fNode->getLastChild()) : DOM_Node(); }
-DOM_Node DOM_Node::getNextSibling() const { return fNode ? DOM_Node(fDoc, fNode->getNextSibling()) : DOM_Node(); }
-DOM_Node DOM_Node::getParentNode() const { return fNode ? DOM_Node(fDoc, fNode->getParentNode()) : DOM_Node(); }
-bool DOM_Node::hasChildNodes() const { return fNode != nullptr && fNode->hasChildNodes(); }
+short DOM_Node::getNodeType() const {
+  if (fAttr != nullptr) return ATTRIBUTE_NODE;
+  if (fNode == nullptr) return 0;
+  switch (xml_node(fNode).type()) {
+    case pugi::node_element: return ELEMENT_NODE;
+    case pugi::node_pcdata: return TEXT_NODE;
+    case pugi::node_cdata: return CDATA_SECTION_NODE;
+    case pugi::node_comment: return COMMENT_NODE;
+    case pugi::node_pi: return PROCESSING_INSTRUCTION_NODE;
+    case pugi::node_document: return DOCUMENT_NODE;
+    case pugi::node_doctype: return DOCUMENT_TYPE_NODE;
+    default: return 0;
+  }
+}
+
+DOM_Node DOM_Node::getFirstChild() const {
+  if (fNode == nullptr) return DOM_Node();
+  DocHolder* doc = holderOf(*this);
+  if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1 ? indexed(doc, fPosition + 1) : DOM_Node();
+  return Access::make<DOM_Node>(doc, firstChildOf(doc, fNode));
+}
+
+DOM_Node DOM_Node::getLastChild() const {
+  if (fNode == nullptr) return DOM_Node();
+  DocHolder* doc = holderOf(*this);
+  if (const DocIndex::Entry* e = entryOf(*this)) {
+    if (e->end <= fPosition + 1) return DOM_Node();
+    std::uint32_t c = fPosition + 1;
+    while (doc->index->entries[c].end < e->end) c = doc->index->entries[c].end;
+    return indexed(doc, c);
+  }
+  xml_node_struct* c = xml_node(fNode).last_child().internal_object();
+  if (c != nullptr && c == doc->limbo) c = nullptr;
+  return Access::make<DOM_Node>(doc, c);
+}
+
+DOM_Node DOM_Node::getNextSibling() const {
+  if (fNode == nullptr) return DOM_Node();
+  DocHolder* doc = holderOf(*this);
+  if (const DocIndex::Entry* e = entryOf(*this)) {
+    if (e->parent == kNoPosition) return DOM_Node();
+    return e->end < doc->index->entries[e->parent].end ? indexed(doc, e->end) : DOM_Node();
+  }
+  if (detached(doc, fNode)) return DOM_Node();
+  return Access::make<DOM_Node>(doc, xml_node(fNode).next_sibling().internal_object());
+}
+
+DOM_Node DOM_Node::getParentNode() const {
+  if (fNode == nullptr) return DOM_Node();
+  DocHolder* doc = holderOf(*this);
+  if (const DocIndex::Entry* e = entryOf(*this)) return indexed(doc, e->parent);
+  return Access::make<DOM_Node>(doc, parentOf(doc, fNode));
+}
+
+bool DOM_Node::hasChildNodes() const {
+  if (fNode == nullptr) return false;
+  if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1;
+  return firstChildOf(holderOf(*this), fNode) != nullptr;
+}
 
 DOM_Document DOM_Node::getOwnerDocument() const {
-  DOM_Document d;
-  if (fNode == nullptr) return d;
-  static_cast<DOM_Node&>(d) = DOM_Node(fDoc, jex::detail::documentOf(fNode));
-  return d;
+  DocHolder* doc = holderOf(*this);
+  if (doc == nullptr) return DOM_Document();
+  return Access::make<DOM_Document>(doc, doc->doc.internal_object(), doc->index ? 0 : kNoPosition);
 }
 
 DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
-  if (fNode == nullptr || child.fNode == nullptr)
-    throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
-  return guarded([&] { return DOM_Node(fDoc, fNode->appendChild(child.fNode)); });
+  if (fNode == nullptr || child.isNull()) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  DocHolder* doc = holderOf(*this);
+  if (holderOf(child) != doc) throw DOM_DOMException(DOM_DOMException::WRONG_DOCUMENT_ERR);
+  requireWritable(doc);
+  if (child.fAttr != nullptr) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  xml_node parent(fNode);
+  xml_node moved(child.fNode);
+  const pugi::xml_node_type parentType = parent.type();
+  const pugi::xml_node_type childType = moved.type();
+  if (parentType != pugi::node_element && parentType != pugi::node_document)
+    throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  if (childType == pugi::node_document) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  if (parentType == pugi::node_document) {
+    if (childType == pugi::node_pcdata || childType == pugi::node_cdata)
+      throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+    if (childType == pugi::node_element) {
+      for (xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c.internal_object() != doc->limbo && c != moved)
+          throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+    }
+  }
+  // Not into itself or one of its descendants.
+  for (xml_node a = parent; a; a = a.parent())
+    if (a == moved) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  if (!parent.append_move(moved)) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  return child;
 }
 
 int DOM_Node::getAttributeCount() const {
   if (fNode == nullptr) return 0;
-  DOMNamedNodeMap* m = fNode->getAttributes();
-  return m ? static_cast<int>(m->getLength()) : 0;
+  int count = 0;
+  for (xml_attribute a = xml_node(fNode).first_attribute(); a; a = a.next_attribute()) ++count;
+  return count;
 }
 
 DOM_Node DOM_Node::getAttributeAt(int index) const {
   if (fNode == nullptr || index < 0) return DOM_Node();
-  DOMNamedNodeMap* m = fNode->getAttributes();
-  return m ? DOM_Node(fDoc, m->item(static_cast<XMLSize_t>(index))) : DOM_Node();
+  xml_attribute a = xml_node(fNode).first_attribute();
+  for (int i = 0; a && i < index; ++i) a = a.next_attribute();
+  return Access::makeAttribute(holderOf(*this), a.internal_object());
 }
 
 DOM_Element DOM_Node::asElement() const {
-  if (fNode == nullptr || fNode->getNodeType() != DOMNode::ELEMENT_NODE) return DOM_Element();
-  return DOM_Element(fDoc, fNode);
+  if (fNode == nullptr || xml_node(fNode).type() != pugi::node_element) return DOM_Element();
+  return Access::make<DOM_Element>(holderOf(*this), fNode, fPosition);
 }
 
 // ---- DOM_Element
 
 DOMString DOM_Element::getAttribute(const DOMString& name) const {
-  if (fNode == nullptr) return DOMString();
-  return DOMString(static_cast<DOMElement*>(fNode)->getAttribute(name.rawBuffer()));
+  const char* v = jex::detail::attributeValue(*this, name.rawBuffer());
+  return v ? DOMString::fromUTF8(v, std::strlen(v)) : DOMString();
 }
 
 bool DOM_Element::hasAttribute(const DOMString& name) const {
-  return fNode != nullptr && static_cast<DOMElement*>(fNode)->getAttributeNode(name.rawBuffer()) != nullptr;
+  return jex::detail::attributeValue(*this, name.rawBuffer()) != nullptr;
 }
 
 void DOM_Element::setAttribute(const DOMString& name, const DOMString& value) {
   if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
-  guarded([&] { static_cast<DOMElement*>(fNode)->setAttribute(name.rawBuffer(), value.rawBuffer()); });
+  requireWritable(holderOf(*this));
+  if (!isXmlName(name.rawBuffer())) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  setSortedAttribute(xml_node(fNode), name.rawBuffer(), value.rawBuffer(), value.length());
 }
 
 DOM_Element DOM_Element::getFirstElementByTagName(const DOMString& name) const {
-  return DOM_Element(fDoc, jex::detail::firstElementByName(fNode, name.rawBuffer()));
+  return jex::detail::firstElementNamed(*this, name.rawBuffer());
 }
 
 std::vector<DOM_Element> DOM_Element::getElementsByTagName(const DOMString& name) const {
-  return allElementsByName(fDoc, fNode, name.rawBuffer());
+  return jex::detail::elementsNamed(*this, name.rawBuffer());
 }
 
 // ---- DOM_Document
 
 DOM_Document DOM_Document::createDocument() {
-  // Hold the platform layer while the implementation is looked up, so that a
-  // document can also be made before any proxy exists.
-  auto holder = std::make_shared<DocHolder>(nullptr);
-  static const XMLCh kCore[] = {u'C', u'o', u'r', u'e', 0};
-  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(kCore);
-  holder->doc = impl->createDocument();
-  DOM_Document d;
-  static_cast<DOM_Node&>(d) = DOM_Node(holder, holder->doc);
-  return d;
-}
-
-DOM_Document DOM_Document::adopt(XERCES_CPP_NAMESPACE::DOMDocument* doc) {
-  DOM_Document d;
-  if (doc == nullptr) return d;
-  auto holder = std::make_shared<DocHolder>(doc);
-  static_cast<DOM_Node&>(d) = DOM_Node(holder, doc);
-  return d;
-}
-
-XERCES_CPP_NAMESPACE::DOMDocument* DOM_Document::docImpl() const {
-  return static_cast<XERCES_CPP_NAMESPACE::DOMDocument*>(fNode);
+  auto* doc = new DocHolder;
+  return Access::make<DOM_Document>(doc, doc->doc.internal_object());
 }
 
 DOM_Element DOM_Document::getDocumentElement() const {
-  return fNode ? DOM_Element(fDoc, docImpl()->getDocumentElement()) : DOM_Element();
+  if (fNode == nullptr) return DOM_Element();
+  for (DOM_Node c = getFirstChild(); !c.isNull(); c = c.getNextSibling())
+    if (c.getNodeType() == ELEMENT_NODE) return c.asElement();
+  return DOM_Element();
 }
 
 DOM_Element DOM_Document::createElement(const DOMString& name) {
   if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] { return DOM_Element(fDoc, docImpl()->createElement(name.rawBuffer())); });
+  requireWritable(holderOf(*this));
+  if (!isXmlName(name.rawBuffer())) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  xml_node e = newDetached(holderOf(*this), pugi::node_element);
+  if (!e.set_name(name.rawBuffer())) throw std::bad_alloc();
+  return Access::make<DOM_Element>(holderOf(*this), e.internal_object());
 }
 
-DOM_Node DOM_Document::createTextNode(const DOMString& data) {
-  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] { return DOM_Node(fDoc, docImpl()->createTextNode(data.rawBuffer())); });
+namespace {
+
+DOM_Node createValued(const DOM_Document& d, pugi::xml_node_type type, const DOMString& data) {
+  DocHolder* doc = Access::holder(d);
+  if (Access::node(d) == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  xml_node n = newDetached(doc, type);
+  if (!n.set_value(data.rawBuffer(), data.length())) throw std::bad_alloc();
+  return Access::make<DOM_Node>(doc, n.internal_object());
 }
+
+}  // namespace
+
+DOM_Node DOM_Document::createTextNode(const DOMString& data) { return createValued(*this, pugi::node_pcdata, data); }
 
 DOM_Node DOM_Document::createCDATASection(const DOMString& data) {
-  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] { return DOM_Node(fDoc, docImpl()->createCDATASection(data.rawBuffer())); });
+  return createValued(*this, pugi::node_cdata, data);
 }
 
-DOM_Node DOM_Document::createComment(const DOMString& data) {
-  if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] { return DOM_Node(fDoc, docImpl()->createComment(data.rawBuffer())); });
-}
+DOM_Node DOM_Document::createComment(const DOMString& data) { return createValued(*this, pugi::node_comment, data); }
 
 DOM_Node DOM_Document::createProcessingInstruction(const DOMString& target, const DOMString& data) {
   if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
-  return guarded([&] {
-    return DOM_Node(fDoc, docImpl()->createProcessingInstruction(target.rawBuffer(), data.rawBuffer()));
-  });
+  if (!isXmlName(target.rawBuffer())) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  DOM_Node pi = createValued(*this, pugi::node_pi, data);
+  if (!xml_node(Access::node(pi)).set_name(target.rawBuffer())) throw std::bad_alloc();
+  return pi;
 }
 
 DOM_Element DOM_Document::getFirstElementByTagName(const DOMString& name) const {
-  return DOM_Element(fDoc, jex::detail::firstElementByName(fNode, name.rawBuffer()));
+  return jex::detail::firstElementNamed(*this, name.rawBuffer());
 }
 
 std::vector<DOM_Element> DOM_Document::getElementsByTagName(const DOMString& name) const {
-  return allElementsByName(fDoc, fNode, name.rawBuffer());
+  return jex::detail::elementsNamed(*this, name.rawBuffer());
 }

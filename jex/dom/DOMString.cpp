@@ -10,39 +10,39 @@ DOMString::DOMString(const char* localText)
     : DOMString(localText, localText ? std::strlen(localText) : 0) {}
 
 DOMString::DOMString(const char* localText, std::size_t n) {
-  if (localText != nullptr) fUnits = localToUtf16(localText, n);
-}
-
-DOMString::DOMString(const XMLCh* units) {
-  if (units != nullptr) fUnits.assign(units);
-}
-
-DOMString::DOMString(const XMLCh* units, std::size_t n) {
-  if (units != nullptr) fUnits.assign(units, n);
+  if (localText != nullptr) appendLocalAsUtf8(fBytes, localText, n);
 }
 
 DOMString DOMString::fromUTF8(const char* bytes, std::size_t n) {
-  return DOMString(utf8ToUtf16(bytes, n));
+  if (bytes == nullptr) return DOMString();
+  if (isWellFormedUtf8(bytes, n)) return DOMString(Utf8Tag{}, std::string(bytes, n));
+  return DOMString(Utf8Tag{}, sanitizedUtf8(bytes, n));
 }
 
-std::string DOMString::transcode() const { return utf16ToLocal(fUnits.data(), fUnits.size()); }
+DOMString DOMString::fromUTF8(std::string&& bytes) {
+  if (isWellFormedUtf8(bytes.data(), bytes.size())) return DOMString(Utf8Tag{}, std::move(bytes));
+  return DOMString(Utf8Tag{}, sanitizedUtf8(bytes.data(), bytes.size()));
+}
 
-std::string DOMString::toUTF8() const { return utf16ToUtf8(fUnits.data(), fUnits.size()); }
+std::size_t DOMString::characterCount() const { return utf8CharacterCount(fBytes.data(), fBytes.size()); }
+
+std::string DOMString::transcode() const {
+  std::string out;
+  appendUtf8AsLocal(out, fBytes.data(), fBytes.size());
+  return out;
+}
 
 DOMString& DOMString::appendData(const DOMString& other) {
-  fUnits += other.fUnits;
+  fBytes += other.fBytes;
   return *this;
 }
 
 DOMString& DOMString::operator+=(const char* localText) {
-  if (localText != nullptr) fUnits += localToUtf16(localText, std::strlen(localText));
+  if (localText != nullptr) appendLocalAsUtf8(fBytes, localText, std::strlen(localText));
   return *this;
 }
 
 bool DOMString::equals(const char* localText) const {
-  std::size_t n = localText ? std::strlen(localText) : 0;
-  if (n != fUnits.size()) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (fUnits[i] != macRomanToUnicode(static_cast<unsigned char>(localText[i]))) return false;
-  return true;
+  if (localText == nullptr) return fBytes.empty();
+  return localEqualsUtf8(localText, std::strlen(localText), fBytes.data(), fBytes.size());
 }

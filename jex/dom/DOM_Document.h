@@ -1,6 +1,7 @@
 // DOM_Document: a handle on a document (see DOM_Node for the handle rules).
-// A document made by createDocument or adopted from the parser lives as long
-// as any handle to it or to one of its nodes.
+// A document made by createDocument or read by the library's parser lives as
+// long as any handle to it or to one of its nodes. Nodes it creates are not
+// part of its tree until they are appended.
 #ifndef JEX_DOM_DOM_DOCUMENT_H
 #define JEX_DOM_DOM_DOCUMENT_H
 
@@ -14,10 +15,10 @@ class JEX_API DOM_Document : public DOM_Node {
 
   // A new, empty document (no document element yet).
   static DOM_Document createDocument();
-  // Takes ownership of a document the XML library's parser produced.
-  static DOM_Document adopt(XERCES_CPP_NAMESPACE::DOMDocument* doc);
 
   DOM_Element getDocumentElement() const;
+  // An element name that is not an XML name (the empty name among them)
+  // raises INVALID_CHARACTER_ERR, as does a processing-instruction target.
   DOM_Element createElement(const DOMString& name);
   DOM_Node createTextNode(const DOMString& data);
   DOM_Node createCDATASection(const DOMString& data);
@@ -28,7 +29,8 @@ class JEX_API DOM_Document : public DOM_Node {
   DOM_Element getFirstElementByTagName(const DOMString& name) const;
   std::vector<DOM_Element> getElementsByTagName(const DOMString& name) const;
 
-  XERCES_CPP_NAMESPACE::DOMDocument* docImpl() const;
+ private:
+  friend class JexDomAccess;
 };
 
 #endif

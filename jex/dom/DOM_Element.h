@@ -12,14 +12,14 @@
 class JEX_API DOM_Element : public DOM_Node {
  public:
   DOM_Element() = default;
-  DOM_Element(std::shared_ptr<jex::detail::DocHolder> doc, XERCES_CPP_NAMESPACE::DOMNode* node)
-      : DOM_Node(std::move(doc), node) {}
 
   DOMString getTagName() const { return getNodeName(); }
 
   // The attribute's value; the empty string when it is absent.
   DOMString getAttribute(const DOMString& name) const;
   bool hasAttribute(const DOMString& name) const;
+  // Sets (or replaces) the attribute. A name that is not an XML name raises
+  // INVALID_CHARACTER_ERR; a null handle NOT_FOUND_ERR.
   void setAttribute(const DOMString& name, const DOMString& value);
 
   // The first descendant element (not this one) with the qualified name, in
@@ -27,6 +27,9 @@ class JEX_API DOM_Element : public DOM_Node {
   DOM_Element getFirstElementByTagName(const DOMString& name) const;
   // All descendant elements with the qualified name, in document order.
   std::vector<DOM_Element> getElementsByTagName(const DOMString& name) const;
+
+ private:
+  friend class JexDomAccess;
 };
 
 #endif

@@ -1,33 +1,39 @@
-// DOM_Node: a value handle on one node of a document of the XML library.
+// DOM_Node: a value handle on one node of a document.
 //
-// Handles are reference-counted through their document: as long as any
-// handle to a node of a document exists, the document stays alive, and it is
-// released together with its last handle. A default-constructed handle is
-// the null handle (isNull()). Copying a handle copies the reference, not the
-// node. Every operation that the XML library refuses raises DOM_DOMException
-// with the library's DOM error code.
+// Handles are counted by their document: as long as any handle to a node of
+// a document exists, the document stays alive, and it is released together
+// with its last handle. A default-constructed handle is the null handle
+// (isNull()). Copying a handle copies the reference, not the node. Every
+// operation the document refuses raises DOM_DOMException with the W3C DOM
+// error code.
+//
+// Threads: documents are independent of each other, so different threads may
+// each work on documents of their own at the same time. The handles of one
+// document are counted without a lock: one document and its handles are used
+// by one thread at a time.
 #ifndef JEX_DOM_DOM_NODE_H
 #define JEX_DOM_DOM_NODE_H
 
-#include <memory>
-
-#include <xercesc/util/XercesDefs.hpp>
+#include <cstdint>
 
 #include "jex/JexExport.h"
 #include "jex/dom/DOMString.h"
 #include "jex/dom/DOM_DOMException.h"
 
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMNode;
-class DOMDocument;
-XERCES_CPP_NAMESPACE_END
-
-namespace jex::detail {
-struct DocHolder;
-}
+namespace pugi {
+struct xml_node_struct;
+struct xml_attribute_struct;
+}  // namespace pugi
 
 class DOM_Document;
 class DOM_Element;
+class JexDomAccess;
+
+// The count of handles on one document; the library's document owner starts
+// with it. Only the library creates and frees documents.
+struct JexDocumentHandles {
+  long fHandles = 0;
+};
 
 class JEX_API DOM_Node {
  public:
@@ -46,24 +52,56 @@ class JEX_API DOM_Node {
     NOTATION_NODE = 12
   };
 
-  DOM_Node() = default;
-  DOM_Node(const DOM_Node&) = default;
-  DOM_Node& operator=(const DOM_Node&) = default;
-  DOM_Node(DOM_Node&&) noexcept = default;
-  DOM_Node& operator=(DOM_Node&&) noexcept = default;
-  ~DOM_Node() = default;
+  DOM_Node() noexcept = default;
+  DOM_Node(const DOM_Node& o) noexcept : fDoc(o.fDoc), fNode(o.fNode), fAttr(o.fAttr), fPosition(o.fPosition) {
+    retain();
+  }
+  DOM_Node(DOM_Node&& o) noexcept : fDoc(o.fDoc), fNode(o.fNode), fAttr(o.fAttr), fPosition(o.fPosition) {
+    o.fDoc = nullptr;
+    o.fNode = nullptr;
+    o.fAttr = nullptr;
+  }
+  DOM_Node& operator=(const DOM_Node& o) noexcept {
+    if (this != &o) {
+      o.retain();
+      release();
+      fDoc = o.fDoc;
+      fNode = o.fNode;
+      fAttr = o.fAttr;
+      fPosition = o.fPosition;
+    }
+    return *this;
+  }
+  DOM_Node& operator=(DOM_Node&& o) noexcept {
+    if (this != &o) {
+      release();
+      fDoc = o.fDoc;
+      fNode = o.fNode;
+      fAttr = o.fAttr;
+      fPosition = o.fPosition;
+      o.fDoc = nullptr;
+      o.fNode = nullptr;
+      o.fAttr = nullptr;
+    }
+    return *this;
+  }
+  ~DOM_Node() { release(); }
 
-  bool isNull() const { return fNode == nullptr; }
+  bool isNull() const { return fNode == nullptr && fAttr == nullptr; }
   // Same node (not equal contents).
-  bool operator==(const DOM_Node& o) const { return fNode == o.fNode; }
-  bool operator!=(const DOM_Node& o) const { return fNode != o.fNode; }
+  bool operator==(const DOM_Node& o) const { return fNode == o.fNode && fAttr == o.fAttr; }
+  bool operator!=(const DOM_Node& o) const { return !(*this == o); }
 
   // Name, value and type of the node; a null handle gives empty texts and 0.
+  // Names of nodes other than elements, attributes and processing
+  // instructions are "#text", "#cdata-section", "#comment" and "#document".
   DOMString getNodeName() const;
   DOMString getNodeValue() const;
   short getNodeType() const;
   bool isElement() const { return getNodeType() == ELEMENT_NODE; }
 
+  // Neighbours; a node that is not (yet) part of the document tree has no
+  // parent and no siblings.
   DOM_Node getFirstChild() const;
   DOM_Node getLastChild() const;
   DOM_Node getNextSibling() const;
@@ -71,24 +109,36 @@ class JEX_API DOM_Node {
   bool hasChildNodes() const;
   DOM_Document getOwnerDocument() const;
 
-  // Appends child as the last child of this node; returns it.
+  // Appends child as the last child of this node (moving it from where it
+  // was); returns it. A node of another document raises WRONG_DOCUMENT_ERR;
+  // a child that this node may not hold (an ancestor, a second document
+  // element, text directly in a document) HIERARCHY_REQUEST_ERR.
   DOM_Node appendChild(const DOM_Node& child);
 
-  // Attributes of an element in the order of its attribute list.
+  // Attributes of an element in the order of its attribute list (for the
+  // documents the library builds: sorted by name).
   int getAttributeCount() const;
   DOM_Node getAttributeAt(int index) const;
 
   // The element at the same node (a null handle when this is not an element).
   DOM_Element asElement() const;
 
-  // Access to the XML library's node, for the library's own code.
-  XERCES_CPP_NAMESPACE::DOMNode* impl() const { return fNode; }
-  const std::shared_ptr<jex::detail::DocHolder>& holder() const { return fDoc; }
-  DOM_Node(std::shared_ptr<jex::detail::DocHolder> doc, XERCES_CPP_NAMESPACE::DOMNode* node);
-
  protected:
-  std::shared_ptr<jex::detail::DocHolder> fDoc;
-  XERCES_CPP_NAMESPACE::DOMNode* fNode = nullptr;
+  friend class JexDomAccess;
+
+  void retain() const noexcept {
+    if (fDoc != nullptr) ++fDoc->fHandles;
+  }
+  void release() noexcept {
+    if (fDoc != nullptr && --fDoc->fHandles == 0) destroyDocument(fDoc);
+  }
+  static void destroyDocument(JexDocumentHandles* doc) noexcept;
+
+  JexDocumentHandles* fDoc = nullptr;
+  pugi::xml_node_struct* fNode = nullptr;
+  pugi::xml_attribute_struct* fAttr = nullptr;
+  // The node's place in its document's index (parsed documents).
+  std::uint32_t fPosition = 0xFFFFFFFFu;
 };
 
 #endif

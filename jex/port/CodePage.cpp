@@ -72,7 +72,7 @@ const ReverseTable& reverseFor(int selector) {
   return selector == 0 ? reverseMacRoman() : reverseWindows1252();
 }
 
-void appendCodePointUtf8(std::string& out, char32_t c) {
+void appendCodePointUtf8Impl(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -145,55 +145,84 @@ void appendEightBitAsUtf8(std::string& out, const char* s, std::size_t n, const 
     if (c < 0x80)
       out.push_back(static_cast<char>(c));
     else
-      appendCodePointUtf8(out, upper[c - 0x80]);
+      appendCodePointUtf8Impl(out, upper[c - 0x80]);
   }
 }
 
 }  // namespace
 
+void appendCodePointUtf8(std::string& out, char32_t c) { appendCodePointUtf8Impl(out, c); }
+
 char16_t macRomanToUnicode(unsigned char c) {
   return c < 0x80 ? static_cast<char16_t>(c) : kMacRoman[c - 0x80];
 }
 
-std::u16string localToUtf16(const char* s, std::size_t n) {
-  std::u16string out;
-  out.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = macRomanToUnicode(static_cast<unsigned char>(s[i]));
-  return out;
-}
+unsigned char unicodeToMacRoman(char32_t c) { return c < 0x10000 ? reverseMacRoman()[c] : '?'; }
 
-void appendUtf16AsLocal(std::string& out, const char16_t* s, std::size_t n) {
-  const ReverseTable& t = reverseMacRoman();
-  std::size_t base = out.size();
-  out.resize(base + n);
-  char* p = &out[base];
-  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<char>(t[s[i]]);
-}
+void appendLocalAsUtf8(std::string& out, const char* s, std::size_t n) { appendEightBitAsUtf8(out, s, n, kMacRoman); }
 
-std::string utf16ToLocal(const char16_t* s, std::size_t n) {
+std::string localToUtf8(const char* s, std::size_t n) {
   std::string out;
-  appendUtf16AsLocal(out, s, n);
+  appendLocalAsUtf8(out, s, n);
   return out;
 }
 
-std::u16string utf8ToUtf16(const char* s, std::size_t n) {
-  std::u16string out;
-  out.reserve(n);
+void appendUtf8AsLocal(std::string& out, const char* s, std::size_t n) {
+  const ReverseTable& t = reverseMacRoman();
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  out.reserve(out.size() + n);
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = i;
+    while (run < n && u[run] < 0x80) ++run;
+    out.append(s + i, run - i);
+    i = run;
+    if (i >= n) break;
+    const char32_t c = decodeUtf8(u, n, i);
+    out.push_back(static_cast<char>(c < 0x10000 ? t[c] : '?'));
+  }
+}
+
+std::string utf8ToLocalText(const char* s, std::size_t n) {
+  std::string out;
+  appendUtf8AsLocal(out, s, n);
+  return out;
+}
+
+std::size_t utf8ToLocalBounded(const char* s, std::size_t n, char* dst, std::size_t size) {
+  const ReverseTable& t = reverseMacRoman();
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  std::size_t i = 0;
+  std::size_t o = 0;
+  while (i < n && o + 1 < size) {
+    if (u[i] < 0x80) {
+      dst[o++] = static_cast<char>(u[i++]);
+      continue;
+    }
+    const char32_t c = decodeUtf8(u, n, i);
+    dst[o++] = static_cast<char>(c < 0x10000 ? t[c] : '?');
+  }
+  dst[o] = '\0';
+  return o;
+}
+
+void appendUtf8ThroughLocal(std::string& out, const char* s, std::size_t n) {
+  const ReverseTable& t = reverseMacRoman();
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   std::size_t i = 0;
   while (i < n) {
-    if (u[i] < 0x80) { out.push_back(u[i++]); continue; }
-    char32_t c = decodeUtf8(u, n, i);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
+    std::size_t run = i;
+    while (run < n && u[run] < 0x80) ++run;
+    out.append(s + i, run - i);
+    i = run;
+    if (i >= n) break;
+    const std::size_t start = i;
+    const char32_t c = decodeUtf8(u, n, i);
+    if (i > start + 1 && c < 0x10000 && t[c] != '?')
+      out.append(s + start, i - start);
+    else
+      out.push_back('?');
   }
-  return out;
 }
 
 bool isWellFormedUtf8(const char* s, std::size_t n) {
@@ -212,31 +241,56 @@ bool isWellFormedUtf8(const char* s, std::size_t n) {
   return true;
 }
 
-void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n) {
-  out.reserve(out.size() + n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t c = s[i];
-    if (c < 0x80) { out.push_back(static_cast<char>(c)); continue; }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
+std::string sanitizedUtf8(const char* s, std::size_t n) {
+  std::string out;
+  out.reserve(n + n / 4);
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  std::size_t i = 0;
+  while (i < n) {
+    if (u[i] < 0x80) {
+      out.push_back(static_cast<char>(u[i++]));
+      continue;
     }
-    appendCodePointUtf8(out, c);
+    const std::size_t start = i;
+    const char32_t c = decodeUtf8(u, n, i);
+    if (i == start + 1)
+      appendCodePointUtf8(out, 0xFFFD);
+    else
+      out.append(s + start, i - start);
+    (void)c;
   }
-}
-
-std::string localToUtf8(const char* s, std::size_t n) {
-  std::string out;
-  appendEightBitAsUtf8(out, s, n, kMacRoman);
   return out;
 }
 
-std::string utf16ToUtf8(const char16_t* s, std::size_t n) {
-  std::string out;
-  appendUtf16AsUtf8(out, s, n);
-  return out;
+std::size_t utf8CharacterCount(const char* s, std::size_t n) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (u[i] < 0x80)
+      ++i;
+    else
+      decodeUtf8(u, n, i);
+    ++count;
+  }
+  return count;
+}
+
+bool localEqualsUtf8(const char* local, std::size_t localBytes, const char* utf8, std::size_t utf8Bytes) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(utf8);
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < localBytes; ++k) {
+    if (i >= utf8Bytes) return false;
+    const unsigned char b = static_cast<unsigned char>(local[k]);
+    if (b < 0x80) {
+      if (u[i++] != b) return false;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t c = decodeUtf8(u, utf8Bytes, i);
+    if (i == start + 1 || c != kMacRoman[b - 0x80]) return false;
+  }
+  return i == utf8Bytes;
 }
 
 }  // namespace jex::detail

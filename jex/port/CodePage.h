@@ -1,4 +1,4 @@
-// Code-page conversion between UTF-8, UTF-16 and the local 8-bit text.
+// Code-page conversion between UTF-8 and the local 8-bit text.
 //
 // Local text is Mac OS Roman throughout the library: the same 256-byte
 // bijection serves selector 0 of localToUTF8/utf8ToLocal, the conversion of
@@ -29,24 +29,39 @@ namespace jex::detail {
 
 // The Unicode code point of a Mac OS Roman byte.
 char16_t macRomanToUnicode(unsigned char c);
+// The Mac OS Roman byte of a code point; '?' for one without a local form.
+unsigned char unicodeToMacRoman(char32_t c);
 
-// Local text (Mac OS Roman) to UTF-16 and back.
-std::u16string localToUtf16(const char* s, std::size_t n);
-std::string utf16ToLocal(const char16_t* s, std::size_t n);
-void appendUtf16AsLocal(std::string& out, const char16_t* s, std::size_t n);
-
-// UTF-8 to UTF-16 (invalid sequences become U+FFFD) and back (unpaired
-// surrogates become U+FFFD).
-std::u16string utf8ToUtf16(const char* s, std::size_t n);
-void appendUtf16AsUtf8(std::string& out, const char16_t* s, std::size_t n);
-std::string utf16ToUtf8(const char16_t* s, std::size_t n);
-// Whether the bytes are UTF-8 that utf8ToUtf16 reads without a replacement,
-// so that utf16ToUtf8(utf8ToUtf16(s)) gives the same bytes back.
-bool isWellFormedUtf8(const char* s, std::size_t n);
-
-// Local text (Mac OS Roman) to UTF-8, whole (the unbounded counterpart of
-// localToUTF8 with selector 0).
+// Local text (Mac OS Roman) to UTF-8, appended to out or whole (the
+// unbounded counterpart of localToUTF8 with selector 0).
+void appendLocalAsUtf8(std::string& out, const char* s, std::size_t n);
 std::string localToUtf8(const char* s, std::size_t n);
+
+// UTF-8 to local text, appended to out: invalid sequences and characters
+// without a local form become one '?' each.
+void appendUtf8AsLocal(std::string& out, const char* s, std::size_t n);
+std::string utf8ToLocalText(const char* s, std::size_t n);
+// The same into a buffer of size bytes (at least 1), cut so that it fits
+// with its terminator; returns the number of bytes written before it.
+std::size_t utf8ToLocalBounded(const char* s, std::size_t n, char* dst, std::size_t size);
+
+// UTF-8 as it reads back after a trip through local text: characters with a
+// local form are copied as they are, every other character (and every
+// invalid sequence) becomes '?'. Appends to out.
+void appendUtf8ThroughLocal(std::string& out, const char* s, std::size_t n);
+
+// Whether the bytes are well-formed UTF-8 (no stray continuation byte,
+// overlong form, surrogate, value above U+10FFFF or cut sequence).
+bool isWellFormedUtf8(const char* s, std::size_t n);
+// The bytes with every invalid sequence replaced by U+FFFD (one for each
+// byte that does not start a valid sequence).
+std::string sanitizedUtf8(const char* s, std::size_t n);
+// Characters of well-formed UTF-8 (an invalid byte counts as one).
+std::size_t utf8CharacterCount(const char* s, std::size_t n);
+// Whether local text equals UTF-8 text character for character.
+bool localEqualsUtf8(const char* local, std::size_t localBytes, const char* utf8, std::size_t utf8Bytes);
+// Appends the code point as UTF-8.
+void appendCodePointUtf8(std::string& out, char32_t c);
 
 }  // namespace jex::detail
 

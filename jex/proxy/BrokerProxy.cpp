@@ -4,16 +4,11 @@
 
 #include <cstring>
 
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLException.hpp>
-
-#include "jex/dom/DocHolder.h"
+#include "jex/dom/DomInternal.h"
 #include "jex/port/CodePage.h"
 #include "jex/proxy/Call.h"
 #include "jex/records/Identifiers.h"
 #include "jex/soap/SoapExceptions.h"
-
-XERCES_CPP_NAMESPACE_USE
 
 namespace {
 

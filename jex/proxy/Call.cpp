@@ -50,9 +50,10 @@ Call& Call::outList(const char* member, const char* itemTag, const char* classNa
   return *this;
 }
 
+// The logging hook records nothing, so its texts are not made (a copy of
+// each would cost as much as the request and the reply).
 const JexResult& Call::finish(const JexResult& result) {
-  fProxy.LogSOAPMsg(fMethod.c_str(), result, fRequest,
-                    fReplied ? DOMString::fromUTF8(fReplyBytes.data(), fReplyBytes.size()) : DOMString());
+  fProxy.LogSOAPMsg(fMethod.c_str(), result, DOMString(), DOMString());
   return result;
 }
 
@@ -106,7 +107,7 @@ const JexResult& Call::run() {
     if (fRewrite != nullptr) fRequest = fRewrite(fRequest);
 
     const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
-    fReplyBytes = fHttp->postForBytes(fRequest, DOMString(urn.c_str()));
+    fReplyBytes = fHttp->postUtf8(fRequest.utf8(), DOMString(urn.c_str()));
     fReplied = true;
     decodeReplyBytes(*message, fReplyBytes.data(), fReplyBytes.size());
     if (message->bCheckFault()) {

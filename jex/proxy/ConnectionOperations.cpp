@@ -26,14 +26,14 @@ void convertConnectTexts(ConnectionInfo& info) {
 // The broker reads the Connect request with CR LF line ends: a carriage
 // return goes before every line feed that does not already follow one.
 DOMString withCrLf(const DOMString& request) {
-  const std::u16string& in = request.units();
-  std::u16string out;
+  const std::string& in = request.utf8();
+  std::string out;
   out.reserve(in.size() + 2);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == u'\n' && (i == 0 || in[i - 1] != u'\r')) out += u'\r';
+    if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) out += '\r';
     out += in[i];
   }
-  return DOMString(std::move(out));
+  return DOMString::fromUTF8(std::move(out));
 }
 
 }  // namespace

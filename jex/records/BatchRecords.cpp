@@ -7,7 +7,7 @@ using jex::detail::encodeSimpleMember;
 
 namespace {
 
-const DOMString kNullAttribute(u"xsi:null");
+const DOMString kNullAttribute("xsi:null");
 constexpr const char* kJobStuffListElement = "com.zarq.jex.utils.JobStuffList";
 
 // The first child element (not a deeper descendant) named name, or a null
@@ -75,7 +75,7 @@ void JobStuff::decode(DOM_Element element) {
   decodeMember(element, "iInfo", fInfo);
   decodeMember(element, "iParams", fParams);
   decodeMember(element, "iServiceName", fServiceName);
-  const DOM_Element priority = firstChildNamed(element, DOMString(u"iPriority"));
+  const DOM_Element priority = firstChildNamed(element, DOMString("iPriority"));
   if (priority.isNull())
     fPriority.setNull(true);
   else

@@ -200,7 +200,7 @@ void ParameterConstraints::encode(DOM_Element& parent) {
 void ParameterConstraints::decode(DOM_Element element) {
   if (element.isNull() || jex::detail::readNullMark(*this, element)) return;
   DOM_Element classElement = vectorCDATADecode(element, kClassElement);
-  DOM_Element list = classElement.getFirstElementByTagName(DOMString(u"iList"));
+  DOM_Element list = classElement.getFirstElementByTagName(DOMString("iList"));
   setClassName(JexString("string"));
   if (list.isNull()) return;
   // Every entry the list appends was created for this object: keep it, also

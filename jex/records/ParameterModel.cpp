@@ -8,7 +8,7 @@ using jex::detail::encodeMember;
 using jex::detail::encodeSimpleMember;
 
 namespace {
-const DOMString kNullAttribute(u"xsi:null");
+const DOMString kNullAttribute("xsi:null");
 }  // namespace
 
 // ---- Parameter
@@ -85,7 +85,7 @@ void Parameter::decode(DOM_Element element) {
   decodeMember(element, "iName", fName);
   // The value is read as decodeMember reads it, keeping its element for the
   // Base64 step below.
-  const DOM_Element valueElement = element.getFirstElementByTagName(DOMString(u"iValue"));
+  const DOM_Element valueElement = element.getFirstElementByTagName(DOMString("iValue"));
   if (valueElement.isNull())
     fValue.setNull(true);
   else

@@ -81,7 +81,7 @@ void ServiceInfo::decode(DOM_Element element) {
   decodeMember(from, "iGUIURL", fGUIURL);
   decodeMember(from, "iSuperclass", fSuperclass);
   decodeMember(from, "iSuperclassVersion", fSuperclassVersion);
-  const DOM_Element types = from.getFirstElementByTagName(DOMString(u"iRequiredParameterTypes"));
+  const DOM_Element types = from.getFirstElementByTagName(DOMString("iRequiredParameterTypes"));
   fRequiredParameterTypes.setClassName(JexString("ParameterType"));
   if (!types.isNull()) fRequiredParameterTypes.decode(types);
 }
@@ -205,7 +205,7 @@ void Profile::decode(DOM_Element element) {
   decodeMember(from, "iCompatibleConnectedProviders", fCompatibleConnectedProviders);
   decodeMember(from, "iProviderNames", fProviderNames);
   decodeMember(from, "iConnectedProviderNames", fConnectedProviderNames);
-  const DOM_Element params = from.getFirstElementByTagName(DOMString(u"iParams"));
+  const DOM_Element params = from.getFirstElementByTagName(DOMString("iParams"));
   fParams.setClassName(JexString("Parameter"));
   if (!params.isNull()) fParams.decode(params);
 }

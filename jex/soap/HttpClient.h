@@ -1,25 +1,22 @@
 // HttpClient: posts one envelope to the broker URL over a fresh TCP
 // connection and returns the reply body.
 //
-// The URL is parsed by the XML library's URL class; a text it cannot parse,
-// or a scheme other than http, raises MalformedURLException. post sends the
-// request line with the URL's path, Host (with ":port" unless it is 80),
-// Content-type, Content-length (UTF-8 bytes of the body) and SOAPMethodName
-// headers and the body in UTF-8, then reads the reply (see HttpReply.h); the
-// reply body is decoded as UTF-8. Connecting gives up after 30 s, each wait
-// for reply data after 300 s (HttpLimits.h). Failures raise 599 exceptions
-// ("communication (connect|send|read|body read) error") or the reply's
-// HTTP status; the connection is closed on every way out.
+// The URL is parsed by the library's strict URL parser (Url.h); a text it
+// cannot parse, or a scheme other than http, raises MalformedURLException.
+// post sends the request line with the URL's path, Host (with ":port" unless
+// it is 80), Content-type, Content-length (UTF-8 bytes of the body) and
+// SOAPMethodName headers and the body in UTF-8, then reads the reply (see
+// HttpReply.h); the reply body is decoded as UTF-8. Connecting gives up after
+// 30 s, each wait for reply data after 300 s (HttpLimits.h). Failures raise
+// 599 exceptions ("communication (connect|send|read|body read) error") or
+// the reply's HTTP status; the connection is closed on every way out.
 #ifndef JEX_SOAP_HTTPCLIENT_H
 #define JEX_SOAP_HTTPCLIENT_H
 
 #include <string>
 
 #include "jex/dom/DOMString.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class XMLURL;
-XERCES_CPP_NAMESPACE_END
+#include "jex/soap/Url.h"
 
 class HttpClient {
  public:
@@ -29,17 +26,22 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   void setURL(const DOMString& url);
+  // The body is sent as it reads after a trip through local text (a
+  // character without a local form goes as '?').
   DOMString post(const DOMString& body, const DOMString& soapMethodName);
-  // The same, answering the reply body's bytes as received (UTF-8).
-  std::string postForBytes(const DOMString& body, const DOMString& soapMethodName);
+  // The same for a body that already is such UTF-8 (the envelope writer's
+  // output), answering the reply body's bytes as received (UTF-8).
+  std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName);
 
-  // The port found by scanning the URL text (80 when it names none).
+  // The URL's port (80 when it names none).
   int port() const;
   // The request post sends, as local text (post converts it to UTF-8).
   std::string requestText(const std::string& localBody, const DOMString& soapMethodName) const;
 
  private:
-  XERCES_CPP_NAMESPACE::XMLURL* fURL = nullptr;
+  std::string requestHead(std::size_t bodyBytes, const DOMString& soapMethodName) const;
+
+  jex::detail::ParsedUrl fURL;
   DOMString fURLText;
 };
 

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
+#include <cstring>
 
+#include "jex/dom/DomInternal.h"
+#include "jex/dom/XmlParser.h"
+#include "jex/dom/XmlWriter.h"
 #include "jex/port/CodePage.h"
-#include "jex/soap/ReplyParser.h"
-#include "jex/soap/XmlWriter.h"
 
 SOAP_Message::SOAP_Message() = default;
 SOAP_Message::SOAP_Message(const SOAP_Message& other) = default;
@@ -27,21 +28,18 @@ DOMString SOAP_Message::Encode(const char* methodName, int count, ...) {
   fResponseName = DOMString(("ns2:" + method + "Response").c_str());
   try {
     fDocument = DOM_Document::createDocument();
-    DOM_Element root = fDocument.createElement(DOMString(u"s:Envelope"));
-    fDocument.appendChild(root);
-    root.setAttribute(DOMString(u"xmlns:xsi"), DOMString(u"http://www.w3.org/1999/XMLSchema/instance"));
-    root.setAttribute(DOMString(u"xmlns:ns2"), DOMString(u"urn:schemas-zarq-com:jexbroker"));
-    root.setAttribute(DOMString(u"xmlns:s"), DOMString(u"urn:schemas-xmlsoap-org:soap.v1"));
-    DOM_Element body = fDocument.createElement(DOMString(u"s:Body"));
-    root.appendChild(body);
-    fRequestElement = fDocument.createElement(fRequestName);
-    body.appendChild(fRequestElement);
+    DOM_Element root = jex::detail::appendNewElement(fDocument, "s:Envelope");
+    jex::detail::setLocalAttribute(root, "xmlns:xsi", "http://www.w3.org/1999/XMLSchema/instance");
+    jex::detail::setLocalAttribute(root, "xmlns:ns2", "urn:schemas-zarq-com:jexbroker");
+    jex::detail::setLocalAttribute(root, "xmlns:s", "urn:schemas-xmlsoap-org:soap.v1");
+    DOM_Element body = jex::detail::appendNewElement(root, "s:Body");
+    fRequestElement = jex::detail::appendNewElement(body, ("ns2:" + method + "Request").c_str());
     for (BaseConstruct* arg : args)
       if (arg != nullptr) arg->encode(fRequestElement);
     std::string text;
-    jex::detail::writeNode(text, fDocument);
+    jex::detail::writeNodeUtf8(text, fDocument);
     BaseConstruct::resetSID();
-    return DOMString(text.data(), text.size());
+    return DOMString::fromUTF8(std::move(text));
   } catch (...) {
     BaseConstruct::resetSID();
     fRequestElement = DOM_Element();
@@ -51,25 +49,27 @@ DOMString SOAP_Message::Encode(const char* methodName, int count, ...) {
 }
 
 void SOAP_Message::genericDecode(DOMString text) {
-  std::string bytes = text.toUTF8();
-  fDocument = jex::detail::parseXmlBytes(bytes.data(), bytes.size(), "Response");
+  fDocument = jex::detail::parseXmlBytes(text.rawBuffer(), text.length());
 }
 
 namespace jex::detail {
 
 void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n) {
-  if (isWellFormedUtf8(bytes, n))
-    message.GetDOM_Document() = parseXmlBytes(bytes, n, "Response");
-  else
-    message.genericDecode(DOMString::fromUTF8(bytes, n));
+  if (isWellFormedUtf8(bytes, n)) {
+    message.GetDOM_Document() = parseXmlBytes(bytes, n);
+  } else {
+    const std::string sane = sanitizedUtf8(bytes, n);
+    message.GetDOM_Document() = parseXmlBytes(sane.data(), sane.size());
+  }
 }
 
 }  // namespace jex::detail
 
 DOM_Element SOAP_Message::GetElement(const char* name) {
-  DOM_Element response = fDocument.getFirstElementByTagName(fResponseName);
+  DOM_Element response = jex::detail::firstElementNamed(fDocument, fResponseName.rawBuffer());
   if (response.isNull()) return DOM_Element();
-  DOM_Element member = response.getFirstElementByTagName(DOMString(name));
+  std::string buffer;
+  DOM_Element member = jex::detail::firstElementNamed(response, jex::detail::asUtf8(name, buffer));
   if (member.isNull() || member.getParentNode() != response) return DOM_Element();
   return member;
 }
@@ -79,33 +79,36 @@ void SOAP_Message::decode(const char* name, BaseConstruct* receiver) {
 }
 
 const JexResult& SOAP_Message::GetJexResult() {
-  DOM_Element result = fDocument.getFirstElementByTagName(DOMString(u"jexresult"));
+  using namespace jex::detail;
+  DOM_Element result = firstElementNamed(fDocument, "jexresult");
   if (result.isNull()) return JexResult::errUnknown;
-  const std::u16string href = result.getAttribute(DOMString(u"s:href")).units();
-  std::size_t begin = href.find_first_not_of(u'#');
-  if (begin == std::u16string::npos) return JexResult::errUnknown;
-  std::size_t end = href.find(u'#', begin);
-  const std::u16string refId = href.substr(begin, end == std::u16string::npos ? end : end - begin);
+  const char* hrefValue = attributeValue(result, "s:href");
+  const std::string href = hrefValue ? hrefValue : "";
+  std::size_t begin = href.find_first_not_of('#');
+  if (begin == std::string::npos) return JexResult::errUnknown;
+  std::size_t end = href.find('#', begin);
+  const std::string refId = href.substr(begin, end == std::string::npos ? end : end - begin);
 
-  DOM_Element value = fDocument.getFirstElementByTagName(DOMString(u"ns2:JexResult"));
+  DOM_Element value = firstElementNamed(fDocument, "ns2:JexResult");
   if (value.isNull()) return JexResult::errUnknown;
-  const std::u16string id = value.getAttribute(DOMString(u"s:id")).units();
+  const char* idValue = attributeValue(value, "s:id");
+  const std::string id = idValue ? idValue : "";
   if (id.compare(0, refId.size(), refId) != 0) return JexResult::errUnknown;
 
-  DOM_Element resultString = value.getFirstElementByTagName(DOMString(u"resultString"));
-  DOM_Node text = resultString.getFirstChild();
-  if (text.isNull() || text.impl()->getNodeValue() == nullptr) return JexResult::errUnknown;
-  return JexResult::makeFromString(text.getNodeValue().transcode().c_str());
+  DOM_Element resultString = firstElementNamed(value, "resultString");
+  const char* text = firstChildValue(resultString);
+  if (text == nullptr) return JexResult::errUnknown;
+  return JexResult::makeFromString(utf8ToLocalText(text, std::strlen(text)).c_str());
 }
 
 bool SOAP_Message::bCheckFault() {
-  DOM_Element fault = fDocument.getFirstElementByTagName(DOMString(u"s:Fault"));
+  DOM_Element fault = jex::detail::firstElementNamed(fDocument, "s:Fault");
   if (fault.isNull()) return false;
-  static const char16_t* const kNames[4] = {u"faultcode", u"faultstring", u"runcode", u"detail"};
+  static const char* const kNames[4] = {"faultcode", "faultstring", "runcode", "detail"};
   void (Fault::*const kSetters[4])(const char*) = {&Fault::vSetFaultCode, &Fault::vSetFaultString,
                                                    &Fault::vSetFaultRunCode, &Fault::vSetFaultDetail};
   for (int i = 0; i < 4; ++i) {
-    DOM_Element field = fault.getFirstElementByTagName(DOMString(kNames[i]));
+    DOM_Element field = jex::detail::firstElementNamed(fault, kNames[i]);
     DOM_Node first = field.getFirstChild();
     if (!first.isNull() && first.getNodeType() == DOM_Node::TEXT_NODE)
       (fFault.*kSetters[i])(first.getNodeValue().transcode().c_str());

@@ -99,33 +99,8 @@ class InVectorScope {
 };
 
 // Appends to parent an element named name holding one text node (the text
-// given as UTF-16 or as local 8-bit text).
-DOM_Element appendTextElement(DOM_Element& parent, const char* name, const DOMString& text);
+// given as local 8-bit text).
 DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text);
-
-// While a scope is open for a document (a list body being read), genericDecode
-// finds the multi-reference elements of that document through an index of
-// (type name, "s:id") built on its first use, so that following the
-// references of n entries walks the document once instead of n times; and
-// decodeMember, once one of its searches grows long (entries nested in one
-// another), finds members through the document's order instead of walking
-// each entry's subtree again. The results are the walks': the first element
-// in document order.
-// Scopes nest; one opened for another document shadows the outer one until
-// it closes. The document must not change while its scope is open.
-class ReferenceIndexScope {
- public:
-  explicit ReferenceIndexScope(const DOM_Node& anyNodeOfDocument);
-  ~ReferenceIndexScope();
-  ReferenceIndexScope(const ReferenceIndexScope&) = delete;
-  ReferenceIndexScope& operator=(const ReferenceIndexScope&) = delete;
-
-  struct Index;  // defined where genericDecode uses it
-
- private:
-  Index* fOwn = nullptr;
-  Index* fPrevious = nullptr;
-};
 
 }  // namespace jex::detail
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "jex/dom/DomInternal.h"
 #include "jex/port/Clock.h"
+#include "jex/port/CodePage.h"
 #include "jex/value/JexScalars.h"
 
 using namespace jex::detail;
@@ -157,5 +159,6 @@ void JexDate::encode(DOM_Element& parent) {
 
 void JexDate::decode(DOM_Element element) {
   if (!element.hasChildNodes()) return;
-  setDate(JexString(element.getFirstChild().getNodeValue().transcode().c_str()));
+  const char* text = jex::detail::firstChildValue(element);
+  setDate(JexString(text ? jex::detail::utf8ToLocalText(text, std::strlen(text)).c_str() : ""));
 }

@@ -3,14 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include <xercesc/dom/DOMNode.hpp>
-#include <xercesc/util/XMLString.hpp>
-
-#include "jex/dom/DocHolder.h"
-#include "jex/port/CodePage.h"
-#include "jex/soap/ReplyParser.h"
-#include "jex/soap/SOAP_Message.h"
-#include "jex/soap/XmlWriter.h"
+#include "jex/dom/DomInternal.h"
+#include "jex/dom/XmlParser.h"
+#include "jex/dom/XmlWriter.h"
 
 using namespace jex::detail;
 
@@ -82,26 +77,26 @@ void JexList::decrementRecurCount() { --sRecurCount; }
 int JexList::getRecurCount() { return sRecurCount; }
 
 DOM_Element JexList::handleRecursion(DOM_Element element, const char* name) {
-  if (sRecurCount <= 0) return element.getOwnerDocument().createElement(DOMString(name));
+  if (sRecurCount <= 0) return createDetachedElement(element, name);
   return element;
 }
 
+// The list document is written straight into the CDATA text as UTF-8, once.
 void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) {
   if (sRecurCount != 0) return;
   std::string text = "<?xml version='1.0' encoding='UTF-8'?>";
-  writeNode(text, classElement);
-  target.appendChild(target.getOwnerDocument().createCDATASection(DOMString(text.data(), text.size())));
+  writeNodeUtf8(text, classElement);
+  appendCdataUtf8(target, text);
 }
 
+// The text goes to the parser as UTF-8 straight from the node.
 DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
   if (sRecurCount >= 1 || !element.hasChildNodes()) return element;
-  // The text goes to the parser as UTF-8 straight from the node, without a
-  // DOMString copy of the whole list in between.
-  const XMLCh* text = element.getFirstChild().impl()->getNodeValue();
-  const std::string bytes = text ? utf16ToUtf8(text, XERCES_CPP_NAMESPACE::XMLString::stringLen(text)) : std::string();
-  SOAP_Message parser;
-  parser.GetDOM_Document() = parseXmlBytes(bytes.data(), bytes.size(), "Response");
-  return parser.GetDOM_Document().getFirstElementByTagName(DOMString(name));
+  const char* text = firstChildValue(element);
+  if (text == nullptr) text = "";
+  const DOM_Document list = parseXmlBytes(text, std::strlen(text));
+  std::string buffer;
+  return firstElementNamed(list, asUtf8(name, buffer));
 }
 
 void JexList::encode(DOM_Element& parent) {
@@ -119,10 +114,10 @@ void JexList::encode(DOM_Element& parent) {
 
 void JexList::decode(DOM_Element element) {
   RecurScope nested;
-  ReferenceIndexScope references(element);
   const std::string className = static_cast<const char*>(fElementClassName);
   const std::string entryName = className == "string" ? className : packaged(className.c_str());
-  for (DOM_Element& entryElement : element.getElementsByTagName(DOMString(entryName.c_str()))) {
+  std::string buffer;
+  for (DOM_Element& entryElement : elementsNamed(element, asUtf8(entryName.c_str(), buffer))) {
     BaseConstruct* entry = createListEntry(className.c_str());
     if (entry == nullptr) return;  // a class the library does not know
     try {
@@ -181,7 +176,7 @@ void encodeListFrame(BaseConstruct& record, JexList& list, const char* classElem
   record.getTagName(tag);
   DOM_Element member = appendNewElement(parent, tag);
   if (record.isNull()) {
-    setLocalAttribute(member, u"xsi:null", "1");
+    setLocalAttribute(member, "xsi:null", "1");
     return;
   }
   DOM_Element classElement = list.handleRecursion(member, classElementName);
@@ -204,7 +199,7 @@ void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& class
 }
 
 void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement) {
-  DOM_Element entries = classElement.getFirstElementByTagName(DOMString(u"iList"));
+  DOM_Element entries = firstElementNamed(classElement, "iList");
   list.setClassName(JexString(entryClass));
   if (!entries.isNull()) list.JexList::decode(entries);
 }

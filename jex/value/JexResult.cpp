@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "jex/dom/DomInternal.h"
+#include "jex/port/CodePage.h"
+
 // The constants, in the order of the table of results; iValues lists them
 // in the same order and ends with a null pointer.
 const JexResult JexResult::errNone("NOERR");
@@ -182,6 +185,6 @@ void JexResult::decode(DOM_Element element) {
   genericDecode("ns2:JexResult", element);
   if (!element.hasChildNodes()) return;
   DOM_Node node = element.getFirstChild();
-  if (node.hasChildNodes()) node = node.getFirstChild();
-  fCode.setString(node.getNodeValue().transcode().c_str());
+  const char* text = node.hasChildNodes() ? jex::detail::firstChildValue(node) : jex::detail::nodeValue(node);
+  fCode.setString(text ? jex::detail::utf8ToLocalText(text, std::strlen(text)).c_str() : "");
 }

@@ -1,5 +1,8 @@
 #include "jex/value/JexScalars.h"
 
+#include "jex/dom/DomInternal.h"
+#include "jex/port/CodePage.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -119,13 +122,16 @@ void appendValueElement(DOM_Element& parent, const char* name, const std::string
 // below it or else its first child, and of that node its first child when
 // it has one.
 std::string simpleValueText(const DOM_Element& element) {
-  DOM_Node node = element.getFirstElementByTagName(DOMString(u"iValue"));
+  DOM_Node node = firstElementNamed(element, "iValue");
   if (node.isNull()) node = element.getFirstChild();
-  if (node.hasChildNodes()) node = node.getFirstChild();
-  return node.getNodeValue().transcode();
+  const char* text = node.hasChildNodes() ? firstChildValue(node) : nodeValue(node);
+  return text ? utf8ToLocalText(text, std::strlen(text)) : std::string();
 }
 
-std::string firstChildText(const DOM_Element& element) { return element.getFirstChild().getNodeValue().transcode(); }
+std::string firstChildText(const DOM_Element& element) {
+  const char* text = firstChildValue(element);
+  return text ? utf8ToLocalText(text, std::strlen(text)) : std::string();
+}
 
 }  // namespace
 

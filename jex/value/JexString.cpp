@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "jex/dom/DomInternal.h"
 #include "jex/port/CodePage.h"
 #include "jex/value/Base64.h"
 
@@ -108,7 +109,12 @@ void JexString::encode(DOM_Element& parent) {
 
 void JexString::decode(DOM_Element element) {
   if (!element.hasChildNodes()) return;
-  setString(element.getFirstChild().getNodeValue().transcode().c_str());
+  const char* text = jex::detail::firstChildValue(element);
+  if (text == nullptr) text = "";
+  // Local text never takes more bytes than its UTF-8 form.
+  const std::size_t n = std::strlen(text);
+  makeRoom(static_cast<int>(n), false);
+  jex::detail::utf8ToLocalBounded(text, n, fText, n + 1);
 }
 
 JexString& JexString::convertToUTF8() {

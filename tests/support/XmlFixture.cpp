@@ -1,15 +1,13 @@
 #include "support/XmlFixture.h"
 
-#include <xercesc/util/PlatformUtils.hpp>
-
-#include "jex/soap/ReplyParser.h"
-#include "jex/soap/XmlWriter.h"
+#include "jex/dom/XmlParser.h"
+#include "jex/dom/XmlWriter.h"
 #include "jex/value/BaseConstruct.h"
 
 namespace jextest {
 
-void XmlTest::SetUpTestSuite() { XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize(); }
-void XmlTest::TearDownTestSuite() { XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate(); }
+void XmlTest::SetUpTestSuite() {}
+void XmlTest::TearDownTestSuite() {}
 
 DOM_Document makeDocument(const char* rootName, DOM_Element* root) {
   DOM_Document doc = DOM_Document::createDocument();
@@ -35,7 +33,7 @@ RequestFrame::RequestFrame() {
 std::string RequestFrame::xml() const { return writeXml(body); }
 
 DOM_Document parseReply(const std::string& text) {
-  return jex::detail::parseXmlBytes(text.data(), text.size(), "test reply");
+  return jex::detail::parseXmlBytes(text.data(), text.size());
 }
 
 DOM_Element firstElement(const DOM_Document& doc, const char* name) {

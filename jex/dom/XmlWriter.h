@@ -1,5 +1,9 @@
 // The XML text writer: turns a document tree into XML text, appended to an
-// output byte stream (a growable byte buffer) as local 8-bit text.
+// output byte stream (a growable byte buffer).
+//
+// writeNode writes local 8-bit text (Mac OS Roman). writeNodeUtf8 writes the
+// same text as UTF-8, byte for byte what converting writeNode's output to
+// UTF-8 gives (a character without a local form becomes '?'), in one pass.
 //
 // No indentation is written; the only line feeds are the one after the
 // declaration and one after each child of a document. Text and attribute
@@ -7,8 +11,9 @@
 // character reference "&#xD;" (written as it is, the reader's line-end
 // normalisation would turn it into a line feed); names, CDATA content,
 // comments and processing-instruction data are written as they are.
-#ifndef JEX_SOAP_XMLWRITER_H
-#define JEX_SOAP_XMLWRITER_H
+// Attributes are written in the order of the element's attribute list.
+#ifndef JEX_DOM_XMLWRITER_H
+#define JEX_DOM_XMLWRITER_H
 
 #include <string>
 
@@ -20,6 +25,7 @@ using XmlOutput = std::string;
 
 // Writes the node and its subtree; returns the stream for chaining.
 XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
+XmlOutput& writeNodeUtf8(XmlOutput& out, const DOM_Node& node);
 
 }  // namespace jex::detail
 

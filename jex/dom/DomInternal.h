@@ -1,0 +1,166 @@
+// Internal: the document owner behind the handle layer, the library's direct
+// access to handles, the index of parsed documents and the fast building and
+// lookup helpers the encoders and decoders use.
+#ifndef JEX_DOM_DOMINTERNAL_H
+#define JEX_DOM_DOMINTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "jex/dom/DOM.h"
+
+namespace jex::detail {
+
+constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+
+// The hash of a name under which the index files it (FNV-1a).
+inline std::uint32_t nameHash(const char* s) {
+  std::uint32_t h = 2166136261u;
+  for (; *s != '\0'; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  return h;
+}
+
+// The nodes of a parsed document in document order (the document node
+// first): each node's parent, the end of its subtree (one past its last
+// descendant) and the hash of its name. Parsed documents do not change, so
+// the index stays right for as long as the document lives.
+struct DocIndex {
+  struct Entry {
+    pugi::xml_node_struct* node;
+    std::uint32_t parent;
+    std::uint32_t end;
+    std::uint32_t hash;  // elements only; 0 for other nodes
+    std::uint32_t type;  // pugi::xml_node_type
+  };
+  std::vector<Entry> entries;
+
+  // The multi-reference elements by qualified name and "s:id" value (key:
+  // name, a NUL, the id), the first of each in document order; built on
+  // first use.
+  bool idsBuilt = false;
+  std::unordered_map<std::string, std::uint32_t> byNameAndId;
+
+  // Lookups by name scan the subtree they start from. Should scanning grow
+  // far beyond the size of the document (entries nested in one another, each
+  // searched anew), the positions of each name are collected once and later
+  // lookups answer by binary search.
+  std::size_t scanned = 0;
+  bool named = false;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byHash;
+};
+
+struct DocHolder : JexDocumentHandles {
+  pugi::xml_document doc;
+  // The parent of the nodes created but not yet appended (built documents);
+  // the first child of the document node, never shown through the handles.
+  pugi::xml_node_struct* limbo = nullptr;
+  // Parsed documents are read-only and carry their index.
+  std::unique_ptr<DocIndex> index;
+};
+
+}  // namespace jex::detail
+
+// The library's access to the parts of handles.
+class JexDomAccess {
+ public:
+  static jex::detail::DocHolder* holder(const DOM_Node& n) { return static_cast<jex::detail::DocHolder*>(n.fDoc); }
+  static pugi::xml_node_struct* node(const DOM_Node& n) { return n.fNode; }
+  static pugi::xml_attribute_struct* attribute(const DOM_Node& n) { return n.fAttr; }
+  static std::uint32_t position(const DOM_Node& n) { return n.fPosition; }
+
+  // A handle of class H on node (of the holder's document), counted.
+  template <class H>
+  static H make(jex::detail::DocHolder* doc, pugi::xml_node_struct* node,
+                std::uint32_t position = jex::detail::kNoPosition) {
+    H h;
+    if (node == nullptr) return h;
+    h.fDoc = doc;
+    h.fNode = node;
+    h.fPosition = position;
+    h.retain();
+    return h;
+  }
+  static DOM_Node makeAttribute(jex::detail::DocHolder* doc, pugi::xml_attribute_struct* attr) {
+    DOM_Node h;
+    if (attr == nullptr) return h;
+    h.fDoc = doc;
+    h.fAttr = attr;
+    h.retain();
+    return h;
+  }
+  // Points h at another node of the same document.
+  static void repoint(DOM_Node& h, pugi::xml_node_struct* node, std::uint32_t position) {
+    h.fNode = node;
+    h.fPosition = position;
+  }
+};
+
+namespace jex::detail {
+
+// The platform layer that each BrokerProxy starts and stops: the documents
+// need no set-up, so these only count the proxies (they never fail).
+void initializePlatform();
+void terminatePlatform();
+int platformUsers();
+
+// The document (its owner) of a parsed text, read-only with its index.
+// Made by the parser.
+DOM_Document adoptParsed(std::unique_ptr<DocHolder> holder);
+
+// ---- Reading
+
+// The first descendant element of root (root excluded) whose qualified name
+// is the UTF-8 text name, in document order; a null handle when there is none
+// (or root is null).
+DOM_Element firstElementNamed(const DOM_Node& root, const char* name);
+// All of them, in document order.
+std::vector<DOM_Element> elementsNamed(const DOM_Node& root, const char* name);
+// The value of the element's attribute (UTF-8), or null when it has none.
+const char* attributeValue(const DOM_Node& element, const char* name);
+// The value of the node itself (UTF-8): null for elements and documents.
+const char* nodeValue(const DOM_Node& node);
+// The value of the node's first child (UTF-8): null when there is no child
+// or the child is an element (elements have no value).
+const char* firstChildValue(const DOM_Node& node);
+// The first element of the node's document named name whose "s:id" is id.
+DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const char* id);
+
+// ---- Building (documents made by createDocument)
+//
+// They do what createElement / createTextNode / appendChild / setAttribute
+// of the handles do, with the same DOM_DOMException on the same refusals,
+// but take names and texts as local 8-bit text (converted to UTF-8 on the
+// way, with no conversion for ASCII). A null parent raises
+// INVALID_STATE_ERR (appendNewElement, appendLocalText) or NOT_FOUND_ERR
+// (setLocalAttribute), as the handles do.
+
+// Appends a new element named name to parent (an element, or a document
+// that has no document element yet) and returns it.
+DOM_Element appendNewElement(const DOM_Node& parent, const char* name);
+// Appends a new element named name to the node's document outside its tree
+// (as createElement does).
+DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name);
+// Appends a text node holding text to element.
+void appendLocalText(const DOM_Element& element, const char* text);
+// Appends a CDATA section holding UTF-8 bytes to element.
+void appendCdataUtf8(const DOM_Element& element, const std::string& utf8);
+// Sets the attribute (its name ASCII) to a local text.
+void setLocalAttribute(const DOM_Element& element, const char* name, const char* value);
+
+// Local text as UTF-8: the text itself when it is ASCII, otherwise its
+// conversion in buffer.
+const char* asUtf8(const char* local, std::string& buffer);
+
+// Removes a node created outside the tree (and its subtree); handles on it
+// must not be used afterwards.
+void dropDetached(const DOM_Node& node);
+
+}  // namespace jex::detail
+
+#endif

@@ -1,0 +1,273 @@
+#include "jex/dom/XmlParser.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "jex/dom/DomInternal.h"
+#include "jex/port/CodePage.h"
+
+namespace jex::detail {
+namespace {
+
+using pugi::xml_attribute;
+using pugi::xml_node;
+
+// pugixml builds the tree; references are resolved here, after the checks,
+// so that an undeclared entity cannot pass as text.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
+                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_doctype;
+
+[[noreturn]] void fail(const char* what, const xml_node& at) {
+  throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
+}
+
+bool isXmlChar(unsigned long c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Writes c as UTF-8 at w; returns the position after it.
+char* putUtf8(char* w, unsigned long c) {
+  if (c < 0x80) {
+    *w++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *w++ = static_cast<char>(0xC0 | (c >> 6));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *w++ = static_cast<char>(0xE0 | (c >> 12));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *w++ = static_cast<char>(0xF0 | (c >> 18));
+    *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return w;
+}
+
+// Resolves the references of a text or attribute value in place (a
+// resolved reference is never longer than the reference itself). Returns
+// false for a reference that is not one of the five predefined entities or
+// a character reference to an XML character.
+bool resolveReferences(char* s) {
+  char* w = std::strchr(s, '&');
+  if (w == nullptr) return true;
+  const char* r = w;
+  while (*r != '\0') {
+    if (*r != '&') {
+      *w++ = *r++;
+      continue;
+    }
+    const char* semi = std::strchr(r + 1, ';');
+    if (semi == nullptr) return false;
+    const std::string_view ref(r + 1, static_cast<std::size_t>(semi - r - 1));
+    if (!ref.empty() && ref[0] == '#') {
+      const bool hex = ref.size() > 1 && ref[1] == 'x';
+      std::size_t i = hex ? 2 : 1;
+      if (i >= ref.size()) return false;
+      unsigned long c = 0;
+      for (; i < ref.size(); ++i) {
+        const char d = ref[i];
+        int v;
+        if (d >= '0' && d <= '9') v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        else return false;
+        c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+        if (c > 0x10FFFF) return false;
+      }
+      if (!isXmlChar(c)) return false;
+      w = putUtf8(w, c);
+    } else if (ref == "lt") {
+      *w++ = '<';
+    } else if (ref == "gt") {
+      *w++ = '>';
+    } else if (ref == "amp") {
+      *w++ = '&';
+    } else if (ref == "apos") {
+      *w++ = '\'';
+    } else if (ref == "quot") {
+      *w++ = '"';
+    } else {
+      return false;
+    }
+    r = semi + 1;
+  }
+  *w = '\0';
+  return true;
+}
+
+bool isBlank(const char* s) {
+  for (; *s != '\0'; ++s)
+    if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+  return true;
+}
+
+// The prefix of a qualified name ("" for none); false for a malformed name
+// (an empty prefix or local part, or a second colon).
+bool prefixOf(const char* name, std::string_view* prefix) {
+  const char* colon = std::strchr(name, ':');
+  if (colon == nullptr) {
+    *prefix = std::string_view();
+    return true;
+  }
+  if (colon == name || colon[1] == '\0' || std::strchr(colon + 1, ':') != nullptr) return false;
+  *prefix = std::string_view(name, static_cast<std::size_t>(colon - name));
+  return true;
+}
+
+// The namespace prefixes declared around the element being checked.
+class PrefixScope {
+ public:
+  void declare(std::string_view prefix) {
+    ++fBound[prefix];
+    fDeclared.push_back(prefix);
+  }
+  std::size_t mark() const { return fDeclared.size(); }
+  void unwind(std::size_t mark) {
+    while (fDeclared.size() > mark) {
+      auto it = fBound.find(fDeclared.back());
+      if (--it->second == 0) fBound.erase(it);
+      fDeclared.pop_back();
+    }
+  }
+  bool bound(std::string_view prefix) const { return prefix == "xml" || fBound.count(prefix) != 0; }
+
+ private:
+  std::unordered_map<std::string_view, int> fBound;
+  std::vector<std::string_view> fDeclared;
+};
+
+// Checks an element's name and attributes, declares its prefixes and
+// resolves the references of its attribute values.
+void checkElement(const xml_node& e, PrefixScope& scope) {
+  std::size_t count = 0;
+  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    ++count;
+    const char* name = a.name();
+    if (!resolveReferences(const_cast<char*>(a.value()))) fail("undeclared or malformed entity reference", e);
+    if (std::strncmp(name, "xmlns:", 6) == 0) {
+      if (name[6] == '\0' || std::strchr(name + 6, ':') != nullptr) fail("malformed namespace declaration", e);
+      scope.declare(std::string_view(name + 6));
+    }
+  }
+  std::string_view prefix;
+  if (!prefixOf(e.name(), &prefix)) fail("malformed element name", e);
+  if (!prefix.empty() && (prefix == "xmlns" || !scope.bound(prefix))) fail("undeclared namespace prefix", e);
+  if (count == 0) return;
+  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (std::strncmp(name, "xmlns:", 6) == 0 || std::strcmp(name, "xmlns") == 0) continue;
+    if (!prefixOf(name, &prefix)) fail("malformed attribute name", e);
+    if (!prefix.empty() && !scope.bound(prefix)) fail("undeclared namespace prefix", e);
+  }
+  // Each attribute once: pairwise for a few, through a set for many.
+  if (count <= 8) {
+    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+      for (xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+        if (std::strcmp(a.name(), b.name()) == 0) fail("attribute given twice", e);
+    return;
+  }
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(count);
+  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+    if (!seen.insert(a.name()).second) fail("attribute given twice", e);
+}
+
+// Walks the parsed tree once in document order: checks what pugixml lets
+// through, resolves references, and records the index.
+void checkAndIndex(DocHolder& holder) {
+  auto index = std::make_unique<DocIndex>();
+  std::vector<DocIndex::Entry>& entries = index->entries;
+  xml_node root = holder.doc;
+  entries.push_back({root.internal_object(), kNoPosition, 0, 0, pugi::node_document});
+
+  struct Open {
+    std::uint32_t position;
+    std::size_t scopeMark;
+  };
+  std::vector<Open> open;  // the elements entered and not yet left
+  PrefixScope scope;
+  int rootElements = 0;
+  std::uint32_t parent = 0;
+
+  xml_node n = root.first_child();
+  while (n) {
+    const std::uint32_t position = static_cast<std::uint32_t>(entries.size());
+    const pugi::xml_node_type type = n.type();
+    std::uint32_t hash = 0;
+    switch (type) {
+      case pugi::node_element:
+        if (open.size() >= static_cast<std::size_t>(kMaxNestingDepth)) throw NestingTooDeep();
+        if (parent == 0) ++rootElements;
+        open.push_back({position, scope.mark()});
+        checkElement(n, scope);
+        hash = nameHash(n.name());
+        break;
+      case pugi::node_pcdata:
+        if (!resolveReferences(const_cast<char*>(n.value()))) fail("undeclared or malformed entity reference", n);
+        if (parent == 0 && !isBlank(n.value())) fail("text outside the document element", n);
+        break;
+      case pugi::node_cdata:
+        if (parent == 0) fail("text outside the document element", n);
+        break;
+      case pugi::node_doctype:
+        throw DoctypeRefused();
+      case pugi::node_declaration:
+        fail("misplaced XML declaration", n);
+      default:
+        break;
+    }
+    entries.push_back({n.internal_object(), parent, position + 1, hash, static_cast<std::uint32_t>(type)});
+
+    if (type == pugi::node_element) {
+      if (xml_node child = n.first_child()) {
+        parent = position;
+        n = child;
+        continue;
+      }
+      scope.unwind(open.back().scopeMark);
+      open.pop_back();
+    }
+    // On to the next sibling, closing the elements whose last child this was.
+    for (;;) {
+      if (xml_node next = n.next_sibling()) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+      if (n == root) {
+        n = xml_node();
+        break;
+      }
+      const Open& closing = open.back();
+      entries[closing.position].end = static_cast<std::uint32_t>(entries.size());
+      scope.unwind(closing.scopeMark);
+      open.pop_back();
+      parent = entries[closing.position].parent;
+    }
+  }
+  if (rootElements != 1) throw XmlParseError(rootElements == 0 ? "no document element" : "more than one document element");
+  entries[0].end = static_cast<std::uint32_t>(entries.size());
+  holder.index = std::move(index);
+}
+
+}  // namespace
+
+DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
+  auto holder = std::make_unique<DocHolder>();
+  const pugi::xml_parse_result result =
+      holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8);
+  if (!result)
+    throw XmlParseError(std::string("malformed XML at byte ") + std::to_string(result.offset) + ": " +
+                        result.description());
+  checkAndIndex(*holder);
+  return adoptParsed(std::move(holder));
+}
+
+}  // namespace jex::detail

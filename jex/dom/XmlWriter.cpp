@@ -1,0 +1,122 @@
+#include "jex/dom/XmlWriter.h"
+
+#include <cstring>
+
+#include "jex/dom/DomInternal.h"
+#include "jex/port/CodePage.h"
+
+namespace jex::detail {
+namespace {
+
+using pugi::xml_attribute;
+using pugi::xml_node;
+
+// The two forms of the output: local text, or UTF-8 as it reads after a
+// trip through local text.
+struct LocalText {
+  static void append(XmlOutput& out, const char* s, std::size_t n) { appendUtf8AsLocal(out, s, n); }
+};
+struct Utf8Text {
+  static void append(XmlOutput& out, const char* s, std::size_t n) { appendUtf8ThroughLocal(out, s, n); }
+};
+
+template <class Form>
+void appendPlain(XmlOutput& out, const char* s) {
+  Form::append(out, s, std::strlen(s));
+}
+
+template <class Form>
+void appendEscaped(XmlOutput& out, const char* s) {
+  const char* run = s;
+  for (const char* p = s;; ++p) {
+    const char* esc;
+    switch (*p) {
+      case '"': esc = "&quot;"; break;
+      case '&': esc = "&amp;"; break;
+      case '<': esc = "&lt;"; break;
+      case '>': esc = "&gt;"; break;
+      // A parser turns a carriage return written as it is into a line feed
+      // (line-end normalisation); the character reference keeps it.
+      case '\r': esc = "&#xD;"; break;
+      case '\0':
+        Form::append(out, run, static_cast<std::size_t>(p - run));
+        return;
+      default: continue;
+    }
+    Form::append(out, run, static_cast<std::size_t>(p - run));
+    out += esc;
+    run = p + 1;
+  }
+}
+
+template <class Form>
+void write(XmlOutput& out, const xml_node& node, const DocHolder* doc) {
+  switch (node.type()) {
+    case pugi::node_document:
+      out += "<?xml version='1.0' encoding='UTF-8' ?>\n";
+      for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.internal_object() == doc->limbo) continue;
+        write<Form>(out, c, doc);
+        out += '\n';
+      }
+      break;
+    case pugi::node_element: {
+      const char* name = node.name();
+      out += '<';
+      appendPlain<Form>(out, name);
+      for (xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        appendPlain<Form>(out, a.name());
+        out += "=\"";
+        appendEscaped<Form>(out, a.value());
+        out += '"';
+      }
+      if (xml_node c = node.first_child()) {
+        out += '>';
+        for (; c; c = c.next_sibling()) write<Form>(out, c, doc);
+        out += "</";
+        appendPlain<Form>(out, name);
+        out += '>';
+      } else {
+        out += "/>";
+      }
+      break;
+    }
+    case pugi::node_pcdata:
+      appendEscaped<Form>(out, node.value());
+      break;
+    case pugi::node_cdata:
+      out += "<![CDATA[";
+      appendPlain<Form>(out, node.value());
+      out += "]]>";
+      break;
+    case pugi::node_pi:
+      out += "<?";
+      appendPlain<Form>(out, node.name());
+      out += ' ';
+      appendPlain<Form>(out, node.value());
+      out += "?>";
+      break;
+    case pugi::node_comment:
+      out += "<!--";
+      appendPlain<Form>(out, node.value());
+      out += "-->";
+      break;
+    default:
+      break;  // attributes, document types, declarations
+  }
+}
+
+template <class Form>
+XmlOutput& writeAny(XmlOutput& out, const DOM_Node& node) {
+  if (JexDomAccess::node(node) != nullptr)
+    write<Form>(out, xml_node(JexDomAccess::node(node)), JexDomAccess::holder(node));
+  return out;
+}
+
+}  // namespace
+
+XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node) { return writeAny<LocalText>(out, node); }
+XmlOutput& writeNodeUtf8(XmlOutput& out, const DOM_Node& node) { return writeAny<Utf8Text>(out, node); }
+
+}  // namespace jex::detail
