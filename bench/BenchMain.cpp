@@ -16,7 +16,6 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "ListReplies.h"
 
@@ -61,7 +60,6 @@ int peakMemory(const char* className, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
   if (argc == 5 && std::strcmp(argv[1], "--write-list-reply") == 0)
     return writeListReply(argv[2], std::atoi(argv[3]), argv[4]);
   if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(argv[2], argv[3]);

@@ -46,7 +46,6 @@
 #include <thread>
 #include <vector>
 
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "jex/JexClientLib.h"
 #include "jex/port/CodePage.h"
@@ -427,7 +426,6 @@ int main(int argc, char** argv) {
   const std::string parent = dir.substr(0, dir.find_last_of('/'));
   if (!parent.empty() && parent != dir) mkdir(parent.c_str(), 0700);
   mkdir(dir.c_str(), 0700);
-  XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
   Figures f;
   cpu_set_t cpus;
   f.cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<unsigned>(CPU_COUNT(&cpus))

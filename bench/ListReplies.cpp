@@ -3,13 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+
+#include <pugixml.hpp>
 
 #include "jex/JexClientLib.h"
 #include "jex/port/CodePage.h"
-#include "jex/soap/XmlWriter.h"
+#include "jex/dom/XmlWriter.h"
 
 namespace jexbench {
 namespace {
@@ -145,14 +144,18 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
 }
 
 std::size_t plainParse(const std::string& bytes, const char* name) {
-  XERCES_CPP_NAMESPACE::XercesDOMParser parser;
-  parser.setDoNamespaces(true);
-  XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                                 "plain", false);
-  parser.parse(source);
-  XMLCh* wanted = XERCES_CPP_NAMESPACE::XMLString::transcode(name);
-  std::size_t n = parser.getDocument()->getElementsByTagName(wanted)->getLength();
-  XERCES_CPP_NAMESPACE::XMLString::release(&wanted);
+  pugi::xml_document doc;
+  if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return 0;
+  std::size_t n = 0;
+  for (pugi::xml_node e = doc.first_child(); e;) {
+    if (e.type() == pugi::node_element && std::strcmp(e.name(), name) == 0) ++n;
+    if (e.first_child()) {
+      e = e.first_child();
+      continue;
+    }
+    while (e && !e.next_sibling()) e = e.parent();
+    if (e) e = e.next_sibling();
+  }
   return n;
 }
 

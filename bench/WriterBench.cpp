@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "jex/JexClientLib.h"
-#include "jex/soap/XmlWriter.h"
+#include "jex/dom/XmlWriter.h"
 
 namespace {
 
