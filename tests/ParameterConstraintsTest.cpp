@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jex/records/ParameterConstraints.h"
+#include "jex/records/ParameterModel.h"
 #include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
@@ -239,7 +240,7 @@ TEST_F(ParameterConstraintsXml, WrittenAndReadAsCData) {
   EXPECT_FALSE(read.isNull());
 }
 
-TEST_F(ParameterConstraintsXml, NullAndUnnamedTexts) {
+TEST_F(ParameterConstraintsXml, NullIsMarked) {
   RequestFrame frame;
   ParameterConstraints null;
   null.setNull(true);
@@ -251,14 +252,91 @@ TEST_F(ParameterConstraintsXml, NullAndUnnamedTexts) {
   read.decode(frame.request.getFirstElementByTagName(DOMString("iConstraints")));
   EXPECT_TRUE(read.isNull());
   EXPECT_EQ(read.size(), 0);
+}
 
-  // A text without an own tag name cannot be written: the document model's
-  // exception surfaces and the in-vector flag is down again.
-  JexString type("Numeric");
-  ParameterConstraints unnamed;
-  unnamed.setType(&type);
-  unnamed.setTagName("iConstraints");
-  EXPECT_THROW(unnamed.encode(frame.request), DOM_DOMException);
+// Texts without an own tag name are written as "string"; a text that has one
+// keeps it. Either way the texts' own names are as before afterwards, also
+// when the document refuses a name half-way.
+TEST_F(ParameterConstraintsXml, UnnamedTextsAreWrittenAsString) {
+  auto tagOf = [](const JexString& s) {
+    char tag[100];
+    s.getTagName(tag);
+    return std::string(tag);
+  };
+  JexString type("Enumeration"), a("a"), named("b");
+  named.setTagName("value");
+  ParameterConstraints c;
+  c.setType(&type);
+  c.appendValue(&a);
+  c.appendValue(&named);
+  c.appendValue(&a);  // listed twice
+  c.setTagName("iConstraints");
+  RequestFrame frame;
+  c.encode(frame.request);
+  EXPECT_EQ(frame.xml(),
+            "<s:Body><req><iConstraints><![CDATA[<?xml version='1.0' encoding='UTF-8'?>"
+            "<com.zarq.jex.utils.ParameterConstraints><iList><vectorOfcom.zarq.jex.utils.JexString>"
+            "<string>Enumeration</string><string>a</string><value>b</value><string>a</string>"
+            "</vectorOfcom.zarq.jex.utils.JexString></iList></com.zarq.jex.utils.ParameterConstraints>"
+            "]]></iConstraints></req></s:Body>");
+  EXPECT_EQ(tagOf(type), "");
+  EXPECT_EQ(tagOf(a), "");
+  EXPECT_EQ(tagOf(named), "value");
+
+  JexString refused("c");
+  refused.setTagName("no name");
+  c.appendValue(&refused);
+  RequestFrame other;
+  c.setTagName("iConstraints");
+  EXPECT_THROW(c.encode(other.request), DOM_DOMException);
   EXPECT_FALSE(BaseConstruct::getIsInVector());
   EXPECT_EQ(JexList::getRecurCount(), 0);
+  EXPECT_EQ(tagOf(type), "");
+  EXPECT_EQ(tagOf(a), "");
+  EXPECT_EQ(tagOf(refused), "no name");
+}
+
+// A parameter whose constraints were filled only through the views, as it
+// travels in a job's parameter list; read back and written again, it gives
+// the same text.
+TEST_F(ParameterConstraintsXml, ParameterWithConstraintsFilledThroughTheViews) {
+  JexString type("Export");
+  ParameterConstraints c;
+  c.setType(&type);
+  ExportConstraints exports(&c);
+  exports.addKey(JexString("width"), 640);
+  exports.addKey(JexString("height"), 480);
+  exports.setValueForKey(JexString("width"), -800);
+  Parameter p(JexString("size"), JexString("7"), ParameterType::kInteger, JexString(""), JexString(""), false);
+  p.setConstraints(c);
+  std::vector<BaseConstruct*> v{&p};
+  JobParameterList list(JobID(JexString("J1")), JexList(&v));
+  list.setTagName("jobParameters");
+  RequestFrame frame;
+  list.encode(frame.request);
+  const std::string written = frame.xml();
+  EXPECT_EQ(written,
+            "<s:Body><req><jobParameters><![CDATA[<?xml version='1.0' encoding='UTF-8'?>"
+            "<com.zarq.jex.utils.JobParameterList><iList><vectorOfcom.zarq.jex.utils.Parameter>"
+            "<com.zarq.jex.utils.Parameter><iName>size</iName><iValue>7</iValue>"
+            "<iType><iType>INT</iType><iPrimitiveType>INT</iPrimitiveType></iType>"
+            "<iConstraints><iList><vectorOfcom.zarq.jex.utils.JexString><string>Export</string>"
+            "<string>width|-800</string><string>height|480</string></vectorOfcom.zarq.jex.utils.JexString>"
+            "</iList></iConstraints><iUIName></iUIName><iUIDescription></iUIDescription>"
+            "<iRequired><iValue>0</iValue></iRequired><iCanBeArray><iValue>0</iValue></iCanBeArray>"
+            "</com.zarq.jex.utils.Parameter></vectorOfcom.zarq.jex.utils.Parameter></iList>"
+            "<iJobID><iID>J1</iID></iJobID></com.zarq.jex.utils.JobParameterList>]]></jobParameters>"
+            "</req></s:Body>");
+
+  // The parameters read are freed with their vector on every exit.
+  std::unique_ptr<std::vector<BaseConstruct*>, void (*)(std::vector<BaseConstruct*>*)> out(
+      JexList::getNewOUTVector(), [](std::vector<BaseConstruct*>* v) { JexList::deleteOUTVector(v, "Parameter"); });
+  JobParameterList read(out.get());
+  read.decode(frame.request.getFirstElementByTagName(DOMString("jobParameters")));
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_EQ(ExportConstraints(&read.elementAt(0).getConstraints()).getValueForKey(JexString("width")), -800);
+  read.setTagName("jobParameters");
+  RequestFrame again;
+  read.encode(again.request);
+  EXPECT_EQ(again.xml(), written);
 }

@@ -26,6 +26,36 @@ using jex::detail::ConstraintTexts;
 namespace {
 
 constexpr const char* kClassElement = "com.zarq.jex.utils.ParameterConstraints";
+// The element name the reading side looks for, under which an entry without
+// an own tag name is written.
+constexpr const char* kEntryName = "string";
+
+// Names the unnamed texts of a list kEntryName for a scope and empties their
+// own tag names again on every exit, so the texts (the caller's among them)
+// come out of encode as they went in. A text listed twice is named once.
+class UnnamedEntriesNamed {
+ public:
+  explicit UnnamedEntriesNamed(const std::vector<BaseConstruct*>& entries) {
+    named_.reserve(entries.size());  // nothing below throws once a text is named
+    for (BaseConstruct* entry : entries) {
+      if (entry == nullptr) continue;
+      JexString* text = static_cast<JexString*>(entry);
+      char tag[100];
+      text->getTagName(tag);
+      if (tag[0] != '\0') continue;
+      text->setTagName(kEntryName);
+      named_.push_back(text);
+    }
+  }
+  ~UnnamedEntriesNamed() {
+    for (JexString* text : named_) text->setTagName("");
+  }
+  UnnamedEntriesNamed(const UnnamedEntriesNamed&) = delete;
+  UnnamedEntriesNamed& operator=(const UnnamedEntriesNamed&) = delete;
+
+ private:
+  std::vector<JexString*> named_;
+};
 
 // The text of an entry, or null for an empty entry.
 const JexString* textOf(const BaseConstruct* entry) { return static_cast<const JexString*>(entry); }
@@ -193,8 +223,10 @@ const JexString& ParameterConstraints::enumCopy(int i, const JexString& value) {
 }
 
 void ParameterConstraints::encode(DOM_Element& parent) {
-  jex::detail::encodeListFrame(*this, *this, kClassElement, parent,
-                               [this](DOM_Element& into) { jex::detail::encodeListEntries(*this, "JexString", into); });
+  jex::detail::encodeListFrame(*this, *this, kClassElement, parent, [this](DOM_Element& into) {
+    UnnamedEntriesNamed named(getVector());
+    jex::detail::encodeListEntries(*this, "JexString", into);
+  });
 }
 
 void ParameterConstraints::decode(DOM_Element element) {

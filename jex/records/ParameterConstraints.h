@@ -32,9 +32,12 @@
 // - Wire form: the CDATA list form with the class element
 //   "com.zarq.jex.utils.ParameterConstraints", element class name
 //   "JexString" when writing and "string" when reading, no other member.
-//   Each text is written under its own tag name; the constraints set none,
-//   so writing a text whose own tag name is empty raises the document
-//   model's DOM_DOMException (the in-vector flag is lowered first).
+//   Each text is written under its own tag name; a text whose own tag name
+//   is empty (every text the constraints create, and any caller's text left
+//   unnamed) is written as "string", the name decode reads. The texts'
+//   own tag names are left as they were, also when encode throws (a name
+//   the document model refuses raises its DOM_DOMException; the in-vector
+//   flag is lowered first).
 //   Decoding appends the entries read to the list; the first entry of a
 //   fresh object is its type.
 #ifndef JEX_RECORDS_PARAMETERCONSTRAINTS_H

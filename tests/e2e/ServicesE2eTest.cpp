@@ -282,6 +282,85 @@ TEST_F(E2eServices, TemplateParameterConstraintsTravel) {
   EXPECT_STREQ(choices.getEnum(1), "slow \x8e");
 }
 
+// The constraint type and values of a parameter, as bytes.
+std::vector<std::string> constraintTexts(const Parameter& p) {
+  const std::vector<BaseConstruct*>& entries = p.getConstraints().getVector();
+  std::vector<std::string> out;
+  for (const BaseConstruct* entry : entries)
+    out.push_back(entry ? str(*static_cast<const JexString*>(entry)) : "<empty entry>");
+  return out;
+}
+
+// Two parameters whose constraints are filled only through the library's
+// views: no text of theirs carries an element name.
+class ViewFilledParameters {
+ public:
+  ViewFilledParameters()
+      : mode(JexString("mode"), JexString("fast"), ParameterType::kEnumeration, JexString("Mode"),
+             JexString("How to render"), true),
+        size(JexString("size"), JexString("width"), ParameterType::kString, JexString(""), JexString(""), false) {
+    modeConstraints.setType(&enumType);
+    EnumerationConstraints choices(&modeConstraints);
+    for (JexString* t : {&fast, &slow, &markup, &padded}) choices.addEnum(*t);
+    mode.setConstraints(modeConstraints);
+    sizeConstraints.setType(&exportType);
+    ExportConstraints keys(&sizeConstraints);
+    keys.addKey(JexString("width"), 640);
+    keys.addKey(JexString("height"), 480);
+    keys.setValueForKey(JexString("width"), -800);
+    size.setConstraints(sizeConstraints);
+    elements = {&mode, &size};
+  }
+
+  JexString enumType{"Enumeration"}, exportType{"Export"};
+  JexString fast{"fast"}, slow{"slow \x8e"}, markup{"<a & b> ]]> c"}, padded{"  padded  "};
+  ParameterConstraints modeConstraints, sizeConstraints;
+  Parameter mode, size;
+  std::vector<BaseConstruct*> elements;
+};
+
+TEST_F(E2eServices, ConstraintsFilledThroughTheViewsTravel) {
+  ASSERT_EQ(wire(add(admin, "render")), "NOERR");
+  addProvider("render", "p1");
+  ViewFilledParameters sent;
+  const std::vector<std::string> modeTexts{"Enumeration", "fast", "slow \x8e", "<a & b> ]]> c", "  padded  "};
+  const std::vector<std::string> sizeTexts{"Export", "width|-800", "height|480"};
+  ASSERT_EQ(constraintTexts(sent.mode), modeTexts);
+  ASSERT_EQ(constraintTexts(sent.size), sizeTexts);
+
+  std::vector<BaseConstruct*> outputs;
+  JexList inList(&sent.elements), outList(&outputs);
+  ServiceParameterList in(0, inList, 0, JexString("render")), out(0, outList, 1, JexString("render"));
+  JexString render("render");
+  ASSERT_EQ(wire(proxy.SetServiceParameterList(admin, render, in, out)), "NOERR");
+  ReadList<ServiceParameterList> offline;
+  ASSERT_EQ(wire(proxy.GetOfflineServiceInputParameterList(carol, render, offline.get())), "NOERR");
+  ASSERT_EQ(offline.size(), 2);
+  EXPECT_EQ(constraintTexts(offline.at(0)), modeTexts);
+  EXPECT_EQ(constraintTexts(offline.at(1)), sizeTexts);
+  EXPECT_TRUE(offline.at(0) == sent.mode);
+  EXPECT_EQ(ExportConstraints(&offline.at(1).getConstraints()).getValueForKey(JexString("height")), 480);
+
+  // As a job's parameters; then the template just read, sent on unchanged.
+  JobInfo info;
+  JobParameterList params(JobID(), inList);
+  JobID job;
+  ASSERT_EQ(wire(proxy.SubmitJob(carol, render, info, params, &job)), "NOERR");
+  JobParameterList resent(JobID(), offline.list());
+  JobInfo resentInfo;
+  JobID resentJob;
+  ASSERT_EQ(wire(proxy.SubmitJob(carol, render, resentInfo, resent, &resentJob)), "NOERR");
+  for (JobID* id : {&job, &resentJob}) {
+    ReadList<JobParameterList> read;
+    ASSERT_EQ(wire(proxy.GetJobParams(carol, *id, read.get())), "NOERR");
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(constraintTexts(read.at(0)), modeTexts);
+    EXPECT_EQ(constraintTexts(read.at(1)), sizeTexts);
+    EXPECT_TRUE(read.at(0) == sent.mode);
+    EXPECT_TRUE(read.at(1) == sent.size);
+  }
+}
+
 TEST_F(E2eServices, DeleteServiceCancelsItsJobsAndEndsItsProviders) {
   ASSERT_EQ(wire(add(admin, "render")), "NOERR");
   addProvider("render", "p1");
