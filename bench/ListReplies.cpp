@@ -137,7 +137,6 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
   message.decode(kListMember, &list);
   message.GetJexResult();
   message.GetDOM_Document() = DOM_Document();
-  const DOMString logged = DOMString::fromUTF8(body.data(), body.size());  // the text a call logs at its end
   const std::size_t n = entries->size();
   JexList::deleteOUTVector(entries, freedAs);
   return n;

@@ -55,8 +55,9 @@ char* putUtf8(char* w, unsigned long c) {
 // false for a reference that is not one of the five predefined entities or
 // a character reference to an XML character.
 bool resolveReferences(char* s) {
-  char* w = std::strchr(s, '&');
-  if (w == nullptr) return true;
+  char* w = s;
+  while (*w != '\0' && *w != '&') ++w;  // values are short: a plain loop beats a call
+  if (*w == '\0') return true;
   const char* r = w;
   while (*r != '\0') {
     if (*r != '&') {
@@ -111,12 +112,15 @@ bool isBlank(const char* s) {
 // The prefix of a qualified name ("" for none); false for a malformed name
 // (an empty prefix or local part, or a second colon).
 bool prefixOf(const char* name, std::string_view* prefix) {
-  const char* colon = std::strchr(name, ':');
-  if (colon == nullptr) {
+  const char* colon = name;
+  while (*colon != '\0' && *colon != ':') ++colon;
+  if (*colon == '\0') {
     *prefix = std::string_view();
     return true;
   }
-  if (colon == name || colon[1] == '\0' || std::strchr(colon + 1, ':') != nullptr) return false;
+  if (colon == name || colon[1] == '\0') return false;
+  for (const char* p = colon + 1; *p != '\0'; ++p)
+    if (*p == ':') return false;
   *prefix = std::string_view(name, static_cast<std::size_t>(colon - name));
   return true;
 }
@@ -147,25 +151,34 @@ class PrefixScope {
 // resolves the references of its attribute values.
 void checkElement(const xml_node& e, PrefixScope& scope) {
   std::size_t count = 0;
+  bool prefixedAttributes = false;
   for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
     ++count;
     const char* name = a.name();
     if (!resolveReferences(const_cast<char*>(a.value()))) fail("undeclared or malformed entity reference", e);
-    if (std::strncmp(name, "xmlns:", 6) == 0) {
-      if (name[6] == '\0' || std::strchr(name + 6, ':') != nullptr) fail("malformed namespace declaration", e);
-      scope.declare(std::string_view(name + 6));
+    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0')) {
+      if (name[5] == ':') {
+        if (name[6] == '\0' || std::strchr(name + 6, ':') != nullptr) fail("malformed namespace declaration", e);
+        scope.declare(std::string_view(name + 6));
+      }
+      continue;
     }
+    for (const char* p = name; *p != '\0'; ++p)
+      if (*p == ':') prefixedAttributes = true;
   }
   std::string_view prefix;
   if (!prefixOf(e.name(), &prefix)) fail("malformed element name", e);
   if (!prefix.empty() && (prefix == "xmlns" || !scope.bound(prefix))) fail("undeclared namespace prefix", e);
   if (count == 0) return;
-  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-    const char* name = a.name();
-    if (std::strncmp(name, "xmlns:", 6) == 0 || std::strcmp(name, "xmlns") == 0) continue;
-    if (!prefixOf(name, &prefix)) fail("malformed attribute name", e);
-    if (!prefix.empty() && !scope.bound(prefix)) fail("undeclared namespace prefix", e);
+  if (prefixedAttributes) {
+    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0')) continue;
+      if (!prefixOf(name, &prefix)) fail("malformed attribute name", e);
+      if (!prefix.empty() && !scope.bound(prefix)) fail("undeclared namespace prefix", e);
+    }
   }
+  if (count == 1) return;
   // Each attribute once: pairwise for a few, through a set for many.
   if (count <= 8) {
     for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute())

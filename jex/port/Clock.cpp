@@ -30,4 +30,47 @@ std::int64_t fromLocal(std::tm& tm) { return static_cast<std::int64_t>(mktime(&t
 
 void reloadTimeZone() { tzset(); }
 
+void now(std::int64_t* seconds, int* milliseconds) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  *seconds = static_cast<std::int64_t>(ts.tv_sec);
+  *milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
+}
+
+namespace {
+struct ScopeState {
+  bool open = false;
+  bool reloaded = false;
+  bool haveOffset = false;
+  long offset = 0;
+};
+thread_local ScopeState tScope;
+}  // namespace
+
+ZoneScope::ZoneScope() : fOuter(!tScope.open) {
+  if (fOuter) tScope = ScopeState{true, false, false, 0};
+}
+
+ZoneScope::~ZoneScope() {
+  if (fOuter) tScope = ScopeState{};
+}
+
+void reloadTimeZoneInScope() {
+  if (tScope.open && tScope.reloaded) return;
+  tzset();
+  tScope.reloaded = tScope.open;
+}
+
+bool scopedOffset(long* minutes) {
+  if (!tScope.open || !tScope.haveOffset) return false;
+  *minutes = tScope.offset;
+  return true;
+}
+
+void keepOffset(long minutes) {
+  if (!tScope.open) return;
+  tScope.haveOffset = true;
+  tScope.offset = minutes;
+}
+
 }  // namespace jex::detail::clock

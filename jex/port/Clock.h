@@ -19,6 +19,26 @@ bool toUtc(std::int64_t t, std::tm& out);
 std::int64_t fromLocal(std::tm& tm);
 // Reloads the time-zone settings of the environment (tzset).
 void reloadTimeZone();
+// The current time, seconds and their millisecond part, from one reading.
+void now(std::int64_t* seconds, int* milliseconds);
+
+// While a scope is open on a thread (one broker operation), the zone
+// settings are reloaded at most once (reloadTimeZoneInScope) and the
+// standard offset worked out once is kept (scopedOffset/keepOffset);
+// outside scopes every reload happens.
+class ZoneScope {
+ public:
+  ZoneScope();
+  ~ZoneScope();
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+ private:
+  bool fOuter;
+};
+void reloadTimeZoneInScope();
+bool scopedOffset(long* minutes);
+void keepOffset(long minutes);
 
 }  // namespace jex::detail::clock
 

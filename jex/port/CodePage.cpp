@@ -2,6 +2,7 @@
 #include "jex/port/CodePage.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace jex::detail {
@@ -229,6 +230,14 @@ bool isWellFormedUtf8(const char* s, std::size_t n) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   std::size_t i = 0;
   while (i < n) {
+    // Runs of ASCII eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, u + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
     if (u[i] < 0x80) {
       ++i;
       continue;

@@ -1,5 +1,7 @@
 #include "jex/proxy/Call.h"
 
+#include "jex/port/Clock.h"
+
 #include "jex/soap/HttpClient.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
@@ -76,6 +78,8 @@ void Call::decodeList(SOAP_Message& message, const Out& out) {
 }
 
 const JexResult& Call::run() {
+  // The dates an operation writes or reads reload the zone at most once.
+  clock::ZoneScope zone;
   try {
     auto message = std::make_unique<SOAP_Message>();
     std::vector<BaseConstruct*> sent;

@@ -91,9 +91,12 @@ const ListClass* byFreedName(const char* name) {
 
 }  // namespace
 
+// An entry is created to be decoded into: its dates wait for their fields.
 BaseConstruct* createListEntry(const char* className) {
   const ListClass* c = byCreatedName(className);
-  return c ? c->make() : nullptr;
+  if (c == nullptr) return nullptr;
+  DatesDecodedLater later;
+  return c->make();
 }
 
 bool destroyCreatedEntry(const char* className, BaseConstruct* entry) {

@@ -12,35 +12,56 @@ using namespace jex::detail;
 
 namespace {
 
-std::string padded(long value, std::size_t width) {
-  std::string s = formatInt(value);
-  if (s.size() < width) s.insert(0, width - s.size(), '0');
-  return s;
+thread_local bool tDatesDecodedLater = false;
+
+// Appends value in decimal (with its sign), with zeros put in front when
+// that form is shorter than width characters.
+char* putPadded(char* out, long value, int width) {
+  char form[24];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    form[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) form[n++] = '-';
+  for (int i = n; i < width; ++i) *out++ = '0';
+  while (n > 0) *out++ = form[--n];
+  return out;
 }
 
-// Cuts the next piece from text at *pos: skips any run of delimiters, then
-// takes characters up to the next delimiter or the end. False when nothing
-// is left.
-bool nextPiece(const std::string& text, std::size_t* pos, const char* delimiters, std::string* piece) {
-  std::size_t start = text.find_first_not_of(delimiters, *pos);
-  if (start == std::string::npos) return false;
-  std::size_t end = text.find_first_of(delimiters, start);
-  if (end == std::string::npos) end = text.size();
-  *piece = text.substr(start, end - start);
-  *pos = end < text.size() ? end + 1 : end;
-  return true;
+bool isIn(char c, const char* set) {
+  for (; *set != '\0'; ++set)
+    if (c == *set) return true;
+  return false;
 }
 
 }  // namespace
 
-JexDate::JexDate() { setDateToCurrent(); }
+namespace jex::detail {
+
+DatesDecodedLater::DatesDecodedLater() : fOuter(!tDatesDecodedLater) { tDatesDecodedLater = true; }
+DatesDecodedLater::~DatesDecodedLater() {
+  if (fOuter) tDatesDecodedLater = false;
+}
+
+}  // namespace jex::detail
+
+JexDate::JexDate() {
+  if (tDatesDecodedLater) {
+    fPending = kOnFirstUse;
+  } else {
+    clock::now(&fClockSeconds, &fClockMilliseconds);
+    fPending = kClockRead;
+  }
+}
 
 JexDate::JexDate(int day, int month, int year) {
   setDateToCurrent();
   fDay = day;
   fMonth = month;
   fYear = year;
-  getDate();
 }
 
 JexDate::JexDate(int day, int month, int year, int hour, int minute, int second) {
@@ -51,16 +72,19 @@ JexDate::JexDate(int day, int month, int year, int hour, int minute, int second)
   fHour = hour;
   fMinute = minute;
   fSecond = second;
-  getDate();
 }
 
 JexDate::JexDate(const JexDate& other) : BaseConstruct() { *this = other; }
 
 JexDate::~JexDate() = default;
 
+// A date still waiting for its fields is copied as it is: it settles to the
+// same fields either way.
 const JexDate& JexDate::operator=(const JexDate& other) {
   if (this == &other) return *this;
-  fText = other.getDate();
+  fPending = other.fPending;
+  fClockSeconds = other.fClockSeconds;
+  fClockMilliseconds = other.fClockMilliseconds;
   fDay = other.fDay;
   fMonth = other.fMonth;
   fYear = other.fYear;
@@ -74,52 +98,97 @@ const JexDate& JexDate::operator=(const JexDate& other) {
   return *this;
 }
 
-bool JexDate::operator==(const JexDate& o) const {
-  return fDay == o.fDay && fMonth == o.fMonth && fYear == o.fYear && fHour == o.fHour && fMinute == o.fMinute &&
-         fSecond == o.fSecond && fZoneHours == o.fZoneHours && fZoneMinutes == o.fZoneMinutes &&
-         fMilliseconds == o.fMilliseconds;
+bool JexDate::operator==(const JexDate& other) const {
+  const JexDate& a = settled();
+  const JexDate& o = other.settled();
+  return a.fDay == o.fDay && a.fMonth == o.fMonth && a.fYear == o.fYear && a.fHour == o.fHour &&
+         a.fMinute == o.fMinute && a.fSecond == o.fSecond && a.fZoneHours == o.fZoneHours &&
+         a.fZoneMinutes == o.fZoneMinutes && a.fMilliseconds == o.fMilliseconds;
+}
+
+void JexDate::settle() const {
+  JexDate& self = const_cast<JexDate&>(*this);
+  std::int64_t seconds = fClockSeconds;
+  int milliseconds = fClockMilliseconds;
+  if (fPending == kOnFirstUse) clock::now(&seconds, &milliseconds);
+  self.setCurrent(seconds, milliseconds);
+}
+
+std::size_t JexDate::format(char* buffer) const {
+  const JexDate& d = settled();
+  char* p = buffer;
+  p = putPadded(p, d.fYear, 0);
+  *p++ = '-';
+  p = putPadded(p, d.fMonth, 2);
+  *p++ = '-';
+  p = putPadded(p, d.fDay, 2);
+  *p++ = 'T';
+  p = putPadded(p, d.fHour, 2);
+  *p++ = ':';
+  p = putPadded(p, d.fMinute, 2);
+  *p++ = ':';
+  p = putPadded(p, d.fSecond, 2);
+  *p++ = '.';
+  p = putPadded(p, d.fMilliseconds, 3);
+  *p++ = 'Z';
+  // The magnitude is taken in a wider type: the most negative int has none.
+  const long zoneHours = d.fZoneHours;
+  if (zoneHours < 0) *p++ = '-';
+  p = putPadded(p, zoneHours < 0 ? -zoneHours : zoneHours, 2);
+  *p++ = ':';
+  p = putPadded(p, d.fZoneMinutes, 2);
+  *p = '\0';
+  return static_cast<std::size_t>(p - buffer);
 }
 
 JexString& JexDate::getDate() const {
-  std::string text = formatInt(fYear);
-  text += "-" + padded(fMonth, 2);
-  text += "-" + padded(fDay, 2);
-  text += "T" + padded(fHour, 2);
-  text += ":" + padded(fMinute, 2);
-  text += ":" + padded(fSecond, 2);
-  text += "." + padded(fMilliseconds, 3);
-  text += "Z";
-  // The magnitude is taken in a wider type: the most negative int has none.
-  const long zoneHours = fZoneHours;
-  if (zoneHours < 0) text += "-";
-  text += padded(zoneHours < 0 ? -zoneHours : zoneHours, 2);
-  text += ":" + padded(fZoneMinutes, 2);
-  fText = text.c_str();
-  return fText;
+  char text[kTextBytes];
+  format(text);
+  if (fText == nullptr) fText = std::make_unique<JexString>();
+  *fText = text;
+  return *fText;
 }
 
-void JexDate::setDate(const JexString& given) {
-  fText = given;
-  const std::string text = static_cast<const char*>(given);
+bool JexDate::parse(const char* text, std::size_t n) {
   static const char* const kDelimiters[9] = {"-", "-", " T", ":", ":", ".", "Z", ":", ":"};
   int* const fields[9] = {&fYear, &fMonth, &fDay, &fHour, &fMinute, &fSecond, &fMilliseconds, &fZoneHours,
                           &fZoneMinutes};
-  bool complete = text.size() < 100;
   std::size_t pos = 0;
-  for (int i = 0; complete && i < 9; ++i) {
-    std::string piece;
-    if (!nextPiece(text, &pos, kDelimiters[i], &piece)) {
-      complete = false;
-      break;
-    }
-    *fields[i] = parseInt(piece.c_str());
+  for (int i = 0; i < 9; ++i) {
+    while (pos < n && isIn(text[pos], kDelimiters[i])) ++pos;
+    if (pos >= n) return false;
+    const std::size_t start = pos;
+    while (pos < n && !isIn(text[pos], kDelimiters[i])) ++pos;
+    char piece[kTextBytes];
+    std::memcpy(piece, text + start, pos - start);
+    piece[pos - start] = '\0';
+    *fields[i] = parseInt(piece);
+    if (pos < n) ++pos;  // the delimiter that ended the piece
   }
-  if (!complete) setDateToCurrent();
+  return true;
+}
+
+// The text itself is not kept: getDate always rebuilds it from the fields.
+void JexDate::setDate(const JexString& given) {
+  fPending = kSettled;
+  const char* text = given;
+  const std::size_t n = std::strlen(text);
+  if (n >= 100 || !parse(text, n)) setDateToCurrent();
 }
 
 void JexDate::setDateToCurrent() {
-  clock::reloadTimeZone();
-  long now = static_cast<long>(clock::nowSeconds());
+  std::int64_t seconds;
+  int milliseconds;
+  clock::now(&seconds, &milliseconds);
+  setCurrent(seconds, milliseconds);
+}
+
+// Within one operation the zone is reloaded once and its standard offset
+// worked out once.
+void JexDate::setCurrent(std::int64_t seconds, int milliseconds) {
+  fPending = kSettled;
+  clock::reloadTimeZoneInScope();
+  long now = static_cast<long>(seconds);
   std::tm local{};
   clock::toLocal(now, local);
   fYear = local.tm_year + 1900;
@@ -128,15 +197,21 @@ void JexDate::setDateToCurrent() {
   fHour = local.tm_hour;
   fMinute = local.tm_min;
   fSecond = local.tm_sec;
-  calculateGMTOffset(&now);
-  clock::reloadTimeZone();
-  fMilliseconds = clock::nowMilliseconds();
-  getDate();
+  long offset;
+  if (clock::scopedOffset(&offset)) {
+    fZoneHours = static_cast<int>(offset / 60);
+    fZoneMinutes = static_cast<int>(offset % 60);
+  } else {
+    calculateGMTOffset(&now);
+    clock::keepOffset(static_cast<long>(fZoneHours) * 60 + fZoneMinutes);
+  }
+  clock::reloadTimeZoneInScope();
+  fMilliseconds = milliseconds;
 }
 
 JexString& JexDate::getCurrentDate() {
   setDateToCurrent();
-  return fText;
+  return getDate();
 }
 
 void JexDate::calculateGMTOffset(long* seconds) {
@@ -154,11 +229,19 @@ void JexDate::encode(DOM_Element& parent) {
     genericEncode(fTagName, "", parent);
     return;
   }
-  appendTextElement(parent, fTagName, static_cast<const char*>(getDate()));
+  char text[kTextBytes];
+  format(text);
+  appendTextElement(parent, fTagName, text);
 }
 
+// Texts of 100 characters or more read as unparsable (the current time).
 void JexDate::decode(DOM_Element element) {
   if (!element.hasChildNodes()) return;
-  const char* text = jex::detail::firstChildValue(element);
-  setDate(JexString(text ? jex::detail::utf8ToLocalText(text, std::strlen(text)).c_str() : ""));
+  const char* value = firstChildValue(element);
+  if (value == nullptr) value = "";
+  const std::size_t bytes = std::strlen(value);
+  char text[kTextBytes];
+  const std::size_t n = utf8ToLocalBounded(value, bytes, text, 101);
+  fPending = kSettled;
+  if (n >= 100 || !parse(text, n)) setDateToCurrent();
 }

@@ -6,8 +6,9 @@
 //
 // Contract:
 // - Every constructor fills all fields (from the clock where none is
-//   given). Setters store what they are given and leave the text stale
-//   until the next getDate, which rebuilds it.
+//   given; the default constructor reads the clock and breaks the time
+//   down when a field is first used). Setters store what they are given;
+//   getDate rebuilds the text from the fields.
 // - setDate parses nine numbers (year-month-day, "T" or a blank, hour:
 //   minute:second.milliseconds, "Z" zone hours:zone minutes); a text that
 //   lacks any of them (or is 100 characters or longer) sets the current
@@ -19,6 +20,10 @@
 //   fields; decode follows no reference and never touches the null flag.
 #ifndef JEX_VALUE_JEXDATE_H
 #define JEX_VALUE_JEXDATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include "jex/value/JexString.h"
 
@@ -33,25 +38,25 @@ class JEX_API JexDate : public BaseConstruct {
   bool operator==(const JexDate& other) const;
   bool operator!=(const JexDate& other) const { return !(*this == other); }
 
-  int getDay() const { return fDay; }
-  int getMonth() const { return fMonth; }
-  int getYear() const { return fYear; }
-  int getHour() const { return fHour; }
-  int getMinute() const { return fMinute; }
-  int getSecond() const { return fSecond; }
-  int getMilliSeconds() const { return fMilliseconds; }
-  int getTimeZoneHours() const { return fZoneHours; }
-  int getTimeZoneMinutes() const { return fZoneMinutes; }
+  int getDay() const { return settled().fDay; }
+  int getMonth() const { return settled().fMonth; }
+  int getYear() const { return settled().fYear; }
+  int getHour() const { return settled().fHour; }
+  int getMinute() const { return settled().fMinute; }
+  int getSecond() const { return settled().fSecond; }
+  int getMilliSeconds() const { return settled().fMilliseconds; }
+  int getTimeZoneHours() const { return settled().fZoneHours; }
+  int getTimeZoneMinutes() const { return settled().fZoneMinutes; }
 
-  void setDay(int v) { fDay = v; }
-  void setMonth(int v) { fMonth = v; }
-  void setYear(int v) { fYear = v; }
-  void setHour(int v) { fHour = v; }
-  void setMinute(int v) { fMinute = v; }
-  void setSecond(int v) { fSecond = v; }
-  void setMilliSeconds(int v) { fMilliseconds = v; }
+  void setDay(int v) { settled().fDay = v; }
+  void setMonth(int v) { settled().fMonth = v; }
+  void setYear(int v) { settled().fYear = v; }
+  void setHour(int v) { settled().fHour = v; }
+  void setMinute(int v) { settled().fMinute = v; }
+  void setSecond(int v) { settled().fSecond = v; }
+  void setMilliSeconds(int v) { settled().fMilliseconds = v; }
   void setTimeZone(int hours, int minutes) {
-    fZoneHours = hours;
+    settled().fZoneHours = hours;
     fZoneMinutes = minutes;
   }
 
@@ -67,7 +72,30 @@ class JEX_API JexDate : public BaseConstruct {
   void calculateGMTOffset(long* seconds);
 
  private:
-  mutable JexString fText;
+  // A date made as "the current time" is broken down into its fields only
+  // when they are first used: decoding, which replaces the fields, then
+  // never needs the zone settings. kClockRead holds the moment of
+  // construction; kOnFirstUse (dates of records the library creates to
+  // decode into) reads the clock when the fields are first used.
+  enum Pending : unsigned char { kSettled, kClockRead, kOnFirstUse };
+
+  JexDate& settled() const {
+    if (fPending != kSettled) settle();
+    return const_cast<JexDate&>(*this);
+  }
+  void settle() const;
+  void setCurrent(std::int64_t seconds, int milliseconds);
+  // Parses the nine numbers of a text of n bytes; false when one is missing.
+  bool parse(const char* text, std::size_t n);
+  // Writes the text form into buffer (at least kTextBytes) and returns its length.
+  std::size_t format(char* buffer) const;
+  static constexpr std::size_t kTextBytes = 128;
+
+  // The text form handed out by getDate, made on first use.
+  mutable std::unique_ptr<JexString> fText;
+  mutable std::int64_t fClockSeconds = 0;
+  mutable int fClockMilliseconds = 0;
+  mutable Pending fPending = kSettled;
   int fDay = 1;
   int fMonth = 1;
   int fYear = 1970;
@@ -78,5 +106,23 @@ class JEX_API JexDate : public BaseConstruct {
   int fZoneMinutes = 0;
   int fMilliseconds = 0;
 };
+
+namespace jex::detail {
+
+// While a scope is open on a thread, the default dates made there read
+// neither the clock nor the zone until their fields are first used (records
+// the library creates to decode into open one).
+class DatesDecodedLater {
+ public:
+  DatesDecodedLater();
+  ~DatesDecodedLater();
+  DatesDecodedLater(const DatesDecodedLater&) = delete;
+  DatesDecodedLater& operator=(const DatesDecodedLater&) = delete;
+
+ private:
+  bool fOuter;
+};
+
+}  // namespace jex::detail
 
 #endif

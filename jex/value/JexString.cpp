@@ -7,28 +7,28 @@
 #include "jex/value/Base64.h"
 
 namespace {
-// A new text buffer holds 256 bytes, so short texts never reallocate; a
-// larger text gets a buffer of its length plus 256.
-constexpr int kInitialCapacity = 256;
+// A text's first buffer holds at least 256 bytes, so short texts never
+// reallocate; a larger text gets a buffer of its length plus 256. Until a
+// text first holds something, it shares one empty text and owns no buffer
+// (so records whose texts stay empty cost no allocation).
 constexpr int kGrowth = 256;
+char kEmptyText[1] = {'\0'};  // never written: only owned buffers are
 }  // namespace
 
-JexString::JexString() : fText(new char[kInitialCapacity]), fCapacity(kInitialCapacity) {
-  fText[0] = '\0';
-  fOwnTag[0] = '\0';
-}
+JexString::JexString() : fText(kEmptyText), fCapacity(0) { fOwnTag[0] = '\0'; }
 
 JexString::JexString(const char* text) : JexString() { setString(text); }
 
-JexString::JexString(const JexString& other)
-    : BaseConstruct(other), fText(new char[kInitialCapacity]), fCapacity(kInitialCapacity) {
-  fText[0] = '\0';
+JexString::JexString(const JexString& other) : BaseConstruct(other), fText(kEmptyText), fCapacity(0) {
   std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
   setString(other.fText);
 }
 
-JexString::~JexString() { delete[] fText; }
+JexString::~JexString() {
+  if (fCapacity > 0) delete[] fText;
+}
 
+// Afterwards the text owns a buffer of at least n + 1 bytes.
 void JexString::makeRoom(int n, bool keep) {
   if (fCapacity >= n + 1) return;
   int capacity = n + kGrowth;
@@ -37,13 +37,13 @@ void JexString::makeRoom(int n, bool keep) {
     std::memcpy(buffer, fText, std::strlen(fText) + 1);
   else
     buffer[0] = '\0';
-  delete[] fText;
+  if (fCapacity > 0) delete[] fText;
   fText = buffer;
   fCapacity = capacity;
 }
 
 void JexString::adopt(char* buffer, int capacity) {
-  delete[] fText;
+  if (fCapacity > 0) delete[] fText;
   fText = buffer;
   fCapacity = capacity;
 }
@@ -52,8 +52,19 @@ void JexString::setString(const char* text) {
   if (text == nullptr) text = "";
   if (text == fText) return;
   std::size_t n = std::strlen(text);
-  makeRoom(static_cast<int>(n), false);
-  std::memcpy(fText, text, n + 1);
+  if (n == 0 && fCapacity == 0) return;  // already the empty text
+  // The text may lie inside the buffer (a pointer into this text's own
+  // characters): the copy tolerates the overlap.
+  if (fCapacity >= static_cast<int>(n) + 1) {
+    std::memmove(fText, text, n + 1);
+    return;
+  }
+  char* old = fCapacity > 0 ? fText : nullptr;
+  char* buffer = new char[n + kGrowth];
+  std::memcpy(buffer, text, n + 1);
+  delete[] old;
+  fText = buffer;
+  fCapacity = static_cast<int>(n) + kGrowth;
 }
 
 const JexString& JexString::operator=(const char* text) {
@@ -113,6 +124,7 @@ void JexString::decode(DOM_Element element) {
   if (text == nullptr) text = "";
   // Local text never takes more bytes than its UTF-8 form.
   const std::size_t n = std::strlen(text);
+  if (n == 0 && fCapacity == 0) return;  // already the empty text
   makeRoom(static_cast<int>(n), false);
   jex::detail::utf8ToLocalBounded(text, n, fText, n + 1);
 }
