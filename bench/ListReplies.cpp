@@ -128,7 +128,8 @@ std::size_t decodeThroughLibrary(const std::string& body, const char* className)
 
   SOAP_Message message;
   message.Encode(kListMethod, 0);  // names the response element
-  jex::detail::decodeReplyBytes(message, body.data(), body.size());
+  std::string received = body;  // the bytes the HTTP exchange hands over, taken by the reply's document
+  jex::detail::decodeReplyBytes(message, std::move(received));
   if (message.bCheckFault()) return 0;
   std::vector<BaseConstruct*>* entries = JexList::getNewOUTVector();
   JexVector list(entries);

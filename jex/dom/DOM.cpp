@@ -37,6 +37,28 @@ const DocIndex::Entry* entryOf(const DOM_Node& n) {
   return &doc->index->entries[p];
 }
 
+// The kind of node a handle designates. In parsed documents a text that is
+// an element's only first text is kept in the element itself; its index
+// entry (of kind text, on the element's node) stands for it.
+pugi::xml_node_type typeOf(const DOM_Node& n) {
+  if (const DocIndex::Entry* e = entryOf(n)) return static_cast<pugi::xml_node_type>(e->type);
+  xml_node_struct* node = Access::node(n);
+  return node == nullptr ? pugi::node_null : xml_node(node).type();
+}
+
+// The value of a node of that kind (null for kinds without one).
+const char* valueOfKind(xml_node_struct* n, pugi::xml_node_type type) {
+  switch (type) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+      return xml_node(n).value();
+    default:
+      return nullptr;
+  }
+}
+
 template <class H = DOM_Node>
 H indexed(DocHolder* doc, std::uint32_t p) {
   if (p == kNoPosition) return H();
@@ -150,10 +172,90 @@ void nameIndex(DocIndex& index) {
 
 constexpr std::size_t kScanAllowance = 16;  // times the document's size
 
+// Subtrees smaller than this are scanned plainly; larger ones through a
+// root cache.
+constexpr std::uint32_t kCachedSubtree = 24;
+
+DocIndex::RootCache& rootCacheFor(DocIndex& index, std::uint32_t root) {
+  DocIndex::RootCache* pick = &index.roots[0];
+  for (DocIndex::RootCache& c : index.roots) {
+    if (c.root == root) {
+      c.lastUse = ++index.uses;
+      return c;
+    }
+    if (c.lastUse < pick->lastUse) pick = &c;
+  }
+  pick->root = root;
+  pick->scannedTo = root + 1;
+  ++pick->generation;
+  pick->names = 0;
+  pick->full = false;
+  pick->lastUse = ++index.uses;
+  return *pick;
+}
+
+// The first position of hash seen below the cache's root, or kNoPosition.
+std::uint32_t seenAt(const DocIndex::RootCache& c, std::uint32_t hash) {
+  for (std::uint32_t k = hash & (DocIndex::kSeenSlots - 1);; k = (k + 1) & (DocIndex::kSeenSlots - 1)) {
+    const DocIndex::Seen& s = c.seen[k];
+    if (s.generation != c.generation) return kNoPosition;
+    if (s.hash == hash) return s.position;
+  }
+}
+
+void markSeen(DocIndex::RootCache& c, std::uint32_t hash, std::uint32_t position) {
+  for (std::uint32_t k = hash & (DocIndex::kSeenSlots - 1);; k = (k + 1) & (DocIndex::kSeenSlots - 1)) {
+    DocIndex::Seen& s = c.seen[k];
+    if (s.generation != c.generation) {
+      s = {hash, position, c.generation};
+      if (++c.names > DocIndex::kSeenSlots / 2) c.full = true;
+      return;
+    }
+    if (s.hash == hash) return;  // an earlier position stays
+  }
+}
+
+// Through the root cache of from - 1; false when it cannot answer (a full
+// table, or a hash shared by two names), and the caller scans plainly.
+bool firstCached(DocIndex& index, std::uint32_t from, std::uint32_t end, const char* name, std::uint32_t hash,
+                 std::uint32_t* found) {
+  DocIndex::RootCache& c = rootCacheFor(index, from - 1);
+  if (c.full) return false;
+  const std::uint32_t at = seenAt(c, hash);
+  if (at != kNoPosition) {
+    if (!sameName(index.entries[at].node, name)) return false;
+    *found = at;
+    return true;
+  }
+  const DocIndex::Entry* e = index.entries.data();
+  for (std::uint32_t i = c.scannedTo; i < end; ++i) {
+    if (e[i].type != pugi::node_element) continue;
+    if (e[i].hash == hash) {
+      if (!sameName(e[i].node, name)) return false;
+      index.scanned += i + 1 - c.scannedTo;
+      markSeen(c, hash, i);
+      c.scannedTo = i + 1;
+      *found = i;
+      return true;
+    }
+    markSeen(c, e[i].hash, i);
+    if (c.full) return false;
+  }
+  index.scanned += end - c.scannedTo;
+  c.scannedTo = end;
+  *found = kNoPosition;
+  return true;
+}
+
 // The first element named name in positions (from, end) of the index, in
 // document order, or kNoPosition.
 std::uint32_t firstIndexed(DocIndex& index, std::uint32_t from, std::uint32_t end, const char* name,
                            std::uint32_t hash) {
+  std::uint32_t found;
+  if (!index.named && end - from >= kCachedSubtree && firstCached(index, from, end, name, hash, &found)) {
+    if (index.scanned > kScanAllowance * index.entries.size() + 4096) nameIndex(index);
+    return found;
+  }
   if (!index.named) {
     const DocIndex::Entry* e = index.entries.data();
     for (std::uint32_t i = from; i < end; ++i)
@@ -212,31 +314,15 @@ std::vector<DOM_Element> elementsNamed(const DOM_Node& root, const char* name) {
 
 const char* attributeValue(const DOM_Node& element, const char* name) {
   xml_node_struct* n = Access::node(element);
-  if (n == nullptr) return nullptr;
+  if (n == nullptr || typeOf(element) != pugi::node_element) return nullptr;
   xml_attribute a = xml_node(n).attribute(name);
   return a ? a.value() : nullptr;
 }
 
-namespace {
-
-const char* valueOf(xml_node_struct* c) {
-  switch (xml_node(c).type()) {
-    case pugi::node_pcdata:
-    case pugi::node_cdata:
-    case pugi::node_comment:
-    case pugi::node_pi:
-      return xml_node(c).value();
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 const char* nodeValue(const DOM_Node& node) {
   if (xml_attribute_struct* a = Access::attribute(node)) return xml_attribute(a).value();
   xml_node_struct* n = Access::node(node);
-  return n == nullptr ? nullptr : valueOf(n);
+  return n == nullptr ? nullptr : valueOfKind(n, typeOf(node));
 }
 
 const char* firstChildValue(const DOM_Node& node) {
@@ -245,10 +331,12 @@ const char* firstChildValue(const DOM_Node& node) {
   if (doc == nullptr || n == nullptr) return nullptr;
   if (const DocIndex::Entry* e = entryOf(node)) {
     const std::uint32_t p = Access::position(node);
-    return e->end > p + 1 ? valueOf(doc->index->entries[p + 1].node) : nullptr;
+    if (e->end <= p + 1) return nullptr;
+    const DocIndex::Entry& child = doc->index->entries[p + 1];
+    return valueOfKind(child.node, static_cast<pugi::xml_node_type>(child.type));
   }
   xml_node_struct* c = firstChildOf(doc, n);
-  return c == nullptr ? nullptr : valueOf(c);
+  return c == nullptr ? nullptr : valueOfKind(c, xml_node(c).type());
 }
 
 DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const char* id) {
@@ -383,7 +471,7 @@ DOMString DOM_Node::getNodeName() const {
   if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).name(), std::strlen(xml_attribute(fAttr).name()));
   if (fNode == nullptr) return DOMString();
   xml_node n(fNode);
-  switch (n.type()) {
+  switch (typeOf(*this)) {
     case pugi::node_element:
     case pugi::node_pi:
       return DOMString::fromUTF8(n.name(), std::strlen(n.name()));
@@ -404,7 +492,7 @@ DOMString DOM_Node::getNodeValue() const {
   if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).value(), std::strlen(xml_attribute(fAttr).value()));
   if (fNode == nullptr) return DOMString();
   xml_node n(fNode);
-  switch (n.type()) {
+  switch (typeOf(*this)) {
     case pugi::node_pcdata:
     case pugi::node_cdata:
     case pugi::node_comment:
@@ -418,7 +506,7 @@ DOMString DOM_Node::getNodeValue() const {
 short DOM_Node::getNodeType() const {
   if (fAttr != nullptr) return ATTRIBUTE_NODE;
   if (fNode == nullptr) return 0;
-  switch (xml_node(fNode).type()) {
+  switch (typeOf(*this)) {
     case pugi::node_element: return ELEMENT_NODE;
     case pugi::node_pcdata: return TEXT_NODE;
     case pugi::node_cdata: return CDATA_SECTION_NODE;
@@ -511,21 +599,21 @@ DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
 }
 
 int DOM_Node::getAttributeCount() const {
-  if (fNode == nullptr) return 0;
+  if (fNode == nullptr || typeOf(*this) != pugi::node_element) return 0;
   int count = 0;
   for (xml_attribute a = xml_node(fNode).first_attribute(); a; a = a.next_attribute()) ++count;
   return count;
 }
 
 DOM_Node DOM_Node::getAttributeAt(int index) const {
-  if (fNode == nullptr || index < 0) return DOM_Node();
+  if (fNode == nullptr || index < 0 || typeOf(*this) != pugi::node_element) return DOM_Node();
   xml_attribute a = xml_node(fNode).first_attribute();
   for (int i = 0; a && i < index; ++i) a = a.next_attribute();
   return Access::makeAttribute(holderOf(*this), a.internal_object());
 }
 
 DOM_Element DOM_Node::asElement() const {
-  if (fNode == nullptr || xml_node(fNode).type() != pugi::node_element) return DOM_Element();
+  if (fNode == nullptr || typeOf(*this) != pugi::node_element) return DOM_Element();
   return Access::make<DOM_Element>(holderOf(*this), fNode, fPosition);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,12 +20,23 @@ namespace jex::detail {
 
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 
-// The hash of a name under which the index files it (FNV-1a).
-inline std::uint32_t nameHash(const char* s) {
-  std::uint32_t h = 2166136261u;
-  for (; *s != '\0'; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
-  return h;
+// The hash of a name of n bytes under which the index files it: its length
+// and its first and last eight bytes (the byte loop for shorter names).
+inline std::uint32_t nameHash(const char* s, std::size_t n) {
+  std::uint64_t h;
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + n - 8, 8);
+    h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ n;
+  } else {
+    h = n;
+    for (std::size_t i = 0; i < n; ++i) h = (h << 8) | static_cast<unsigned char>(s[i]);
+    h *= 0x9E3779B97F4A7C15ULL;
+  }
+  return static_cast<std::uint32_t>(h >> 32) ^ static_cast<std::uint32_t>(h);
 }
+inline std::uint32_t nameHash(const char* s) { return nameHash(s, std::strlen(s)); }
 
 // The nodes of a parsed document in document order (the document node
 // first): each node's parent, the end of its subtree (one past its last
@@ -53,6 +65,29 @@ struct DocIndex {
   std::size_t scanned = 0;
   bool named = false;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byHash;
+
+  // A record's members are looked up one after another from the same
+  // element: for the last few such elements, the first position of each
+  // name hash seen so far below it, and how far below it has been scanned,
+  // so that its subtree is scanned once, not once for every member.
+  struct Seen {
+    std::uint32_t hash;
+    std::uint32_t position;
+    std::uint32_t generation;
+  };
+  static constexpr std::uint32_t kSeenSlots = 128;  // a power of two
+  struct RootCache {
+    std::uint32_t root = 0xFFFFFFFFu;
+    std::uint32_t scannedTo = 0;
+    std::uint32_t generation = 0;
+    std::uint32_t names = 0;
+    std::uint32_t lastUse = 0;
+    bool full = false;
+    Seen seen[kSeenSlots] = {};
+  };
+  static constexpr int kRootCaches = 4;
+  RootCache roots[kRootCaches];
+  std::uint32_t uses = 0;
 };
 
 struct DocHolder : JexDocumentHandles {
@@ -62,6 +97,9 @@ struct DocHolder : JexDocumentHandles {
   pugi::xml_node_struct* limbo = nullptr;
   // Parsed documents are read-only and carry their index.
   std::unique_ptr<DocIndex> index;
+  // The text a document was parsed from in place (its names and values
+  // point into it).
+  std::string source;
 };
 
 }  // namespace jex::detail

@@ -16,10 +16,13 @@ using pugi::xml_attribute;
 using pugi::xml_node;
 
 // pugixml builds the tree; references are resolved here, after the checks,
-// so that an undeclared entity cannot pass as text.
+// so that an undeclared entity cannot pass as text. An element's first text,
+// when it comes before any child, is kept in the element itself (one node
+// less for every text member); the index shows it as the element's first
+// child.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
                                    pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_doctype;
+                                   pugi::parse_doctype | pugi::parse_embed_pcdata;
 
 [[noreturn]] void fail(const char* what, const xml_node& at) {
   throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
@@ -149,7 +152,7 @@ class PrefixScope {
 
 // Checks an element's name and attributes, declares its prefixes and
 // resolves the references of its attribute values.
-void checkElement(const xml_node& e, PrefixScope& scope) {
+void checkElement(const xml_node& e, const char* elementName, const char* colon, PrefixScope& scope) {
   std::size_t count = 0;
   bool prefixedAttributes = false;
   for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
@@ -167,8 +170,10 @@ void checkElement(const xml_node& e, PrefixScope& scope) {
       if (*p == ':') prefixedAttributes = true;
   }
   std::string_view prefix;
-  if (!prefixOf(e.name(), &prefix)) fail("malformed element name", e);
-  if (!prefix.empty() && (prefix == "xmlns" || !scope.bound(prefix))) fail("undeclared namespace prefix", e);
+  if (colon != nullptr) {
+    if (!prefixOf(elementName, &prefix)) fail("malformed element name", e);
+    if (prefix == "xmlns" || !scope.bound(prefix)) fail("undeclared namespace prefix", e);
+  }
   if (count == 0) return;
   if (prefixedAttributes) {
     for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
@@ -194,9 +199,12 @@ void checkElement(const xml_node& e, PrefixScope& scope) {
 
 // Walks the parsed tree once in document order: checks what pugixml lets
 // through, resolves references, and records the index.
-void checkAndIndex(DocHolder& holder) {
+void checkAndIndex(DocHolder& holder, std::size_t textBytes) {
   auto index = std::make_unique<DocIndex>();
   std::vector<DocIndex::Entry>& entries = index->entries;
+  // About one node for every 20 bytes of a list document: reserved so that
+  // the index is not copied as it grows.
+  entries.reserve(textBytes / 20 + 16);
   xml_node root = holder.doc;
   entries.push_back({root.internal_object(), kNoPosition, 0, 0, pugi::node_document});
 
@@ -205,6 +213,7 @@ void checkAndIndex(DocHolder& holder) {
     std::size_t scopeMark;
   };
   std::vector<Open> open;  // the elements entered and not yet left
+  open.reserve(64);
   PrefixScope scope;
   int rootElements = 0;
   std::uint32_t parent = 0;
@@ -219,8 +228,12 @@ void checkAndIndex(DocHolder& holder) {
         if (open.size() >= static_cast<std::size_t>(kMaxNestingDepth)) throw NestingTooDeep();
         if (parent == 0) ++rootElements;
         open.push_back({position, scope.mark()});
-        checkElement(n, scope);
-        hash = nameHash(n.name());
+        {
+          const char* name = n.name();
+          const std::size_t length = std::strlen(name);
+          hash = nameHash(name, length);
+          checkElement(n, name, static_cast<const char*>(std::memchr(name, ':', length)), scope);
+        }
         break;
       case pugi::node_pcdata:
         if (!resolveReferences(const_cast<char*>(n.value()))) fail("undeclared or malformed entity reference", n);
@@ -239,6 +252,12 @@ void checkAndIndex(DocHolder& holder) {
     entries.push_back({n.internal_object(), parent, position + 1, hash, static_cast<std::uint32_t>(type)});
 
     if (type == pugi::node_element) {
+      char* embedded = const_cast<char*>(n.value());
+      if (*embedded != '\0') {
+        if (!resolveReferences(embedded)) fail("undeclared or malformed entity reference", n);
+        entries.push_back({n.internal_object(), position, position + 2, 0, pugi::node_pcdata});
+        entries[position].end = position + 2;
+      }
       if (xml_node child = n.first_child()) {
         parent = position;
         n = child;
@@ -272,14 +291,29 @@ void checkAndIndex(DocHolder& holder) {
 
 }  // namespace
 
-DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
-  auto holder = std::make_unique<DocHolder>();
-  const pugi::xml_parse_result result =
-      holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8);
+namespace {
+
+void checkResult(const pugi::xml_parse_result& result) {
   if (!result)
     throw XmlParseError(std::string("malformed XML at byte ") + std::to_string(result.offset) + ": " +
                         result.description());
-  checkAndIndex(*holder);
+}
+
+}  // namespace
+
+DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
+  auto holder = std::make_unique<DocHolder>();
+  checkResult(holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8));
+  checkAndIndex(*holder, size);
+  return adoptParsed(std::move(holder));
+}
+
+DOM_Document parseXmlBuffer(std::string&& bytes) {
+  auto holder = std::make_unique<DocHolder>();
+  holder->source = std::move(bytes);  // moved first: the parse points into its final place
+  std::string& text = holder->source;
+  checkResult(holder->doc.load_buffer_inplace(&text[0], text.size(), kParseOptions, pugi::encoding_utf8));
+  checkAndIndex(*holder, text.size());
   return adoptParsed(std::move(holder));
 }
 

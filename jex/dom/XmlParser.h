@@ -42,6 +42,9 @@ struct NestingTooDeep : XmlParseError {
 // Parses size bytes of UTF-8 XML into a new document. Documents parsed on
 // different threads share nothing.
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size);
+// The same for a text the document takes over and is parsed in place (no
+// copy of it is made).
+DOM_Document parseXmlBuffer(std::string&& bytes);
 
 }  // namespace jex::detail
 

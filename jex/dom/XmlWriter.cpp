@@ -71,8 +71,12 @@ void write(XmlOutput& out, const xml_node& node, const DocHolder* doc) {
         appendEscaped<Form>(out, a.value());
         out += '"';
       }
-      if (xml_node c = node.first_child()) {
+      // A parsed element may hold its first text itself.
+      const char* embedded = node.value();
+      xml_node c = node.first_child();
+      if (c || *embedded != '\0') {
         out += '>';
+        appendEscaped<Form>(out, embedded);
         for (; c; c = c.next_sibling()) write<Form>(out, c, doc);
         out += "</";
         appendPlain<Form>(out, name);

@@ -196,6 +196,16 @@ std::size_t utf8ToLocalBounded(const char* s, std::size_t n, char* dst, std::siz
   std::size_t i = 0;
   std::size_t o = 0;
   while (i < n && o + 1 < size) {
+    // Runs of ASCII eight bytes at a time.
+    while (i + 8 <= n && o + 9 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, u + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      std::memcpy(dst + o, &word, 8);
+      i += 8;
+      o += 8;
+    }
+    if (i >= n || o + 1 >= size) break;
     if (u[i] < 0x80) {
       dst[o++] = static_cast<char>(u[i++]);
       continue;

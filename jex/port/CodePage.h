@@ -63,6 +63,27 @@ bool localEqualsUtf8(const char* local, std::size_t localBytes, const char* utf8
 // Appends the code point as UTF-8.
 void appendCodePointUtf8(std::string& out, char32_t c);
 
+// The local text of a UTF-8 value (null reads as empty): the value itself
+// when it is ASCII, otherwise its conversion.
+class LocalView {
+ public:
+  explicit LocalView(const char* utf8) : fText(utf8 ? utf8 : "") {
+    const char* p = fText;
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (*p != '\0') {
+      fConverted = utf8ToLocalText(fText, static_cast<std::size_t>(p - fText) + std::char_traits<char>::length(p));
+      fText = fConverted.c_str();
+    }
+  }
+  LocalView(const LocalView&) = delete;
+  LocalView& operator=(const LocalView&) = delete;
+  const char* c_str() const { return fText; }
+
+ private:
+  const char* fText;
+  std::string fConverted;
+};
+
 }  // namespace jex::detail
 
 #endif

@@ -113,7 +113,7 @@ const JexResult& Call::run() {
     const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
     fReplyBytes = fHttp->postUtf8(fRequest.utf8(), DOMString(urn.c_str()));
     fReplied = true;
-    decodeReplyBytes(*message, fReplyBytes.data(), fReplyBytes.size());
+    decodeReplyBytes(*message, std::move(fReplyBytes));
     if (message->bCheckFault()) {
       message.reset();
       return finish(JexResult::errUnknown);

@@ -63,6 +63,13 @@ void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n) {
   }
 }
 
+void decodeReplyBytes(SOAP_Message& message, std::string&& bytes) {
+  if (isWellFormedUtf8(bytes.data(), bytes.size()))
+    message.GetDOM_Document() = parseXmlBuffer(std::move(bytes));
+  else
+    message.GetDOM_Document() = parseXmlBuffer(sanitizedUtf8(bytes.data(), bytes.size()));
+}
+
 }  // namespace jex::detail
 
 DOM_Element SOAP_Message::GetElement(const char* name) {

@@ -18,6 +18,8 @@
 #ifndef JEX_SOAP_SOAP_MESSAGE_H
 #define JEX_SOAP_SOAP_MESSAGE_H
 
+#include <string>
+
 #include "jex/soap/Fault.h"
 #include "jex/value/JexResult.h"
 
@@ -57,6 +59,9 @@ namespace jex::detail {
 // the bytes are well-formed UTF-8 (they then parse to the same document) it
 // parses them as they are, without the two conversions of the whole text.
 void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n);
+// The same for reply bytes the message's document takes over (parsed in
+// place, without a copy).
+void decodeReplyBytes(SOAP_Message& message, std::string&& bytes);
 
 }  // namespace jex::detail
 

@@ -31,12 +31,6 @@ char* putPadded(char* out, long value, int width) {
   return out;
 }
 
-bool isIn(char c, const char* set) {
-  for (; *set != '\0'; ++set)
-    if (c == *set) return true;
-  return false;
-}
-
 }  // namespace
 
 namespace jex::detail {
@@ -150,20 +144,22 @@ JexString& JexDate::getDate() const {
 }
 
 bool JexDate::parse(const char* text, std::size_t n) {
-  static const char* const kDelimiters[9] = {"-", "-", " T", ":", ":", ".", "Z", ":", ":"};
+  // The delimiters that end each of the nine pieces (a blank or "T" ends the day).
+  static const char kDelimiters[9][2] = {{'-', '-'}, {'-', '-'}, {' ', 'T'}, {':', ':'}, {':', ':'},
+                                         {'.', '.'}, {'Z', 'Z'}, {':', ':'}, {':', ':'}};
   int* const fields[9] = {&fYear, &fMonth, &fDay, &fHour, &fMinute, &fSecond, &fMilliseconds, &fZoneHours,
                           &fZoneMinutes};
-  std::size_t pos = 0;
+  const char* p = text;
+  const char* const end = text + n;
   for (int i = 0; i < 9; ++i) {
-    while (pos < n && isIn(text[pos], kDelimiters[i])) ++pos;
-    if (pos >= n) return false;
-    const std::size_t start = pos;
-    while (pos < n && !isIn(text[pos], kDelimiters[i])) ++pos;
-    char piece[kTextBytes];
-    std::memcpy(piece, text + start, pos - start);
-    piece[pos - start] = '\0';
-    *fields[i] = parseInt(piece);
-    if (pos < n) ++pos;  // the delimiter that ended the piece
+    const char a = kDelimiters[i][0];
+    const char b = kDelimiters[i][1];
+    while (p < end && (*p == a || *p == b)) ++p;
+    if (p >= end) return false;
+    const char* start = p;
+    while (p < end && *p != a && *p != b) ++p;
+    *fields[i] = parseInt(start, p);
+    if (p < end) ++p;  // the delimiter that ended the piece
   }
   return true;
 }

@@ -27,19 +27,29 @@ std::string formatDouble(double value) {
 
 namespace {
 const char* skipBlanks(const char* p) {
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  // A printable ASCII character other than the blank is no space in any locale.
+  while (*p && !(static_cast<unsigned char>(*p) > 0x20 && static_cast<unsigned char>(*p) < 0x7F) &&
+         std::isspace(static_cast<unsigned char>(*p)))
+    ++p;
   return p;
 }
 }  // namespace
 
 int parseInt(const char* text) {
   if (text == nullptr) return 0;
-  const char* p = skipBlanks(text);
+  return parseInt(text, text + std::strlen(text));
+}
+
+int parseInt(const char* begin, const char* end) {
+  const char* p = begin;
+  while (p < end && !(static_cast<unsigned char>(*p) > 0x20 && static_cast<unsigned char>(*p) < 0x7F) &&
+         std::isspace(static_cast<unsigned char>(*p)))
+    ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   long long value = 0;
   constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-  for (; *p >= '0' && *p <= '9'; ++p) {
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
     value = value * 10 + (*p - '0');
     if (value > kLimit) value = kLimit;
   }
@@ -121,16 +131,10 @@ void appendValueElement(DOM_Element& parent, const char* name, const std::string
 // The text that holds the value of a scalar element: the first "iValue"
 // below it or else its first child, and of that node its first child when
 // it has one.
-std::string simpleValueText(const DOM_Element& element) {
+const char* simpleValueText(const DOM_Element& element) {
   DOM_Node node = firstElementNamed(element, "iValue");
   if (node.isNull()) node = element.getFirstChild();
-  const char* text = node.hasChildNodes() ? firstChildValue(node) : nodeValue(node);
-  return text ? utf8ToLocalText(text, std::strlen(text)) : std::string();
-}
-
-std::string firstChildText(const DOM_Element& element) {
-  const char* text = firstChildValue(element);
-  return text ? utf8ToLocalText(text, std::strlen(text)) : std::string();
+  return node.hasChildNodes() ? firstChildValue(node) : nodeValue(node);
 }
 
 }  // namespace
@@ -172,7 +176,7 @@ void JexBoolean::encode(DOM_Element& parent) {
 void JexBoolean::decode(DOM_Element element) {
   genericDecode("ns2:SimpleBoolean", element);
   if (!element.hasChildNodes()) return;
-  int n = parseInt(simpleValueText(element).c_str());
+  int n = parseInt(LocalView(simpleValueText(element)).c_str());
   if (n == 1)
     fValue = true;
   else if (n == 0)
@@ -216,7 +220,7 @@ void JexInteger::encode(DOM_Element& parent) {
 void JexInteger::decode(DOM_Element element) {
   genericDecode("ns2:SimpleInteger", element);
   if (!element.hasChildNodes()) return;
-  fValue = parseInt(simpleValueText(element).c_str());
+  fValue = parseInt(LocalView(simpleValueText(element)).c_str());
 }
 
 // ---- JexLong
@@ -246,7 +250,7 @@ void JexLong::encode(DOM_Element& parent) {
 }
 
 void JexLong::decode(DOM_Element element) {
-  if (element.hasChildNodes()) fValue = parseInt(firstChildText(element).c_str());
+  if (element.hasChildNodes()) fValue = parseInt(LocalView(firstChildValue(element)).c_str());
 }
 
 // ---- JexDouble
@@ -276,5 +280,5 @@ void JexDouble::encode(DOM_Element& parent) {
 }
 
 void JexDouble::decode(DOM_Element element) {
-  if (element.hasChildNodes()) fValue = parseDouble(firstChildText(element).c_str());
+  if (element.hasChildNodes()) fValue = parseDouble(LocalView(firstChildValue(element)).c_str());
 }
