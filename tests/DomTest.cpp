@@ -144,7 +144,9 @@ void expectSameTree(const DOM_Node& parsed, const DOM_Node& built, const std::ve
       const DOM_Element pf = pe.getFirstElementByTagName(name.c_str());
       const DOM_Element bf = be.getFirstElementByTagName(name.c_str());
       ASSERT_EQ(pf.isNull(), bf.isNull()) << name;
-      if (!pf.isNull()) EXPECT_EQ(written(pf), written(bf)) << name;
+      if (!pf.isNull()) {
+        EXPECT_EQ(written(pf), written(bf)) << name;
+      }
       EXPECT_EQ(pe.getElementsByTagName(name.c_str()).size(), be.getElementsByTagName(name.c_str()).size()) << name;
     }
   }

@@ -19,10 +19,12 @@ using pugi::xml_node;
 // so that an undeclared entity cannot pass as text. An element's first text,
 // when it comes before any child, is kept in the element itself (one node
 // less for every text member); the index shows it as the element's first
-// child.
+// child. Parsing as a fragment keeps what stands beside the document
+// element, so that text there is refused rather than dropped.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
                                    pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_doctype | pugi::parse_embed_pcdata;
+                                   pugi::parse_doctype | pugi::parse_embed_pcdata | pugi::parse_fragment |
+                                   pugi::parse_declaration;
 
 [[noreturn]] void fail(const char* what, const xml_node& at) {
   throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
@@ -199,7 +201,34 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
 
 // Walks the parsed tree once in document order: checks what pugixml lets
 // through, resolves references, and records the index.
+// What may stand beside the document element: blanks (dropped, as they
+// carry nothing), comments, processing instructions, and the XML
+// declaration at the very start.
+void checkTopLevel(DocHolder& holder) {
+  bool first = true;
+  for (xml_node n = holder.doc.first_child(); n;) {
+    const xml_node next = n.next_sibling();
+    switch (n.type()) {
+      case pugi::node_pcdata:
+        if (!isBlank(n.value())) fail("text outside the document element", n);
+        holder.doc.remove_child(n);
+        break;
+      case pugi::node_cdata:
+        fail("text outside the document element", n);
+      case pugi::node_declaration:
+        if (!first || n.offset_debug() > 3) fail("misplaced XML declaration", n);
+        holder.doc.remove_child(n);
+        break;
+      default:
+        break;
+    }
+    first = false;
+    n = next;
+  }
+}
+
 void checkAndIndex(DocHolder& holder, std::size_t textBytes) {
+  checkTopLevel(holder);
   auto index = std::make_unique<DocIndex>();
   std::vector<DocIndex::Entry>& entries = index->entries;
   // About one node for every 20 bytes of a list document: reserved so that
