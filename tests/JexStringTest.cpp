@@ -70,6 +70,34 @@ TEST(JexStringStorage, TagNamesAreCutToFit) {
   EXPECT_EQ(std::string(tag), std::string(99, 'n'));
 }
 
+// Names short enough to be kept in place and longer ones with a buffer of
+// their own read back the same, through copies and assignments, also when a
+// name is set from the object's own.
+TEST(JexStringStorage, TagNamesOfEveryLength) {
+  for (std::size_t n : {0, 1, 29, 30, 31, 32, 98, 99}) {
+    const std::string name(n, 'x');
+    JexString s;
+    s.setTagName(name.c_str());
+    BaseConstruct& base = s;
+    base.setTagName((name + "b").c_str());
+    JexString copy(s);
+    JexString assigned;
+    assigned.setTagName("old");
+    assigned = s;
+    char tag[100];
+    for (JexString* t : {&s, &copy, &assigned}) {
+      t->getTagName(tag);
+      EXPECT_EQ(std::string(tag), name) << n;
+    }
+    static_cast<BaseConstruct&>(copy).getTagName(tag);
+    EXPECT_EQ(std::string(tag), (name + "b").substr(0, 99)) << n;
+    s.getTagName(tag);
+    s.setTagName(tag);  // from a copy of its own
+    s.getTagName(tag);
+    EXPECT_EQ(std::string(tag), name) << n;
+  }
+}
+
 TEST(Base64, Table) {
   struct Case {
     const char* plain;

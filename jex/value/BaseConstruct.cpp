@@ -38,12 +38,39 @@ namespace {
 thread_local std::string tNameBuffer;
 }  // namespace
 
-BaseConstruct::BaseConstruct() : fNull(false) { fTagName[0] = '\0'; }
-
-
-BaseConstruct::BaseConstruct(const BaseConstruct& other) : fNull(other.fNull) {
-  std::memcpy(fTagName, other.fTagName, sizeof fTagName);
+void JexTagName::assign(const char* name) {
+  if (name == nullptr) name = "";
+  const std::size_t n = ::strnlen(name, 99);
+  if (n <= kInline - 1) {
+    // The name may be this one's own: move it before the buffer goes.
+    char copy[kInline];
+    std::memcpy(copy, name, n);
+    release();
+    std::memcpy(fInline, copy, n);
+    fInline[n] = '\0';
+    return;
+  }
+  char* own = new char[n + 1];
+  std::memcpy(own, name, n);
+  own[n] = '\0';
+  release();
+  std::memcpy(fInline, &own, sizeof own);
+  fInline[kInline] = 1;
 }
+
+void JexTagName::copyTo(char* buffer) const {
+  const char* name = c_str();
+  std::memcpy(buffer, name, std::strlen(name) + 1);
+}
+
+void JexTagName::release() noexcept {
+  if (isLong()) delete[] longName();
+  fInline[kInline] = 0;
+}
+
+BaseConstruct::BaseConstruct() : fNull(false) {}
+
+BaseConstruct::BaseConstruct(const BaseConstruct& other) : fTagName(other.fTagName), fNull(other.fNull) {}
 
 const BaseConstruct& BaseConstruct::operator=(const BaseConstruct& other) {
   fNull = other.fNull;
@@ -52,7 +79,7 @@ const BaseConstruct& BaseConstruct::operator=(const BaseConstruct& other) {
 
 void BaseConstruct::setTagName(const char* name) { jex::detail::copyTagName(fTagName, name); }
 
-void BaseConstruct::getTagName(char* buffer) const { std::memcpy(buffer, fTagName, std::strlen(fTagName) + 1); }
+void BaseConstruct::getTagName(char* buffer) const { fTagName.copyTo(buffer); }
 
 void BaseConstruct::incrementSID() { ++sReferenceCounter; }
 void BaseConstruct::resetSID() { sReferenceCounter = 0; }

@@ -20,10 +20,53 @@
 #define JEX_VALUE_BASECONSTRUCT_H
 
 #include <cstddef>
+#include <cstring>
 #include <exception>
 
 #include "jex/JexExport.h"
 #include "jex/dom/DOM.h"
+
+// The element name of a value: at most 99 characters (a longer one is cut).
+// Names of up to 30 characters, all that the records use, are held inside
+// the object; a longer one takes a buffer of its own.
+class JEX_API JexTagName {
+ public:
+  JexTagName() noexcept {
+    fInline[0] = '\0';
+    fInline[kInline] = 0;
+  }
+  JexTagName(const JexTagName& other) : JexTagName() { assign(other.c_str()); }
+  JexTagName& operator=(const JexTagName& other) {
+    if (this != &other) assign(other.c_str());
+    return *this;
+  }
+  ~JexTagName() { release(); }
+
+  // Stores name (a null name as the empty one), cut to 99 characters.
+  void assign(const char* name);
+  void clear() noexcept {
+    release();
+    fInline[0] = '\0';
+  }
+  const char* c_str() const noexcept { return isLong() ? longName() : fInline; }
+  operator const char*() const noexcept { return c_str(); }
+  // Copies the name and its terminator into a buffer of at least 100 bytes.
+  void copyTo(char* buffer) const;
+
+ private:
+  static constexpr std::size_t kInline = 31;
+  bool isLong() const noexcept { return fInline[kInline] != 0; }
+  char* longName() const noexcept {
+    char* p;
+    std::memcpy(&p, fInline, sizeof p);
+    return p;
+  }
+  void release() noexcept;
+
+  // Inline: the name and its terminator, the last byte 0. Long: a pointer to
+  // the name's own buffer at the start, the last byte 1.
+  char fInline[kInline + 1];
+};
 
 class JEX_API BaseConstruct {
  public:
@@ -59,7 +102,7 @@ class JEX_API BaseConstruct {
   virtual void decode(DOM_Element element) = 0;
 
  protected:
-  char fTagName[100];
+  JexTagName fTagName;
   bool fNull;
 
   static int sReferenceCounter;
@@ -71,8 +114,8 @@ namespace jex::detail {
 // Copies text into a buffer of size bytes, cut to size - 1 characters and
 // always terminated (a null text counts as empty).
 void copyCut(char* target, std::size_t size, const char* text);
-// Copies name into a 100-byte tag buffer, cut to 99 characters.
-inline void copyTagName(char* target, const char* name) { copyCut(target, 100, name); }
+// Stores name as a tag name, cut to 99 characters.
+inline void copyTagName(JexTagName& target, const char* name) { target.assign(name); }
 
 // Whether element carries the "xsi:null" mark (whose value "1" marks value
 // null): such an element holds nothing more to read.

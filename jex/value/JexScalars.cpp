@@ -142,22 +142,21 @@ const char* simpleValueText(const DOM_Element& element) {
 // ---- JexBoolean
 
 JexBoolean::JexBoolean() : JexBoolean(false) {}
-JexBoolean::JexBoolean(bool value) : fValue(value), fSimple(false) { fOwnTag[0] = '\0'; }
+JexBoolean::JexBoolean(bool value) : fValue(value), fSimple(false) {}
 JexBoolean::JexBoolean(const JexBoolean& other)
-    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple) {
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {
 }
 JexBoolean::~JexBoolean() = default;
 
 const JexBoolean& JexBoolean::operator=(const JexBoolean& other) {
   fValue = other.fValue;
   fNull = other.fNull;
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fOwnTag = other.fOwnTag;
   return *this;
 }
 
 void JexBoolean::setTagName(const char* name) { copyTagName(fOwnTag, name); }
-void JexBoolean::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+void JexBoolean::getTagName(char* buffer) const { fOwnTag.copyTo(buffer); }
 
 void JexBoolean::encode(DOM_Element& parent) {
   bool simple = fSimple;
@@ -186,22 +185,21 @@ void JexBoolean::decode(DOM_Element element) {
 // ---- JexInteger
 
 JexInteger::JexInteger() : JexInteger(0) {}
-JexInteger::JexInteger(int value) : fValue(value), fSimple(false) { fOwnTag[0] = '\0'; }
+JexInteger::JexInteger(int value) : fValue(value), fSimple(false) {}
 JexInteger::JexInteger(const JexInteger& other)
-    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple) {
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {
 }
 JexInteger::~JexInteger() = default;
 
 const JexInteger& JexInteger::operator=(const JexInteger& other) {
   fValue = other.fValue;
   fNull = other.fNull;
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fOwnTag = other.fOwnTag;
   return *this;
 }
 
 void JexInteger::setTagName(const char* name) { copyTagName(fOwnTag, name); }
-void JexInteger::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+void JexInteger::getTagName(char* buffer) const { fOwnTag.copyTo(buffer); }
 
 void JexInteger::encode(DOM_Element& parent) {
   bool simple = fSimple;
@@ -226,21 +224,20 @@ void JexInteger::decode(DOM_Element element) {
 // ---- JexLong
 
 JexLong::JexLong() : JexLong(0) {}
-JexLong::JexLong(long value) : fValue(value) { fOwnTag[0] = '\0'; }
-JexLong::JexLong(const JexLong& other) : BaseConstruct(other), fValue(other.fValue) {
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+JexLong::JexLong(long value) : fValue(value) {}
+JexLong::JexLong(const JexLong& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {
 }
 JexLong::~JexLong() = default;
 
 const JexLong& JexLong::operator=(const JexLong& other) {
   fValue = other.fValue;
   fNull = other.fNull;
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fOwnTag = other.fOwnTag;
   return *this;
 }
 
 void JexLong::setTagName(const char* name) { copyTagName(fOwnTag, name); }
-void JexLong::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+void JexLong::getTagName(char* buffer) const { fOwnTag.copyTo(buffer); }
 
 void JexLong::encode(DOM_Element& parent) {
   if (fNull)
@@ -256,21 +253,20 @@ void JexLong::decode(DOM_Element element) {
 // ---- JexDouble
 
 JexDouble::JexDouble() : JexDouble(0.0) {}
-JexDouble::JexDouble(double value) : fValue(value) { fOwnTag[0] = '\0'; }
-JexDouble::JexDouble(const JexDouble& other) : BaseConstruct(other), fValue(other.fValue) {
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+JexDouble::JexDouble(double value) : fValue(value) {}
+JexDouble::JexDouble(const JexDouble& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {
 }
 JexDouble::~JexDouble() = default;
 
 const JexDouble& JexDouble::operator=(const JexDouble& other) {
   fValue = other.fValue;
   fNull = other.fNull;
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fOwnTag = other.fOwnTag;
   return *this;
 }
 
 void JexDouble::setTagName(const char* name) { copyTagName(fOwnTag, name); }
-void JexDouble::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+void JexDouble::getTagName(char* buffer) const { fOwnTag.copyTo(buffer); }
 
 void JexDouble::encode(DOM_Element& parent) {
   if (fNull)

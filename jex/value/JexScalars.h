@@ -50,7 +50,7 @@ class JEX_API JexBoolean : public BaseConstruct {
  private:
   bool fValue;
   bool fSimple;
-  char fOwnTag[100];
+  JexTagName fOwnTag;
 };
 
 class JEX_API JexInteger : public BaseConstruct {
@@ -75,7 +75,7 @@ class JEX_API JexInteger : public BaseConstruct {
  private:
   int fValue;
   bool fSimple;
-  char fOwnTag[100];
+  JexTagName fOwnTag;
 };
 
 class JEX_API JexLong : public BaseConstruct {
@@ -97,7 +97,7 @@ class JEX_API JexLong : public BaseConstruct {
 
  private:
   long fValue;
-  char fOwnTag[100];
+  JexTagName fOwnTag;
 };
 
 class JEX_API JexDouble : public BaseConstruct {
@@ -119,7 +119,7 @@ class JEX_API JexDouble : public BaseConstruct {
 
  private:
   double fValue;
-  char fOwnTag[100];
+  JexTagName fOwnTag;
 };
 
 namespace jex::detail {

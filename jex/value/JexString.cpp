@@ -15,12 +15,12 @@ constexpr int kGrowth = 256;
 char kEmptyText[1] = {'\0'};  // never written: only owned buffers are
 }  // namespace
 
-JexString::JexString() : fText(kEmptyText), fCapacity(0) { fOwnTag[0] = '\0'; }
+JexString::JexString() : fText(kEmptyText), fCapacity(0) {}
 
 JexString::JexString(const char* text) : JexString() { setString(text); }
 
-JexString::JexString(const JexString& other) : BaseConstruct(other), fText(kEmptyText), fCapacity(0) {
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+JexString::JexString(const JexString& other)
+    : BaseConstruct(other), fText(kEmptyText), fCapacity(0), fOwnTag(other.fOwnTag) {
   setString(other.fText);
 }
 
@@ -69,7 +69,7 @@ void JexString::setString(const char* text) {
 
 const JexString& JexString::operator=(const char* text) {
   setString(text);
-  fOwnTag[0] = '\0';
+  fOwnTag.clear();
   fNull = false;
   return *this;
 }
@@ -77,7 +77,7 @@ const JexString& JexString::operator=(const char* text) {
 const JexString& JexString::operator=(const JexString& other) {
   if (this == &other) return *this;
   setString(other.fText);
-  std::memcpy(fOwnTag, other.fOwnTag, sizeof fOwnTag);
+  fOwnTag = other.fOwnTag;
   fNull = other.fNull;
   return *this;
 }
@@ -108,7 +108,7 @@ void JexString::disposeChars(char* chars) { delete[] chars; }
 
 void JexString::setTagName(const char* name) { jex::detail::copyTagName(fOwnTag, name); }
 
-void JexString::getTagName(char* buffer) const { std::memcpy(buffer, fOwnTag, std::strlen(fOwnTag) + 1); }
+void JexString::getTagName(char* buffer) const { fOwnTag.copyTo(buffer); }
 
 void JexString::encode(DOM_Element& parent) {
   if (fNull) {

@@ -64,7 +64,7 @@ class JEX_API JexString final : public BaseConstruct {
 
   char* fText;
   int fCapacity;
-  char fOwnTag[100];
+  JexTagName fOwnTag;
 };
 
 #endif
