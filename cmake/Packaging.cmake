@@ -45,6 +45,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# Files under /etc are conffiles (listed once cpack has staged the files).
+# A configuration file belongs under ${CMAKE_INSTALL_FULL_SYSCONFDIR}, which
+# is /etc for the /usr prefix of the packages.
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.19)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebConffiles.cmake)
+endif()
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${JEX_DEB_RUNTIME_NAME})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 version="$PROJECT_VERSION"
 major="${version%%.*}"
 arch="$(dpkg --print-architecture)"
-fail() { echo "debian packages: $*"; exit 1; }
+fail() { echo "debian packages: $*" >&2; exit 1; }
 
 if [ -z "${DEB_DIR:-}" ]; then
   "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 ||
@@ -32,7 +32,10 @@ runtime_name="libjexclient$major"
 names=("$runtime_name" libjexclient-dev)
 [ "${WITH_BROKER:-0}" = 1 ] && names+=(jexbroker)
 declare -A deb
-for n in "${names[@]}"; do deb[$n]="$(deb_of "$n")"; done
+for n in "${names[@]}"; do
+  deb[$n]="$(deb_of "$n")"
+  dpkg-deb -e "${deb[$n]}" "$work/control-$n"
+done
 
 field() { dpkg-deb -f "${deb[$1]}" "$2"; }
 # The paths a package holds, without the leading "." (links without their target).
@@ -61,9 +64,8 @@ if [ "${WITH_BROKER:-0}" = 1 ]; then
   grep -q 'libc6' <<<"$(field jexbroker Depends)" || fail "jexbroker has no library dependencies"
 fi
 # The library package tells dpkg-shlibdeps which package provides the SONAME.
-dpkg-deb -e "${deb[$runtime_name]}" "$work/control"
-grep -qx "libjexclient $major $runtime_name (>= $pkgversion)" "$work/control/shlibs" ||
-  fail "unexpected shlibs file: $(cat "$work/control/shlibs")"
+grep -qx "libjexclient $major $runtime_name (>= $pkgversion)" "$work/control-$runtime_name/shlibs" ||
+  fail "unexpected shlibs file: $(cat "$work/control-$runtime_name/shlibs")"
 
 # File lists.
 declare -A list
@@ -86,7 +88,11 @@ if [ "${WITH_BROKER:-0}" = 1 ]; then
 fi
 for n in "${names[@]}"; do
   has "$n" "^/usr/share/doc/$n/copyright\$"
-  lacks "$n" '^/usr/local/'
+  lacks "$n" '^/usr/local/|^/usr/etc/'
+  # Every file under /etc is a conffile, and nothing else is.
+  etc="$(grep -E '^/etc/.*[^/]$' <<<"${list[$n]}" | sort || true)"
+  conf="$(sort "$work/control-$n/conffiles" 2>/dev/null || true)"
+  [ "$etc" = "$conf" ] || fail "$n: conffiles ($conf) differ from its files under /etc ($etc)"
 done
 # No file in two packages (dpkg would refuse to install the second).
 shared="$(for n in "${names[@]}"; do grep -v '/$' <<<"${list[$n]}"; done | sort | uniq -d)"
