@@ -11,7 +11,7 @@
 # BENCH_REPETITIONS repetitions, default 5), so it holds on a noisy machine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$(cd "${1:-$ROOT/build-bench}" && pwd)"
+BUILD="$(cd "${1:-${BENCH_BUILD_DIR:-$ROOT/build-bench}}" && pwd)"
 BENCH="$BUILD/bench/jex_bench"
 OUT="$BUILD/bench-results"
 REPETITIONS="${BENCH_REPETITIONS:-5}"

@@ -2,6 +2,8 @@
 #ifndef JEX_JEXCLIENTLIB_H
 #define JEX_JEXCLIENTLIB_H
 
+#include "jex/Version.h"
+
 #include "jex/dom/DOM.h"
 
 #include "jex/value/BaseConstruct.h"

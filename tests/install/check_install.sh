@@ -2,6 +2,7 @@
 # Installs the built library into a temporary prefix and builds the consumer
 # program against it in both ways users do.
 set -euo pipefail
+. "$SOURCE_DIR/consumer/check_consumer.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -11,22 +12,10 @@ libdir="$(dirname "$(find "$prefix" -name 'libjexclient.so' | head -n1)")"
 [ -n "$libdir" ] || { echo "libjexclient.so not installed"; exit 1; }
 [ -f "$prefix/include/jex/JexClientLib.h" ] || { echo "umbrella header not installed"; exit 1; }
 
-# 1. CMake package.
-"$CMAKE" -S "$SOURCE_DIR/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_COMPILER="$CXX" >/dev/null
-"$CMAKE" --build "$work/cmake-build" >/dev/null
-# (Outputs are captured before grep -q reads them: with pipefail, a writer
-# cut off by grep's early exit would fail the pipeline.)
-out="$(LD_LIBRARY_PATH="$libdir" "$work/cmake-build/consumer")"
-grep -q '^consumer ok$' <<<"$out"
+# The consumer, through the CMake package and through pkg-config.
+check_consumer "$work" "$prefix" "$libdir" "$PROJECT_VERSION"
 
-# 2. pkg-config.
-PKG_CONFIG_PATH="$libdir/pkgconfig" "$CXX" -std=c++17 "$SOURCE_DIR/consumer/main.cpp" -o "$work/pc-consumer" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs jexclient)
-out="$(LD_LIBRARY_PATH="$libdir" "$work/pc-consumer")"
-grep -q '^consumer ok$' <<<"$out"
-
-# 3. The shared object exports its interface and nothing else.
+# The shared object exports its interface and nothing else.
 symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"
 grep -q 'BrokerProxy::Heartbeat' <<<"$symbols" || { echo "interface not exported"; exit 1; }
 # The guard that builds the parameter-type constants is the one internal
@@ -37,5 +26,5 @@ if [ -n "$internal" ]; then
   echo "internal symbols exported:"; echo "$internal" | head; exit 1
 fi
 soname="$(readelf -d "$libdir/libjexclient.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')"
-[ "$soname" = "libjexclient.so.1" ] || { echo "unexpected SONAME $soname"; exit 1; }
+[ "$soname" = "libjexclient.so.${PROJECT_VERSION%%.*}" ] || { echo "unexpected SONAME $soname"; exit 1; }
 echo "installed package ok"
