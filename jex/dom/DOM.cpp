@@ -18,6 +18,7 @@
 using jex::detail::DocHolder;
 using jex::detail::DocIndex;
 using jex::detail::kNoPosition;
+using jex::detail::StreamWriter;
 using pugi::xml_attribute;
 using pugi::xml_attribute_struct;
 using pugi::xml_node;
@@ -84,21 +85,29 @@ bool detached(DocHolder* doc, xml_node_struct* n) {
 
 void requireWritable(DocHolder* doc) {
   if (doc->index != nullptr) throw DOM_DOMException(DOM_DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  if (doc->stream != nullptr) throw DOM_DOMException(DOM_DOMException::NOT_SUPPORTED_ERR);
 }
 
 // Whether text is an XML name: a name-start character (letter, '_', ':' or
 // any non-ASCII character) followed by name characters (also digits, '.',
 // '-').
-bool isXmlName(const char* s) {
-  if (s == nullptr || *s == '\0') return false;
-  auto start = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-  };
-  if (!start(static_cast<unsigned char>(*s))) return false;
-  for (const char* p = s + 1; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+struct NameCharacters {
+  // 1: may start a name, 2: may stand in one.
+  unsigned char kind[256] = {};
+  NameCharacters() {
+    for (int c = 0; c < 256; ++c) {
+      const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+      const bool inner = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+      kind[c] = static_cast<unsigned char>((start ? 1 : 0) | (inner ? 2 : 0));
+    }
   }
+};
+const NameCharacters kNameCharacters;
+
+bool isXmlName(const char* s) {
+  if (s == nullptr || !(kNameCharacters.kind[static_cast<unsigned char>(*s)] & 1)) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + 1; *p != '\0'; ++p)
+    if (!(kNameCharacters.kind[*p] & 2)) return false;
   return true;
 }
 
@@ -144,6 +153,87 @@ const char* utf8Of(const char* local, std::string& buffer) { return jex::detail:
 
 thread_local std::string tNameBuffer;
 thread_local std::string tValueBuffer;
+
+// ---- Documents written as they are built
+
+StreamWriter* streamOf(const DOM_Node& n) {
+  DocHolder* doc = holderOf(n);
+  return doc == nullptr ? nullptr : doc->stream.get();
+}
+
+
+// Writes the attributes and the end of the start tag of the innermost open
+// element, which gets content now.
+void openContent(StreamWriter& s) {
+  StreamWriter::Open& top = s.open.back();
+  if (!top.startTagOpen) return;
+  for (const auto& a : top.attributes) {
+    s.out += ' ';
+    s.out += a.first;
+    s.out += "=\"";
+    s.out += a.second;
+    s.out += '"';
+  }
+  top.attributes.clear();
+  s.out += '>';
+  top.startTagOpen = false;
+}
+
+void closeTop(StreamWriter& s) {
+  StreamWriter::Open& top = s.open.back();
+  if (top.startTagOpen) {
+    for (const auto& a : top.attributes) {
+      s.out += ' ';
+      s.out += a.first;
+      s.out += "=\"";
+      s.out += a.second;
+      s.out += '"';
+    }
+    s.out += "/>";
+  } else {
+    s.out += "</";
+    s.out.append(s.names, top.nameAt, top.nameBytes);
+    s.out += '>';
+  }
+  s.names.resize(top.nameAt);
+  s.open.pop_back();
+}
+
+// Makes the element with the handle's number the innermost open one,
+// closing those opened inside it since; an element already closed cannot be
+// appended to.
+void reopen(StreamWriter& s, const DOM_Node& e) {
+  const std::uint32_t id = Access::position(e);
+  std::size_t k = s.open.size();
+  while (k > 0 && s.open[k - 1].id != id) --k;
+  if (k == 0) throw DOM_DOMException(DOM_DOMException::NOT_SUPPORTED_ERR);
+  while (s.open.size() > k) closeTop(s);
+}
+
+// Local text as it reads after a trip to UTF-8 and back through the writer:
+// escaped where the writer escapes.
+void appendEscapedLocal(std::string& out, const char* local) {
+  std::string utf8;
+  const char* text = jex::detail::asUtf8(local, utf8);
+  const char* run = text;
+  for (const char* p = text;; ++p) {
+    const char* esc;
+    switch (*p) {
+      case '"': esc = "&quot;"; break;
+      case '&': esc = "&amp;"; break;
+      case '<': esc = "&lt;"; break;
+      case '>': esc = "&gt;"; break;
+      case '\r': esc = "&#xD;"; break;
+      case '\0':
+        out.append(run, static_cast<std::size_t>(p - run));
+        return;
+      default: continue;
+    }
+    out.append(run, static_cast<std::size_t>(p - run));
+    out += esc;
+    run = p + 1;
+  }
+}
 
 // ---- Lookups by name
 
@@ -387,6 +477,17 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
   DocHolder* doc = holderOf(parent);
   xml_node_struct* p = Access::node(parent);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  if (StreamWriter* s = doc->stream.get()) {
+    const char* utf8 = utf8Of(name, tNameBuffer);
+    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+    reopen(*s, parent);
+    openContent(*s);
+    const std::size_t n = std::strlen(utf8);
+    s->out += '<';
+    s->out.append(utf8, n);
+    s->push(utf8, n);
+    return Access::make<DOM_Element>(doc, p, s->nextId);
+  }
   requireWritable(doc);
   const pugi::xml_node_type parentType = xml_node(p).type();
   if (parentType == pugi::node_document) {
@@ -417,6 +518,12 @@ void appendLocalText(const DOM_Element& element, const char* text) {
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  if (StreamWriter* s = doc->stream.get()) {
+    reopen(*s, element);
+    openContent(*s);
+    appendEscapedLocal(s->out, text);
+    return;
+  }
   requireWritable(doc);
   const char* utf8 = utf8Of(text, tValueBuffer);
   xml_node t = created(xml_node(p).append_child(pugi::node_pcdata));
@@ -427,6 +534,14 @@ void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  if (StreamWriter* s = doc->stream.get()) {
+    reopen(*s, element);
+    openContent(*s);
+    s->out += "<![CDATA[";
+    appendUtf8ThroughLocal(s->out, utf8.data(), utf8.size());
+    s->out += "]]>";
+    return;
+  }
   requireWritable(doc);
   xml_node t = created(xml_node(p).append_child(pugi::node_cdata));
   if (!t.set_value(utf8.data(), utf8.size())) throw std::bad_alloc();
@@ -436,9 +551,52 @@ void setLocalAttribute(const DOM_Element& element, const char* name, const char*
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
+  if (StreamWriter* s = doc->stream.get()) {
+    // Only the innermost open element, before its first child, takes one.
+    if (s->open.empty() || s->open.back().id != Access::position(element) || !s->open.back().startTagOpen)
+      throw DOM_DOMException(DOM_DOMException::NOT_SUPPORTED_ERR);
+    std::string escaped;
+    appendEscapedLocal(escaped, value);
+    auto& attributes = s->open.back().attributes;
+    auto it = attributes.begin();
+    while (it != attributes.end() && it->first < name) ++it;
+    if (it != attributes.end() && it->first == name)
+      it->second = std::move(escaped);
+    else
+      attributes.insert(it, {name, std::move(escaped)});
+    return;
+  }
   requireWritable(doc);
   const char* utf8 = utf8Of(value, tValueBuffer);
   setSortedAttribute(xml_node(p), name, utf8, std::strlen(utf8));
+}
+
+DOM_Element createStreamedElement(const char* name, const char* declaration) {
+  std::string buffer;
+  const char* utf8 = asUtf8(name, buffer);
+  if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  auto* doc = new DocHolder;
+  DOM_Document owner = Access::make<DOM_Document>(doc, doc->doc.internal_object());
+  // One placeholder element stands for every element of the document.
+  xml_node placeholder = created(doc->doc.append_child(pugi::node_element));
+  if (!placeholder.set_name(utf8)) throw std::bad_alloc();
+  StreamWriter& s = *(doc->stream = std::make_unique<StreamWriter>());
+  s.out.reserve(64 * 1024);
+  s.out += declaration;
+  s.out += '<';
+  s.out += utf8;
+  s.nextId = static_cast<std::uint32_t>(-1);
+  s.push(utf8, std::strlen(utf8));
+  return Access::make<DOM_Element>(doc, placeholder.internal_object(), 0);
+}
+
+bool isStreamed(const DOM_Node& node) { return streamOf(node) != nullptr; }
+
+std::string finishStream(const DOM_Node& anyNode) {
+  StreamWriter* s = streamOf(anyNode);
+  if (s == nullptr) return std::string();
+  while (!s->open.empty()) closeTop(*s);
+  return std::move(s->out);
 }
 
 void dropDetached(const DOM_Node& node) {

@@ -90,6 +90,31 @@ struct DocIndex {
   std::uint32_t uses = 0;
 };
 
+// A document written out as it is built, for the list documents that travel
+// as CDATA text: the encoders append to the element last opened or to one
+// of its ancestors, so each element is written as soon as it is made and no
+// tree is kept. Its elements' handles carry their number in fPosition and
+// share one placeholder node; nothing but the building helpers works on
+// them.
+struct StreamWriter {
+  struct Open {
+    std::uint32_t id;
+    std::size_t nameAt;      // the name's place in names
+    std::size_t nameBytes;
+    bool startTagOpen;       // no child written yet: attributes may still come
+    std::vector<std::pair<std::string, std::string>> attributes;  // sorted by name
+  };
+  std::string out;
+  std::vector<Open> open;
+  std::string names;  // the open elements' names (UTF-8), innermost last
+  std::uint32_t nextId = 0;
+
+  void push(const char* utf8, std::size_t n) {
+    open.push_back({++nextId, names.size(), n, true, {}});
+    names.append(utf8, n);
+  }
+};
+
 struct DocHolder : JexDocumentHandles {
   pugi::xml_document doc;
   // The parent of the nodes created but not yet appended (built documents);
@@ -100,6 +125,8 @@ struct DocHolder : JexDocumentHandles {
   // The text a document was parsed from in place (its names and values
   // point into it).
   std::string source;
+  // Set for a document written as it is built.
+  std::unique_ptr<StreamWriter> stream;
 };
 
 }  // namespace jex::detail
@@ -194,6 +221,19 @@ void setLocalAttribute(const DOM_Element& element, const char* name, const char*
 // Local text as UTF-8: the text itself when it is ASCII, otherwise its
 // conversion in buffer.
 const char* asUtf8(const char* local, std::string& buffer);
+
+// A new element named name (local text) heading a document of its own that
+// is written as it is built (see StreamWriter): appendNewElement,
+// appendLocalText, appendCdataUtf8 and setLocalAttribute work on it and its
+// descendants in document order (a node may be appended to the element last
+// opened or to one of its ancestors, an attribute only before the element's
+// first child); anything else raises NOT_SUPPORTED_ERR.
+DOM_Element createStreamedElement(const char* name, const char* declaration);
+bool isStreamed(const DOM_Node& node);
+// Closes every element of a streamed document and hands over its text
+// (UTF-8, as it reads after a trip through local text), which begins with
+// the declaration given when the document was made.
+std::string finishStream(const DOM_Node& anyNode);
 
 // Removes a node created outside the tree (and its subtree); handles on it
 // must not be used afterwards.

@@ -150,6 +150,18 @@ void appendEightBitAsUtf8(std::string& out, const char* s, std::size_t n, const 
   }
 }
 
+// The end of the run of ASCII bytes that starts at i (eight at a time).
+std::size_t asciiRunEnd(const unsigned char* u, std::size_t i, std::size_t n) {
+  while (i + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, u + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    i += 8;
+  }
+  while (i < n && u[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 void appendCodePointUtf8(std::string& out, char32_t c) { appendCodePointUtf8Impl(out, c); }
@@ -174,8 +186,7 @@ void appendUtf8AsLocal(std::string& out, const char* s, std::size_t n) {
   out.reserve(out.size() + n);
   std::size_t i = 0;
   while (i < n) {
-    std::size_t run = i;
-    while (run < n && u[run] < 0x80) ++run;
+    const std::size_t run = asciiRunEnd(u, i, n);
     out.append(s + i, run - i);
     i = run;
     if (i >= n) break;
@@ -222,8 +233,7 @@ void appendUtf8ThroughLocal(std::string& out, const char* s, std::size_t n) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   std::size_t i = 0;
   while (i < n) {
-    std::size_t run = i;
-    while (run < n && u[run] < 0x80) ++run;
+    const std::size_t run = asciiRunEnd(u, i, n);
     out.append(s + i, run - i);
     i = run;
     if (i >= n) break;

@@ -76,14 +76,20 @@ void JexList::incrementRecurCount() { ++sRecurCount; }
 void JexList::decrementRecurCount() { --sRecurCount; }
 int JexList::getRecurCount() { return sRecurCount; }
 
+// The class element of the outermost list heads a document of its own that
+// is written as its entries encode themselves into it (no tree is built),
+// straight into the CDATA text as UTF-8.
 DOM_Element JexList::handleRecursion(DOM_Element element, const char* name) {
-  if (sRecurCount <= 0) return createDetachedElement(element, name);
+  if (sRecurCount <= 0) return createStreamedElement(name, "<?xml version='1.0' encoding='UTF-8'?>");
   return element;
 }
 
-// The list document is written straight into the CDATA text as UTF-8, once.
 void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) {
   if (sRecurCount != 0) return;
+  if (isStreamed(classElement)) {
+    appendCdataUtf8(target, finishStream(classElement));
+    return;
+  }
   std::string text = "<?xml version='1.0' encoding='UTF-8'?>";
   writeNodeUtf8(text, classElement);
   appendCdataUtf8(target, text);
