@@ -49,6 +49,20 @@ TEST(JexStringStorage, AssignmentRules) {
   EXPECT_EQ(std::string(static_cast<const char*>(c)), big);
 }
 
+// A text set from a pointer into its own characters (a suffix of itself)
+// keeps exactly that suffix, short or long.
+TEST(JexStringStorage, SetStringFromItsOwnCharacters) {
+  JexString s("prefix:value");
+  s.setString(static_cast<const char*>(s) + 7);
+  EXPECT_STREQ(s, "value");
+  std::string big = std::string(3000, 'a') + std::string(3000, 'b');
+  JexString t(big.c_str());
+  t.setString(static_cast<const char*>(t) + 1500);
+  EXPECT_EQ(std::string(static_cast<const char*>(t)), big.substr(1500));
+  t.setString(static_cast<const char*>(t));
+  EXPECT_EQ(t.length(), 4500);
+}
+
 TEST(JexStringStorage, GetCharsLimits) {
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);

@@ -2,9 +2,13 @@
 // lookup, result codes, and the hardened parsing of replies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "jex/JexClientLib.h"
 #include "jex/soap/SOAP_Message.h"
@@ -57,6 +61,53 @@ TEST_F(SoapMessage, EncodeHeartbeat) {
   SOAP_Message none;
   EXPECT_EQ(none.Encode("ListThings", 0).transcode(),
             std::string(kEnvelopeStart) + "<ns2:ListThingsRequest/></s:Body></s:Envelope>\n");
+}
+
+// Every argument is written, however many there are, in order.
+TEST_F(SoapMessage, EncodeTakesAnyNumberOfArguments) {
+  std::vector<std::unique_ptr<JexString>> texts;
+  std::vector<BaseConstruct*> args;
+  for (int i = 0; i < 12; ++i) {
+    texts.push_back(std::make_unique<JexString>(std::to_string(i).c_str()));
+    texts.back()->setTagName(("a" + std::to_string(i)).c_str());
+    args.push_back(texts.back().get());
+  }
+  SOAP_Message m;
+  const std::string text = m.Encode("Many", args).transcode();
+  std::string expected;
+  for (int i = 0; i < 12; ++i) expected += "<a" + std::to_string(i) + ">" + std::to_string(i) + "</a" + std::to_string(i) + ">";
+  EXPECT_NE(text.find("<ns2:ManyRequest>" + expected + "</ns2:ManyRequest>"), std::string::npos) << text;
+}
+
+// Envelopes written on several threads at once each number their own
+// multi-reference elements from sid1, exactly as one thread alone does.
+TEST_F(SoapMessage, ThreadsNumberTheirOwnReferences) {
+  SOAP_Message one;
+  UserInfo info;
+  info.setTagName("info");
+  info.setUserName(JexString("u"));
+  ConnectionID id(JexString("c"));
+  id.setTagName("connectionID");
+  const std::string expected =
+      one.Encode("SetUserInfo", 2, static_cast<BaseConstruct*>(&id), static_cast<BaseConstruct*>(&info)).transcode();
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      UserInfo myInfo(info);
+      myInfo.setTagName("info");
+      ConnectionID myId(JexString("c"));
+      myId.setTagName("connectionID");
+      for (int i = 0; i < 300; ++i) {
+        SOAP_Message m;
+        if (m.Encode("SetUserInfo", 2, static_cast<BaseConstruct*>(&myId), static_cast<BaseConstruct*>(&myInfo))
+                .transcode() != expected)
+          ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(SoapMessage, EncodeFailureResetsTheCounter) {

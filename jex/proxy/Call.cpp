@@ -101,11 +101,7 @@ const JexResult& Call::run() {
       sent.push_back(a.copy ? a.copy.get() : a.value);
     }
 
-    // Encode takes its arguments as a variable list; at most eight are used.
-    BaseConstruct* p[8] = {};
-    for (std::size_t i = 0; i < sent.size() && i < 8; ++i) p[i] = sent[i];
-    fRequest = message->Encode(fMethod.c_str(), static_cast<int>(sent.size() < 8 ? sent.size() : 8), p[0], p[1],
-                               p[2], p[3], p[4], p[5], p[6], p[7]);
+    fRequest = message->Encode(fMethod.c_str(), sent);
     for (Arg& a : fArgs)
       if (a.kind == Kind::Base64Copy) a.copy.reset();
     if (fRewrite != nullptr) fRequest = fRewrite(fRequest);

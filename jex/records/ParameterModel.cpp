@@ -112,11 +112,13 @@ void Parameter::decode(DOM_Element element) {
 Parameter* ParameterList::sNullParameter = nullptr;
 
 const Parameter& ParameterList::initNullParameter() {
-  if (sNullParameter == nullptr) {
+  // Made exactly once, whichever thread looks first.
+  static Parameter* const shared = [] {
     sNullParameter = new Parameter();
     sNullParameter->setNull(true);
-  }
-  return *sNullParameter;
+    return sNullParameter;
+  }();
+  return *shared;
 }
 
 namespace {

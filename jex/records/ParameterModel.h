@@ -33,8 +33,9 @@
 //   the directions and service names.
 // - getParameter(name) answers the last parameter with the name,
 //   getParameter(name, n) the n-th from the start (n from 1); every failed
-//   lookup answers the one shared null parameter (isNull() true), created on
-//   first use and kept for the whole process. Lookups run on one thread.
+//   lookup answers the one shared null parameter (isNull() true), created
+//   once on first use (also when first lookups run on several threads at
+//   once) and kept for the whole process; it is never changed.
 // - Wire form: the CDATA list form with the class element
 //   "com.zarq.jex.utils.{List class}", entries "com.zarq.jex.utils.Parameter"
 //   in "iList", then the list's own members written in place:

@@ -22,7 +22,10 @@ DOMString SOAP_Message::Encode(const char* methodName, int count, ...) {
   va_start(ap, count);
   for (int i = 0; i < count; ++i) args.push_back(va_arg(ap, BaseConstruct*));
   va_end(ap);
+  return Encode(methodName, args);
+}
 
+DOMString SOAP_Message::Encode(const char* methodName, const std::vector<BaseConstruct*>& args) {
   const std::string method = methodName ? methodName : "";
   fRequestName = DOMString(("ns2:" + method + "Request").c_str());
   fResponseName = DOMString(("ns2:" + method + "Response").c_str());

@@ -12,13 +12,15 @@
 // the constants of JexResult. genericDecode also serves as a plain
 // text-to-document parser (then GetDOM_Document).
 //
-// The process-wide reference counter is reset after every Encode, also when
-// it fails, so every request numbers its multi-reference ids from "sid1".
-// Envelopes must not be built or read on two threads at once.
+// The reference counter (one per thread) is reset after every Encode, also
+// when it fails, so every request numbers its multi-reference ids from
+// "sid1". Messages on different threads share nothing; one message is used
+// by one thread at a time.
 #ifndef JEX_SOAP_SOAP_MESSAGE_H
 #define JEX_SOAP_SOAP_MESSAGE_H
 
 #include <string>
+#include <vector>
 
 #include "jex/soap/Fault.h"
 #include "jex/value/JexResult.h"
@@ -33,6 +35,8 @@ class JEX_API SOAP_Message {
   // Builds the request for method (at most 87 characters) from count
   // arguments, each a BaseConstruct* already given its element name.
   DOMString Encode(const char* methodName, int count, ...);
+  // The same for any number of arguments, in the vector's order.
+  DOMString Encode(const char* methodName, const std::vector<BaseConstruct*>& arguments);
   DOM_Element& GetRequestElement() { return fRequestElement; }
   DOM_Document& GetDOM_Document() { return fDocument; }
 

@@ -6,8 +6,8 @@
 
 #include "jex/dom/DomInternal.h"
 
-int BaseConstruct::sReferenceCounter = 0;
-bool BaseConstruct::sInVector = false;
+thread_local int BaseConstruct::sReferenceCounter = 0;
+thread_local bool BaseConstruct::sInVector = false;
 
 namespace jex::detail {
 

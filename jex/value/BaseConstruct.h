@@ -12,10 +12,12 @@
 // - A null element handle given to decode (a member missing from a reply)
 //   is never read from: every class of the library leaves its value unchanged
 //   then (decodeMember is what marks a missing member null).
-// - Two process-wide, unlocked statics are shared by all values: the
-//   reference counter numbering the multi-reference elements of the envelope
-//   being written, and the in-vector flag raised while list entries are
-//   written (values then write their members in place).
+// - Two statics, one of each per thread, are shared by all values written
+//   on that thread: the reference counter numbering the multi-reference
+//   elements of the envelope being written, and the in-vector flag raised
+//   while list entries are written (values then write their members in
+//   place). Envelopes written on different threads therefore never share a
+//   number or a flag; a value itself is used by one thread at a time.
 #ifndef JEX_VALUE_BASECONSTRUCT_H
 #define JEX_VALUE_BASECONSTRUCT_H
 
@@ -105,8 +107,8 @@ class JEX_API BaseConstruct {
   JexTagName fTagName;
   bool fNull;
 
-  static int sReferenceCounter;
-  static bool sInVector;
+  static thread_local int sReferenceCounter;
+  static thread_local bool sInVector;
 };
 
 namespace jex::detail {

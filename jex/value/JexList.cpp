@@ -9,7 +9,7 @@
 
 using namespace jex::detail;
 
-int JexList::sRecurCount = 0;
+thread_local int JexList::sRecurCount = 0;
 
 namespace {
 

@@ -13,8 +13,8 @@
 //   library does not know appends nothing.
 // - The outermost list of a message travels as a small XML document of its
 //   own, put in its element as one CDATA section; lists inside it are
-//   written and read in place. The process-wide recursion count (0 between
-//   calls, unlocked) tells the two apart.
+//   written and read in place. The recursion count (one per thread, 0
+//   between calls) tells the two apart.
 // - Entries of an OUT vector belong to the caller, who frees them with
 //   deleteOUTVector(vector, className); "JexString" frees text entries,
 //   while "string" frees only the vector.
@@ -74,7 +74,8 @@ class JEX_API JexList : public BaseConstruct {
   std::vector<BaseConstruct*>* fElements;
   mutable JexString fElementClassName;
 
-  static int sRecurCount;
+  // One per thread, like the reference counter and the in-vector flag.
+  static thread_local int sRecurCount;
 };
 
 class JEX_API JexVector : public JexList {
