@@ -14,6 +14,7 @@
 #include "jex/value/JexResult.h"
 
 #include "jex/soap/Fault.h"
+#include "jex/soap/JexCallTypes.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"

@@ -9,6 +9,7 @@
 #include "jex/soap/HttpReply.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/Transport.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 
@@ -83,6 +84,9 @@ TEST_F(Http, UrlForms) {
       {"http://[::ffff:192.0.2.1]:1/", 1, "POST / HTTP/1.1\r\nHost: [::ffff:192.0.2.1]:1\r\n"},
       {"HTTP://Host:0/x", 0, "POST /x HTTP/1.1\r\nHost: Host:0\r\n"},
       {"http://host:65535/x", 65535, "POST /x HTTP/1.1\r\nHost: host:65535\r\n"},
+      {"https://host/x", 443, "POST /x HTTP/1.1\r\nHost: host\r\n"},
+      {"https://host:8443/x", 8443, "POST /x HTTP/1.1\r\nHost: host:8443\r\n"},
+      {"https://host:80/x", 80, "POST /x HTTP/1.1\r\nHost: host:80\r\n"},
   };
   for (const Accepted& c : accepted) {
     HttpClient client{DOMString(c.url)};
@@ -97,7 +101,7 @@ TEST_F(Http, UrlForms) {
   };
   const Refused refused[] = {
       {"ftp://host/x", MalformedURLException::UNSUPPORTED_PROTOCOL},
-      {"https://host/x", MalformedURLException::UNSUPPORTED_PROTOCOL},
+      {"httpx://host/x", MalformedURLException::UNSUPPORTED_PROTOCOL},
       {"not a url at all", MalformedURLException::MALFORMED_URL},
       {"http:host/x", MalformedURLException::MALFORMED_URL},
       {"http:///x", MalformedURLException::EMPTY_HOST},
@@ -165,7 +169,6 @@ TEST_F(Http, Framing) {
        "5\nhello\n0\n\n"},
       {"close delimited", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end", "until the end"},
       {"100 continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", "abc"},
-      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc", "abc"},
       {"NUL cuts a piece", std::string("HTTP/1.1 200 OK\r\n\r\nab\0cd", 23), "ab"},
       {"CR dropped in lines", "HTTP/1.1 200 OK\r\r\nContent-Length: 1\r\n\r\nz", "z"},
   };
@@ -200,10 +203,77 @@ TEST_F(Http, Failures) {
             "Malformed header line");
   EXPECT_EQ(parsingError("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n"),
             "Malformed header line");
-  // A huge announced size that fits 64 bits allocates nothing up front.
-  EXPECT_EQ(bodyOf("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\nabc"), "abc");
   // A status text that is all garbage neither overflows nor succeeds.
   EXPECT_GT(statusError("HTTP/1.1 " + std::string(1000, '9') + "\r\n\r\n"), 299);
+}
+
+namespace {
+
+// The note of the failure that reading reply gives (phase None when it
+// reads without one).
+jex::detail::FailureNote noteOf(const std::string& reply, jex::detail::ReplyLimits limits = {}) {
+  MemorySource source(reply.data(), reply.size());
+  try {
+    readReplyBody(source, limits);
+  } catch (const jex::detail::NotedFailure& e) {
+    return e.note();
+  }
+  return {};
+}
+
+}  // namespace
+
+// A reply that ends before its length or its last chunk is a failure, never
+// a shorter body; so is a body beyond the size limit, which fails as soon as
+// a length announces it. Error replies keep their body for the note.
+TEST_F(Http, FramingFailuresAreNamed) {
+  using P = JexCallFailure;
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::uint64_t maxBytes;
+    JexCallFailure::Phase phase;
+    const char* detail;  // a part of the detail
+  };
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const Case cases[] = {
+      {"cut Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc", 0, P::Framing,
+       "3 of 50 bytes (Content-Length)"},
+      {"cut chunk", chunked + "A\r\nabc", 0, P::Framing, "a chunk of 10 bytes ended after 3"},
+      {"no last chunk", chunked + "3\r\nabc\r\n", 0, P::Framing, "without its last chunk"},
+      {"no last chunk, no CR LF", chunked + "3\r\nabc", 0, P::Framing, "without its last chunk"},
+      {"length past the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 999, P::Limit,
+       "of 1000 bytes (Content-Length) exceeds maxReplyBytes 999"},
+      {"huge chunk", chunked + "7FFFFFFFFFFFFFFF\r\nabc", 0, P::Limit, "exceeds maxReplyBytes 1073741824"},
+      {"chunks past the limit", chunked + "4\r\nabcd\r\n4\r\nefgh\r\n0\r\n\r\n", 6, P::Limit, "chunk of 4 bytes after 4"},
+      {"close-delimited past the limit", "HTTP/1.1 200 OK\r\n\r\n" + std::string(3000, 'x'), 2500, P::Limit,
+       "beyond maxReplyBytes 2500"},
+      {"empty reply", "", 0, P::Receive, "closed before the reply's status line"},
+      {"status line", "HTTP/2 200\r\n\r\n", 0, P::Framing, "malformed status line \"HTTP/2 200\""},
+      {"header", "HTTP/1.1 200 OK\r\nBad header\r\n\r\n", 0, P::Framing, "malformed header line \"Bad header\""},
+      {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", 0, P::HttpStatus, "HTTP status 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    jex::detail::ReplyLimits limits;
+    if (c.maxBytes > 0) limits.maxBodyBytes = c.maxBytes;
+    const jex::detail::FailureNote note = noteOf(c.reply, limits);
+    EXPECT_EQ(note.phase, c.phase) << c.what << ": " << note.detail;
+    EXPECT_NE(note.detail.find(c.detail), std::string::npos) << c.what << ": " << note.detail;
+  }
+  // Close-delimited bodies end with the connection, as before.
+  EXPECT_EQ(noteOf("HTTP/1.1 200 OK\r\n\r\nuntil the end").phase, P::None);
+
+  // An error reply's body is kept (within its own bound) and its status read.
+  const jex::detail::FailureNote error = noteOf("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+                                                "Transfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n0\r\n\r\n");
+  EXPECT_EQ(error.phase, P::HttpStatus);
+  EXPECT_EQ(error.httpStatus, 500);
+  EXPECT_EQ(error.body, "<html>");
+  jex::detail::ReplyLimits small;
+  small.errorBodyBytes = 10;
+  EXPECT_EQ(noteOf("HTTP/1.1 500 Oops\r\n\r\n" + std::string(100, 'y'), small).body, std::string(10, 'y'));
+  // Even an error reply whose headers are broken is named by its status.
+  EXPECT_EQ(statusError("HTTP/1.1 503 Busy\r\nno colon\r\n\r\n"), 503);
 }
 
 TEST_F(Http, UnreachableBroker) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,19 +12,55 @@
 
 namespace jex::detail::net {
 
-bool resolveIPv4(const char* host, in_addr* address) {
+int resolve(const char* host, int port, std::vector<Address>* addresses, int* sysError) {
+  addresses->clear();
+  *sysError = 0;
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
   addrinfo* result = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &result) != 0 || result == nullptr) return false;
-  *address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
+  const std::string service = std::to_string(port);
+  const int code = getaddrinfo(host, service.c_str(), &hints, &result);
+  if (code != 0) {
+    if (code == EAI_SYSTEM) *sysError = errno;
+    return code;
+  }
+  for (int family : {AF_INET, AF_INET6}) {
+    for (addrinfo* a = result; a != nullptr; a = a->ai_next) {
+      if (a->ai_family != family || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+      Address address;
+      std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+      address.length = static_cast<socklen_t>(a->ai_addrlen);
+      bool seen = false;
+      for (const Address& other : *addresses)
+        seen = seen || (other.length == address.length && std::memcmp(&other.storage, &address.storage, address.length) == 0);
+      if (!seen) addresses->push_back(address);
+    }
+  }
   freeaddrinfo(result);
-  return true;
+  return addresses->empty() ? EAI_NONAME : 0;
 }
 
-int openStreamSocket() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+std::string resolveErrorText(int code) { return gai_strerror(code); }
+
+std::string addressText(const Address& address) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  int port = 0;
+  if (address.family() == AF_INET) {
+    const auto* a = reinterpret_cast<const sockaddr_in*>(&address.storage);
+    inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
+    port = ntohs(a->sin_port);
+    return std::string(host) + ":" + std::to_string(port);
+  }
+  const auto* a = reinterpret_cast<const sockaddr_in6*>(&address.storage);
+  inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
+  port = ntohs(a->sin6_port);
+  return "[" + std::string(host) + "]:" + std::to_string(port);
+}
+
+int openStreamSocket(int family) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   return fd < 0 ? kInvalidSocket : fd;
 }
 
@@ -34,11 +71,12 @@ bool setNonBlocking(int fd, bool nonBlocking) {
   return ioctl(fd, FIONBIO, &on) == 0;
 }
 
-int connectTo(int fd, const sockaddr_in& address) {
-  for (;;) {
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+int connectTo(int fd, const Address& address) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) return 0;
+  // An interrupted connect goes on in the background, like a non-blocking
+  // one: its end is waited for, not started again.
+  if (errno == EINTR) return EINPROGRESS;
+  return errno;
 }
 
 namespace {

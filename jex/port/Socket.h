@@ -1,26 +1,44 @@
-// Socket services over POSIX: IPv4 name resolution, TCP stream sockets,
-// blocking and non-blocking connect, readiness waits, send, receive, close,
-// and the last error code with its text. Sending never raises SIGPIPE.
+// Socket services over POSIX: name resolution (IPv4 and IPv6), TCP stream
+// sockets, blocking and non-blocking connect, readiness waits, send,
+// receive, close, and the last error code with its text. Sending never
+// raises SIGPIPE.
 #ifndef JEX_PORT_SOCKET_H
 #define JEX_PORT_SOCKET_H
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace jex::detail::net {
 
 constexpr int kInvalidSocket = -1;
 
-// Resolves host to its first IPv4 address; false when it does not resolve.
-bool resolveIPv4(const char* host, in_addr* address);
-// A new TCP stream socket, or kInvalidSocket.
-int openStreamSocket();
+// One address of a host, with the port.
+struct Address {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  int family() const { return storage.ss_family; }
+};
+
+// Resolves host (a name or an address literal) for TCP on port: its IPv4
+// addresses first, then its IPv6 ones, each in the resolver's order,
+// duplicates dropped. Returns 0, or the resolver's error code (EAI_*); for
+// EAI_SYSTEM *sysError gets errno.
+int resolve(const char* host, int port, std::vector<Address>* addresses, int* sysError);
+// The resolver's text for one of its error codes.
+std::string resolveErrorText(int code);
+// "127.0.0.1:8080" or "[::1]:8080".
+std::string addressText(const Address& address);
+
+// A new TCP stream socket of the family (close-on-exec), or kInvalidSocket.
+int openStreamSocket(int family);
 bool setNonBlocking(int fd, bool nonBlocking);
 // Starts or makes a connection: 0 when connected, EINPROGRESS when a
 // non-blocking connect is under way, another errno value on failure.
-int connectTo(int fd, const sockaddr_in& address);
+int connectTo(int fd, const Address& address);
 // Waits for readiness: 1 ready, 0 expired, -1 the wait failed. A negative
 // time waits without limit.
 int waitWritable(int fd, int milliseconds);

@@ -24,19 +24,23 @@ void startXmlPlatform() {
 
 }  // namespace
 
-BrokerProxy::BrokerProxy() {
+BrokerProxy::BrokerProxy() : fState(std::make_unique<jex::detail::ProxyState>()) {
   startXmlPlatform();
   jex::detail::copyCut(fURL, sizeof fURL, kDefaultUrl);
 }
 
-BrokerProxy::BrokerProxy(const char* url) {
+BrokerProxy::BrokerProxy(const char* url) : fState(std::make_unique<jex::detail::ProxyState>()) {
   startXmlPlatform();
   utf8ToLocal(url ? url : "", fURL, sizeof fURL, 0);
 }
 
-BrokerProxy::BrokerProxy(const BrokerProxy& other) {
+BrokerProxy::BrokerProxy(const BrokerProxy& other) : fState(std::make_unique<jex::detail::ProxyState>()) {
   startXmlPlatform();
   std::memcpy(fURL, other.fURL, sizeof fURL);
+  fState->traceHook = other.fState->traceHook;
+  fState->limits = other.fState->limits;
+  fState->tlsOptions = other.fState->tlsOptions;
+  fState->tlsContext = other.fState->tlsContext;
 }
 
 BrokerProxy::~BrokerProxy() noexcept(false) {
@@ -48,11 +52,34 @@ BrokerProxy::~BrokerProxy() noexcept(false) {
 }
 
 BrokerProxy& BrokerProxy::operator=(const BrokerProxy& other) {
-  if (this != &other) std::memcpy(fURL, other.fURL, sizeof fURL);
+  if (this != &other) {
+    std::memcpy(fURL, other.fURL, sizeof fURL);
+    fState->traceHook = other.fState->traceHook;
+    fState->limits = other.fState->limits;
+    fState->tlsOptions = other.fState->tlsOptions;
+    fState->tlsContext = other.fState->tlsContext;
+  }
   return *this;
 }
 
 void BrokerProxy::vGetUrl(char* buffer) const { std::memcpy(buffer, fURL, std::strlen(fURL) + 1); }
+
+const JexCallFailure& BrokerProxy::lastFailure() const { return fState->failure; }
+
+void BrokerProxy::setTraceHook(std::function<void(const JexTraceEvent&)> hook) { fState->traceHook = std::move(hook); }
+
+void BrokerProxy::setCallLimits(const JexCallLimits& limits) { fState->limits = limits; }
+
+const JexCallLimits& BrokerProxy::callLimits() const { return fState->limits; }
+
+// The TLS configuration made from the old options goes; the next https call
+// makes one from the new options.
+void BrokerProxy::setTlsOptions(const JexTlsOptions& options) {
+  fState->tlsOptions = options;
+  fState->tlsContext.reset();
+}
+
+const JexTlsOptions& BrokerProxy::tlsOptions() const { return fState->tlsOptions; }
 
 void BrokerProxy::LogSOAPMsg(const char*, const JexResult&, DOMString, DOMString) {}
 

@@ -1,17 +1,33 @@
 // BrokerProxy: the application's connection to the job broker.
 //
 // Contract:
-// - The object holds nothing but the broker URL (local text, at most 398
-//   characters; a longer one is cut). Each operation performs one remote
-//   call from start to end in the caller's thread: one SOAP request posted
-//   over a fresh TCP connection, the reply parsed, the out-values decoded
-//   into the caller's objects (also when the broker answers with an error
-//   code), and one of the JexResult constants returned.
+// - The object holds the broker URL (local text, at most 398 characters; a
+//   longer one is cut) and the settings of its calls (limits, TLS options,
+//   a trace hook), and remembers how its last operation went. Each
+//   operation performs one remote call from start to end in the caller's
+//   thread: one SOAP request posted over a fresh connection (TCP, or TLS
+//   for an https:// URL), the reply parsed, the out-values decoded into the
+//   caller's objects (also when the broker answers with an error code), and
+//   one of the JexResult constants returned.
 // - Every failure on the library's side (connection, sending, reading, HTTP
-//   status, HTTP framing, XML, a SOAP fault, a reply without a result) gives
-//   JexResult::errUnknown. The only exception an operation raises is the XML
-//   library's MalformedURLException, for a URL that cannot be parsed or is
-//   not an http URL.
+//   status, HTTP framing, XML, a SOAP fault, a reply without a result, a
+//   reached limit) gives JexResult::errUnknown; lastFailure() then says
+//   which it was (phase, errno, HTTP status, fault texts, one readable
+//   line). An operation that succeeds leaves lastFailure().phase None. The
+//   only exception an operation raises is MalformedURLException, for a URL
+//   that cannot be parsed or is neither http nor https.
+// - Host names resolve to their IPv4 addresses first, then to their IPv6
+//   ones, tried in that order; IPv6 literals are written in brackets
+//   ("http://[::1]:8080/...").
+// - setCallLimits bounds connecting, every wait and the whole call, and the
+//   reply's size (JexCallLimits); setTlsOptions says how an https broker's
+//   certificate is checked (JexTlsOptions: the system's trusted
+//   certificates and the host name by default, TLS 1.2 or later).
+// - setTraceHook sets a function called at the end of every operation with
+//   what it sent and received (passwords masked), its result, its failure
+//   and the time of each phase (JexTraceEvent), on the operation's thread;
+//   an exception it raises is dropped. With no hook set, nothing of this is
+//   built.
 // - The caller owns every argument and out-parameter; operations write
 //   element names (and, for some, converted texts) into the argument
 //   objects and keep no pointer to them. List operations replace the
@@ -20,16 +36,26 @@
 //   call leaves the OUT vector as it was.
 // - Each object starts the XML library's platform layer in its constructors
 //   and shuts it down in its destructor (the layer counts nested start-ups);
-//   a failure there raises HTTP_SOAPServerErrorException 599.
-// - Operations of one or several proxies must not run on two threads at
-//   once (the envelope code shares process-wide state).
+//   a failure there raises HTTP_SOAPServerErrorException 599. A copy takes
+//   the URL and the settings (limits, TLS options, trace hook); its last
+//   failure starts empty.
+//
+// Threads: operations of different BrokerProxy objects may run on different
+// threads at the same time; the values an operation writes and reads keep
+// their working state per thread, so each thread behaves exactly as a lone
+// one. One proxy is used by one thread at a time (an operation, a setter
+// and lastFailure() included), and so is every argument object. A trace
+// hook shared by proxies of several threads is called on each of them.
 #ifndef JEX_PROXY_BROKERPROXY_H
 #define JEX_PROXY_BROKERPROXY_H
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "jex/JexExport.h"
 #include "jex/dom/DOMString.h"
+#include "jex/soap/JexCallTypes.h"
 
 class BaseConstruct;
 class JexString;
@@ -53,7 +79,8 @@ class Profile;
 
 namespace jex::detail {
 class Call;
-}
+struct ProxyState;
+}  // namespace jex::detail
 
 class JEX_API BrokerProxy {
  public:
@@ -67,6 +94,17 @@ class JEX_API BrokerProxy {
 
   // Copies the URL with its terminator into buffer (399 bytes).
   void vGetUrl(char* buffer) const;
+
+  // How the last operation of this proxy went (phase None before the first
+  // and after one that succeeded).
+  const JexCallFailure& lastFailure() const;
+  // Called at the end of every later operation; an empty function removes
+  // the hook.
+  void setTraceHook(std::function<void(const JexTraceEvent&)> hook);
+  void setCallLimits(const JexCallLimits& limits);
+  const JexCallLimits& callLimits() const;
+  void setTlsOptions(const JexTlsOptions& options);
+  const JexTlsOptions& tlsOptions() const;
 
   // Connection lifetime.
   const JexResult& Heartbeat(ConnectionID& connection);
@@ -171,6 +209,7 @@ class JEX_API BrokerProxy {
   void FormSOAPLogFileName();
 
   char fURL[399];
+  std::unique_ptr<jex::detail::ProxyState> fState;
 };
 
 #endif

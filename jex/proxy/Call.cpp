@@ -1,8 +1,12 @@
 #include "jex/proxy/Call.h"
 
-#include "jex/port/Clock.h"
+#include <new>
 
+#include "jex/dom/XmlParser.h"
+#include "jex/port/Clock.h"
+#include "jex/port/CodePage.h"
 #include "jex/soap/HttpClient.h"
+#include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/JexList.h"
@@ -16,7 +20,16 @@ JexString convertedToLocal(const JexString& text) {
 }
 
 Call::Call(BrokerProxy& proxy, const char* method) : fProxy(proxy), fMethod(method) {
-  fHttp = std::make_unique<HttpClient>(DOMString(proxy.fURL));
+  fContext.times.start = SteadyClock::now();
+  try {
+    fHttp = std::make_unique<HttpClient>(DOMString(proxy.fURL));
+  } catch (const MalformedURLException& e) {
+    FailureNote note;
+    note.phase = JexCallFailure::Url;
+    note.detail = std::string("broker URL refused: ") + e.what();
+    finish(JexResult::errUnknown, note, nullptr, true);
+    throw;
+  }
 }
 
 Call::~Call() = default;
@@ -52,10 +65,85 @@ Call& Call::outList(const char* member, const char* itemTag, const char* classNa
   return *this;
 }
 
-// The logging hook records nothing, so its texts are not made (a copy of
-// each would cost as much as the request and the reply).
-const JexResult& Call::finish(const JexResult& result) {
-  fProxy.LogSOAPMsg(fMethod.c_str(), result, DOMString(), DOMString());
+namespace {
+
+FailureNote noteOf(JexCallFailure::Phase phase, std::string detail) {
+  FailureNote note;
+  note.phase = phase;
+  note.detail = std::move(detail);
+  return note;
+}
+
+std::string utf8Of(const char* local) { return localToUtf8(local, std::strlen(local)); }
+
+// The fault texts of a message whose reply is a SOAP fault.
+void readFault(SOAP_Message& message, std::string* code, std::string* text) {
+  const Fault fault = message.GetFault();
+  char buffer[100];
+  fault.vGetFaultCode(buffer);
+  *code = utf8Of(buffer);
+  fault.vGetFaultString(buffer);
+  *text = utf8Of(buffer);
+}
+
+FailureNote faultNote(const std::string& code, const std::string& text, int httpStatus) {
+  FailureNote note = noteOf(JexCallFailure::Fault, "SOAP fault " + (code.empty() ? std::string("(no code)") : code) +
+                                                       (text.empty() ? std::string() : ": " + text));
+  note.httpStatus = httpStatus;
+  return note;
+}
+
+JexPhaseTimes phaseTimes(const CallTimes& t) {
+  JexPhaseTimes p;
+  p.encodeMs = millisBetween(t.start, t.requestReady);
+  p.resolveMs = millisBetween(t.requestReady, t.resolved);
+  p.connectMs = millisBetween(t.resolved, t.connected);
+  p.tlsMs = millisBetween(t.connected, t.tlsDone);
+  p.sendMs = millisBetween(t.tlsDone != SteadyTime() ? t.tlsDone : t.connected, t.sent);
+  p.firstByteMs = millisBetween(t.sent, t.firstByte);
+  p.readMs = millisBetween(t.firstByte, t.lastByte);
+  p.parseMs = millisBetween(t.lastByte, t.parsed);
+  p.decodeMs = millisBetween(t.parsed, t.decoded);
+  return p;
+}
+
+}  // namespace
+
+// Notes how the call went in the proxy, then calls the logging hook (which
+// records nothing, so its texts are not made) and the trace hook (whose
+// texts are made only when one is set).
+const JexResult& Call::finish(const JexResult& result, const FailureNote& note, const std::string* reply,
+                              bool raised) {
+  ProxyState& state = *fProxy.fState;
+  JexCallFailure& failure = state.failure;
+  failure = JexCallFailure();
+  failure.phase = note.phase;
+  failure.sysError = note.sysError;
+  failure.httpStatus = note.httpStatus;
+  failure.detail = note.detail;
+  if (note.phase == JexCallFailure::Fault) {
+    failure.faultCode = fFaultCode;
+    failure.faultString = fFaultString;
+  }
+  const SteadyTime end = SteadyClock::now();
+  failure.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
+  if (!raised) fProxy.LogSOAPMsg(fMethod.c_str(), result, DOMString(), DOMString());
+
+  if (state.traceHook) {
+    JexTraceEvent event;
+    event.operation = fMethod;
+    event.request = maskedTraceText(fRequest.utf8());
+    if (reply != nullptr) event.reply = maskedTraceText(*reply);
+    event.result = raised ? nullptr : &result;
+    event.failure = failure;
+    event.times = phaseTimes(fContext.times);
+    // The hook is the caller's code: whatever it raises stays out of the
+    // operation, whose only exception is the URL's.
+    try {
+      state.traceHook(event);
+    } catch (...) {
+    }
+  }
   return result;
 }
 
@@ -80,6 +168,16 @@ void Call::decodeList(SOAP_Message& message, const Out& out) {
 const JexResult& Call::run() {
   // The dates an operation writes or reads reload the zone at most once.
   clock::ZoneScope zone;
+  ProxyState& state = *fProxy.fState;
+  const bool tracing = static_cast<bool>(state.traceHook);
+  fContext.limits = state.limits;
+  fContext.tlsOptions = state.tlsOptions;
+  fContext.tlsCache = &state.tlsContext;
+
+  enum class Stage { Encode, Exchange, Parse, Decode } stage = Stage::Encode;
+  std::string replyText;  // a copy of the reply for the trace hook
+  FailureNote note;
+  const JexResult* result = &JexResult::errUnknown;
   try {
     auto message = std::make_unique<SOAP_Message>();
     std::vector<BaseConstruct*> sent;
@@ -106,28 +204,73 @@ const JexResult& Call::run() {
       if (a.kind == Kind::Base64Copy) a.copy.reset();
     if (fRewrite != nullptr) fRequest = fRewrite(fRequest);
 
+    stage = Stage::Exchange;
+    fContext.times.requestReady = SteadyClock::now();
     const std::string urn = "urn:schemas-zarq-com:jexbroker#" + fMethod + "Request";
-    fReplyBytes = fHttp->postUtf8(fRequest.utf8(), DOMString(urn.c_str()));
-    fReplied = true;
-    decodeReplyBytes(*message, std::move(fReplyBytes));
+    std::string replyBytes = fHttp->postUtf8(fRequest.utf8(), DOMString(urn.c_str()), fContext);
+    if (tracing) replyText = replyBytes;
+    stage = Stage::Parse;
+    decodeReplyBytes(*message, std::move(replyBytes));
+    fContext.times.parsed = SteadyClock::now();
+    stage = Stage::Decode;
     if (message->bCheckFault()) {
-      message.reset();
-      return finish(JexResult::errUnknown);
+      readFault(*message, &fFaultCode, &fFaultString);
+      note = faultNote(fFaultCode, fFaultString, 0);
+    } else {
+      for (const Out& o : fOuts) {
+        if (o.className != nullptr)
+          decodeList(*message, o);
+        else
+          message->decode(o.name, o.receiver);
+      }
+      std::string why;
+      result = &readJexResult(*message, &why);
+      if (!why.empty()) note = noteOf(JexCallFailure::Decode, why);
     }
-    for (const Out& o : fOuts) {
-      if (o.className != nullptr)
-        decodeList(*message, o);
-      else
-        message->decode(o.name, o.receiver);
-    }
-    const JexResult& result = message->GetJexResult();
     message.reset();
-    return finish(result);
+    fContext.times.decoded = SteadyClock::now();
+    return finish(*result, note, tracing ? &replyText : nullptr);
+  } catch (const SOAP_Exception& e) {
+    // A transport or HTTP failure: the transport says what failed.
+    if (const auto* noted = dynamic_cast<const NotedFailure*>(&e)) {
+      note = noted->note();
+    } else {
+      const auto* server = dynamic_cast<const HTTP_SOAPServerErrorException*>(&e);
+      note = noteOf(server && server->getCode() != 599 ? JexCallFailure::HttpStatus : JexCallFailure::Receive,
+                    e.getMessage().transcode());
+      if (server && server->getCode() != 599) note.httpStatus = server->getCode();
+    }
+    if (note.phase == JexCallFailure::HttpStatus && !note.body.empty()) {
+      if (tracing) replyText = note.body;
+      // An error reply that carries a SOAP fault names it.
+      try {
+        SOAP_Message faultMessage;
+        decodeReplyBytes(faultMessage, note.body.data(), note.body.size());
+        if (faultMessage.bCheckFault()) {
+          readFault(faultMessage, &fFaultCode, &fFaultString);
+          note = faultNote(fFaultCode, fFaultString, note.httpStatus);
+        }
+      } catch (...) {
+      }
+    }
+  } catch (const XmlParseError& e) {
+    note = noteOf(JexCallFailure::Parse, std::string(stage == Stage::Parse ? "reply" : "a list in the reply") +
+                                             " is not well-formed XML: " + e.what());
+  } catch (const DOM_DOMException& e) {
+    note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode,
+                  std::string(stage == Stage::Encode ? "the request could not be written" : "the reply could not be read") +
+                      ": DOM error " + std::to_string(e.code));
+  } catch (const std::bad_alloc&) {
+    note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode, "out of memory");
+  } catch (const std::exception& e) {
+    note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode, e.what());
   } catch (...) {
-    // A DOM refusal, a transport or HTTP failure, an unreadable reply: all
-    // read as the unknown error.
-    return finish(JexResult::errUnknown);
+    note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode, "unexpected exception");
   }
+  // A DOM refusal, a transport or HTTP failure, an unreadable reply: all
+  // read as the unknown error.
+  if (note.phase == JexCallFailure::None) note.phase = JexCallFailure::Decode;
+  return finish(JexResult::errUnknown, note, tracing && !replyText.empty() ? &replyText : nullptr);
 }
 
 }  // namespace jex::detail

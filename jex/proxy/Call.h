@@ -11,17 +11,23 @@
 //       .run();
 //
 // The constructor parses the URL (a MalformedURLException leaves the
-// operation from there). run() then, inside the guarded section: makes the
-// Base64 copies, writes the element names into the argument objects in
-// order, makes the converted copies and runs the in-place conversions,
-// encodes the envelope (Base64 copies are destroyed right after), rewrites
-// the request if asked, posts it, parses the reply, returns errUnknown for
+// operation from there, noted as the proxy's last failure). run() then,
+// inside the guarded section: makes the Base64 copies, writes the element
+// names into the argument objects in order, makes the converted copies and
+// runs the in-place conversions, encodes the envelope (Base64 copies are
+// destroyed right after), rewrites the request if asked, posts it under the
+// proxy's limits and TLS options, parses the reply, returns errUnknown for
 // a SOAP fault without touching any out-value, decodes the out-values in
-// order, reads the result, calls the logging hook and returns the result.
-// Any exception on the way gives errUnknown; out-values decoded before it
-// stay filled. A list output is decoded into a temporary vector and
-// assigned to the caller's OUT vector only once it has been read whole; on
-// failure the temporary entries are freed and the OUT vector is untouched.
+// order, reads the result, notes how the call went (the proxy's
+// lastFailure), calls the logging hook and the trace hook, and returns the
+// result. Any exception on the way gives errUnknown, with the failure's
+// phase and detail noted; out-values decoded before it stay filled. A list
+// output is decoded into a temporary vector and assigned to the caller's
+// OUT vector only once it has been read whole; on failure the temporary
+// entries are freed and the OUT vector is untouched.
+//
+// The texts for the trace hook (a copy of the request and the reply, with
+// their secrets masked) are made only when a hook is set.
 #ifndef JEX_PROXY_CALL_H
 #define JEX_PROXY_CALL_H
 
@@ -31,12 +37,28 @@
 #include <vector>
 
 #include "jex/proxy/BrokerProxy.h"
+#include "jex/soap/JexCallTypes.h"
+#include "jex/soap/Transport.h"
 #include "jex/value/JexString.h"
 
 class HttpClient;
 class SOAP_Message;
 
 namespace jex::detail {
+
+// What a BrokerProxy keeps beside its URL: how its last operation went and
+// the settings of its calls. The TLS configuration is made from the
+// options by the first https call and kept until the options change.
+struct ProxyState {
+  JexCallFailure failure;
+  std::function<void(const JexTraceEvent&)> traceHook;
+  JexCallLimits limits;
+  JexTlsOptions tlsOptions;
+  std::shared_ptr<TlsContext> tlsContext;
+};
+
+// The text with its passwords replaced by "***" (see TraceText.cpp).
+std::string maskedTraceText(std::string text);
 
 // A copy of text converted from UTF-8 to local text: what the operations
 // that convert texts of the caller's records in place store back.
@@ -107,7 +129,9 @@ class Call {
     static_cast<T*>(value)->setTagName(name);
   }
 
-  const JexResult& finish(const JexResult& result);
+  // raised: the operation raises instead of returning (a refused URL).
+  const JexResult& finish(const JexResult& result, const FailureNote& note, const std::string* reply,
+                          bool raised = false);
   void decodeList(SOAP_Message& message, const Out& out);
 
   BrokerProxy& fProxy;
@@ -118,10 +142,10 @@ class Call {
   std::vector<std::function<void()>> fBefore;
   DOMString (*fRewrite)(const DOMString&) = nullptr;
   DOMString fRequest;
-  // The reply body's bytes; the text handed to the logging hook is made from
-  // them only at the end, after the reply's documents are gone.
-  std::string fReplyBytes;
-  bool fReplied = false;
+  CallContext fContext;
+  // Fault code and text of a SOAP fault reply (UTF-8).
+  std::string fFaultCode;
+  std::string fFaultString;
 };
 
 }  // namespace jex::detail

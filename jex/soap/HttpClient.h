@@ -1,15 +1,19 @@
-// HttpClient: posts one envelope to the broker URL over a fresh TCP
-// connection and returns the reply body.
+// HttpClient: posts one envelope to the broker URL over a fresh connection
+// and returns the reply body.
 //
 // The URL is parsed by the library's strict URL parser (Url.h); a text it
-// cannot parse, or a scheme other than http, raises MalformedURLException.
-// post sends the request line with the URL's path, Host (with ":port" unless
-// it is 80), Content-type, Content-length (UTF-8 bytes of the body) and
-// SOAPMethodName headers and the body in UTF-8, then reads the reply (see
-// HttpReply.h); the reply body is decoded as UTF-8. Connecting gives up after
-// 30 s, each wait for reply data after 300 s (HttpLimits.h). Failures raise
-// 599 exceptions ("communication (connect|send|read|body read) error") or
-// the reply's HTTP status; the connection is closed on every way out.
+// cannot parse, or a scheme other than http and https, raises
+// MalformedURLException. https:// URLs are served over TLS (the default
+// port then is 443). post sends the request line with the URL's path, Host
+// (with ":port" unless it is the scheme's default), Content-type,
+// Content-length (UTF-8 bytes of the body) and SOAPMethodName headers and
+// the body in UTF-8, then reads the reply (see HttpReply.h); the reply body
+// is decoded as UTF-8. The call's limits (JexCallLimits, the defaults
+// unless a CallContext gives others) bound connecting, every wait and the
+// reply's size. Failures raise 599 exceptions ("communication
+// (connect|send|read|body read) error") or the reply's HTTP status, each
+// carrying a note of what failed (Transport.h); the connection is closed on
+// every way out.
 #ifndef JEX_SOAP_HTTPCLIENT_H
 #define JEX_SOAP_HTTPCLIENT_H
 
@@ -17,6 +21,10 @@
 
 #include "jex/dom/DOMString.h"
 #include "jex/soap/Url.h"
+
+namespace jex::detail {
+struct CallContext;
+}
 
 class HttpClient {
  public:
@@ -32,8 +40,14 @@ class HttpClient {
   // The same for a body that already is such UTF-8 (the envelope writer's
   // output), answering the reply body's bytes as received (UTF-8).
   std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName);
+  // The same under a call's limits and TLS settings, recording its phase
+  // times in the context.
+  std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName,
+                       jex::detail::CallContext& context);
 
-  // The URL's port (80 when it names none).
+  // Whether the URL is https.
+  bool isSecure() const { return fURL.scheme == "https"; }
+  // The URL's port (80, or 443 for https, when it names none).
   int port() const;
   // The request post sends, as local text (post converts it to UTF-8).
   std::string requestText(const std::string& localBody, const DOMString& soapMethodName) const;

@@ -6,6 +6,7 @@
 
 #include "jex/soap/HttpLimits.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/Transport.h"
 
 namespace jex::detail {
 namespace {
@@ -13,20 +14,6 @@ namespace {
 constexpr const char* kBadReplyLine = "Malformed http/1.1 reply line";
 constexpr const char* kBadHeaderLine = "Malformed header line";
 constexpr int kPieceSize = 1024;
-
-[[noreturn]] void malformed(const char* message) { throw HTTP_ParsingException(DOMString(message)); }
-
-void appendPiece(std::string& body, const char* piece, int n) {
-  const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n));
-  body.append(piece, nul ? static_cast<const char*>(nul) - piece : n);
-}
-
-// Adds one decimal or hexadecimal digit to a 64-bit count; malformed when it
-// no longer fits.
-std::uint64_t addDigit(std::uint64_t value, unsigned base, unsigned digit) {
-  if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base) malformed(kBadHeaderLine);
-  return value * base + digit;
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,24 +36,72 @@ int parseStatusCode(const std::string& line) {
   return static_cast<int>(code);
 }
 
+using Phase = JexCallFailure::Phase;
+
+FailureNote noteOf(Phase phase, std::string detail, int httpStatus = 0) {
+  FailureNote note;
+  note.phase = phase;
+  note.httpStatus = httpStatus;
+  note.detail = std::move(detail);
+  return note;
+}
+
+// The source's own note for an error it reports, or one of the phase given.
+FailureNote sourceNote(const ByteSource& source, Phase phase, const char* detail) {
+  if (const FailureNote* note = source.failureNote()) return *note;
+  return noteOf(phase, detail);
+}
+
 void checkBodyRead(ByteSource& source) {
   if (source.hasError())
-    throw HTTP_SOAPServerErrorException(599, DOMString("communication (body read) error"));
+    throwServerError(599, "communication (body read) error",
+                     sourceNote(source, JexCallFailure::Receive, "reading the reply body failed"));
+}
+
+[[noreturn]] void bodyTooLarge(std::uint64_t limit, const std::string& how) {
+  throwServerError(599, "communication (body read) error",
+                   noteOf(JexCallFailure::Limit, "reply body " + how + (how == "grows" ? " beyond" : " exceeds") + " maxReplyBytes " + std::to_string(limit)));
+}
+
+[[noreturn]] void cutShort(const std::string& what) {
+  throwServerError(599, "communication (body read) error", noteOf(JexCallFailure::Framing, what));
+}
+
+// Appends a piece (up to its first NUL) to the body, growing the body's
+// storage no further than the limit allows.
+void appendPiece(std::string& body, const char* piece, int n, std::uint64_t limit) {
+  const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n));
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : static_cast<std::size_t>(n);
+  const std::size_t needed = body.size() + length;
+  if (needed > body.capacity() && limit > 0) {
+    std::size_t grown = body.capacity() * 2 > needed ? body.capacity() * 2 : needed;
+    if (grown > limit) grown = limit > needed ? static_cast<std::size_t>(limit) : needed;
+    body.reserve(grown);
+  }
+  body.append(piece, length);
 }
 
 // Reads up to count bytes of body (or until the data ends when count is
-// unbounded); returns false when the source ended early.
-bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool bounded) {
+// unbounded); returns false when the source ended early. received gets the
+// bytes taken from the source.
+bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool bounded, std::uint64_t limit,
+              std::uint64_t* received) {
   char piece[kPieceSize];
-  while (!bounded || count > 0) {
+  std::uint64_t taken = 0;
+  while (!bounded || taken < count) {
     int want = kPieceSize;
-    if (bounded && count < static_cast<std::uint64_t>(want)) want = static_cast<int>(count);
+    if (bounded && count - taken < static_cast<std::uint64_t>(want)) want = static_cast<int>(count - taken);
     int n = source.receive(piece, want);
     checkBodyRead(source);
-    if (n <= 0) return false;
-    appendPiece(body, piece, n);
-    if (bounded) count -= static_cast<std::uint64_t>(n);
+    if (n <= 0) {
+      if (received) *received = taken;
+      return false;
+    }
+    if (limit > 0 && body.size() + static_cast<std::uint64_t>(n) > limit) bodyTooLarge(limit, "grows");
+    appendPiece(body, piece, n, limit);
+    taken += static_cast<std::uint64_t>(n);
   }
+  if (received) *received = taken;
   return true;
 }
 
@@ -83,81 +118,166 @@ int MemorySource::receive(char* buffer, int size) {
 
 namespace {
 
-// Reads one line (without its CR and LF characters).
-std::string readLine(ByteSource& source, const char* tooLongMessage) {
+// Reads one line (without its CR and LF characters). *ended tells whether
+// the data ended before a line feed.
+std::string readLine(ByteSource& source, const char* tooLongMessage, bool* ended = nullptr) {
   std::string line;
   char c;
-  while (source.receive(&c, 1) > 0 && c != '\n') {
+  bool sawLineFeed = false;
+  while (source.receive(&c, 1) > 0) {
+    if (c == '\n') {
+      sawLineFeed = true;
+      break;
+    }
     if (c == '\r') continue;
-    if (line.size() >= kMaxLineBytes) malformed(tooLongMessage);
+    if (line.size() >= kMaxLineBytes)
+      throwParsingError(tooLongMessage, noteOf(JexCallFailure::Framing, "reply line longer than " +
+                                                                          std::to_string(kMaxLineBytes) + " bytes"));
     line.push_back(c);
   }
-  if (source.hasError()) throw HTTP_SOAPServerErrorException(599, DOMString("communication (read) error"));
+  if (source.hasError())
+    throwServerError(599, "communication (read) error",
+                     sourceNote(source, JexCallFailure::Receive, "reading the reply failed"));
+  if (ended) *ended = !sawLineFeed;
   return line;
+}
+
+[[noreturn]] void malformedHeader(const std::string& why) {
+  throwParsingError(kBadHeaderLine, noteOf(JexCallFailure::Framing, why));
+}
+
+// Shown in a detail: at most 80 characters of a line the peer sent, with
+// control characters as '?'.
+std::string shown(const std::string& text) {
+  std::string out = text.substr(0, 80);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text.size() > 80 ? out + "..." : out;
+}
+
+// The decimal digits of a Content-Length value (other characters skipped).
+std::uint64_t lengthDigits(const char* value) {
+  std::uint64_t n = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (n > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) malformedHeader("Content-Length beyond 64 bits");
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+struct Framing {
+  bool lengthGiven = false;
+  std::uint64_t contentLength = 0;
+  bool chunked = false;
+};
+
+// Reads the body as the framing says into body; throws for a cut body, a
+// body beyond the limit and a failed read (body then holds what arrived).
+void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t limit, std::string& body) {
+  if (framing.chunked) {
+    for (;;) {
+      bool ended = false;
+      std::string sizeLine = readLine(source, kBadHeaderLine, &ended);
+      if (ended) cutShort("chunked reply ended without its last chunk (" + std::to_string(body.size()) + " bytes arrived)");
+      std::uint64_t size = 0;
+      for (char ch : sizeLine) {
+        int v = hexValue(ch);
+        if (v < 0) break;
+        if (size > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(v)) / 16)
+          malformedHeader("chunk size beyond 64 bits");
+        size = size * 16 + static_cast<unsigned>(v);
+      }
+      if (size == 0) {
+        int trailers = 0;
+        while (!readLine(source, kBadHeaderLine).empty())
+          if (++trailers > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " trailer lines");
+        break;
+      }
+      if (limit > 0 && size > limit - body.size())
+        bodyTooLarge(limit, "chunk of " + std::to_string(size) + " bytes after " + std::to_string(body.size()));
+      std::uint64_t received = 0;
+      if (!readBody(source, body, size, true, limit, &received))
+        cutShort("chunked reply cut short: a chunk of " + std::to_string(size) + " bytes ended after " +
+                 std::to_string(received));
+      readLine(source, kBadHeaderLine);  // the CR LF closing the chunk
+    }
+  } else if (framing.lengthGiven) {
+    if (limit > 0 && framing.contentLength > limit)
+      bodyTooLarge(limit, "of " + std::to_string(framing.contentLength) + " bytes (Content-Length)");
+    std::uint64_t received = 0;
+    if (framing.contentLength > 0 && !readBody(source, body, framing.contentLength, true, limit, &received))
+      cutShort("reply body cut short: " + std::to_string(received) + " of " + std::to_string(framing.contentLength) +
+               " bytes (Content-Length) arrived before the connection closed");
+  } else {
+    readBody(source, body, 0, false, limit, nullptr);
+  }
 }
 
 }  // namespace
 
-std::string readReplyBody(ByteSource& source) {
-  bool lengthGiven = false;
-  std::uint64_t contentLength = 0;
-  bool chunked = false;
-  int headerLines = 0;
+std::string readReplyBody(ByteSource& source) { return readReplyBody(source, ReplyLimits()); }
 
-  for (;;) {
-    std::string status = readLine(source, kBadReplyLine);
-    if (status.size() < 9 || (status.compare(0, 9, "HTTP/1.1 ") != 0 && status.compare(0, 9, "HTTP/1.0 ") != 0))
-      malformed(kBadReplyLine);
-    int code = parseStatusCode(status);
-    if (code > 299) throw HTTP_SOAPServerErrorException(code);
+std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
+  Framing framing;
+  int headerLines = 0;
+  auto readHeaders = [&] {
     for (;;) {
       std::string header = readLine(source, kBadHeaderLine);
       if (header.empty()) break;
-      if (++headerLines > kMaxHeaderLines) malformed(kBadHeaderLine);
+      if (++headerLines > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
       std::size_t colon = header.find(':');
-      if (colon == std::string::npos) malformed(kBadHeaderLine);
+      if (colon == std::string::npos) malformedHeader("malformed header line \"" + shown(header) + "\"");
       std::string name = header.substr(0, colon);
       for (char& ch : name)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
       const char* value = header.c_str() + colon + 1;
       if (name == "TRANSFER-ENCODING") {
-        if (std::strstr(value, "chunked") != nullptr) chunked = true;
+        if (std::strstr(value, "chunked") != nullptr) framing.chunked = true;
       } else if (name == "CONTENT-LENGTH") {
-        lengthGiven = true;
-        contentLength = 0;
-        for (const char* p = value; *p; ++p)
-          if (*p >= '0' && *p <= '9') contentLength = addDigit(contentLength, 10, static_cast<unsigned>(*p - '0'));
+        framing.lengthGiven = true;
+        framing.contentLength = lengthDigits(value);
       }
     }
+  };
+
+  for (bool first = true;; first = false) {
+    bool ended = false;
+    const std::string status = readLine(source, kBadReplyLine, &ended);
+    if (status.size() < 9 || (status.compare(0, 9, "HTTP/1.1 ") != 0 && status.compare(0, 9, "HTTP/1.0 ") != 0)) {
+      if (first && ended && status.empty())
+        throwParsingError(kBadReplyLine, noteOf(JexCallFailure::Receive, "connection closed before the reply's status line"));
+      throwParsingError(kBadReplyLine, noteOf(JexCallFailure::Framing, "malformed status line \"" + shown(status) + "\""));
+    }
+    const int code = parseStatusCode(status);
+    if (code > 299) {
+      // The headers and body of an error reply may say why (an HTML page,
+      // a SOAP fault): as much of the body as fits errorBodyBytes is kept
+      // for the note; what cannot be read leaves what arrived.
+      FailureNote note = noteOf(JexCallFailure::HttpStatus, "HTTP status " + shown(status.substr(9)), code);
+      try {
+        readHeaders();
+        std::uint64_t keep = limits.errorBodyBytes;
+        if (limits.maxBodyBytes > 0 && limits.maxBodyBytes < keep) keep = limits.maxBodyBytes;
+        if (framing.chunked || (framing.lengthGiven && framing.contentLength <= keep)) {
+          readFramedBody(source, framing, keep, note.body);
+        } else {
+          std::uint64_t want = framing.lengthGiven ? framing.contentLength : keep;
+          if (want > keep) want = keep;
+          readBody(source, note.body, want, true, keep, nullptr);
+        }
+      } catch (const SOAP_Exception&) {
+      }
+      throw Noted<HTTP_SOAPServerErrorException>(std::move(note), code);
+    }
+    readHeaders();
     if (code != 100) break;
-    if (++headerLines > kMaxHeaderLines) malformed(kBadHeaderLine);
+    if (++headerLines > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
   }
 
   std::string body;
-  if (chunked) {
-    for (;;) {
-      std::string sizeLine = readLine(source, kBadHeaderLine);
-      std::uint64_t size = 0;
-      for (char ch : sizeLine) {
-        int v = hexValue(ch);
-        if (v < 0) break;
-        size = addDigit(size, 16, static_cast<unsigned>(v));
-      }
-      if (size == 0) {
-        int trailers = 0;
-        while (!readLine(source, kBadHeaderLine).empty())
-          if (++trailers > kMaxHeaderLines) malformed(kBadHeaderLine);
-        break;
-      }
-      bool complete = readBody(source, body, size, true);
-      readLine(source, kBadHeaderLine);  // the CR LF closing the chunk
-      if (!complete) break;
-    }
-  } else if (lengthGiven) {
-    if (contentLength > 0) readBody(source, body, contentLength, true);
-  } else {
-    readBody(source, body, 0, false);
-  }
+  readFramedBody(source, framing, limits.maxBodyBytes, body);
   return body;
 }
 

@@ -8,16 +8,25 @@
 // status line), "Malformed header line" (a header without ':', an overlong
 // line, too many header lines, a length or chunk size too large for 64
 // bits); HTTP_SOAPServerErrorException with the status for a status above
-// 299; and 599 "communication (read) error" / "communication (body read)
-// error" when the source reports an error. The body grows as bytes arrive;
-// nothing is allocated from a length the peer announces.
+// 299 (after reading the error reply's body, when it is framed, into the
+// failure note); 599 "communication (body read) error" for a body that ends
+// before its Content-Length or its last chunk (a cut reply is never taken
+// for a whole one) and for a body beyond maxBodyBytes (failing as soon as a
+// length announces it); and 599 "communication (read) error" /
+// "communication (body read) error" when the source reports an error. Each
+// is a Noted exception (Transport.h) that tells the failure's phase. The
+// body grows as bytes arrive, never beyond maxBodyBytes; nothing is
+// allocated from a length the peer announces.
 #ifndef JEX_SOAP_HTTPREPLY_H
 #define JEX_SOAP_HTTPREPLY_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace jex::detail {
+
+struct FailureNote;
 
 class ByteSource {
  public:
@@ -25,6 +34,8 @@ class ByteSource {
   // Reads up to size bytes; 0 at the end of data or after an error.
   virtual int receive(char* buffer, int size) = 0;
   virtual bool hasError() const = 0;
+  // What the error was, when the source knows (null otherwise).
+  virtual const FailureNote* failureNote() const { return nullptr; }
 };
 
 // A byte source over a buffer in memory.
@@ -40,9 +51,16 @@ class MemorySource : public ByteSource {
   std::size_t fPos = 0;
 };
 
+struct ReplyLimits {
+  std::uint64_t maxBodyBytes = std::uint64_t(1) << 30;  // 0: no limit
+  // How much of an HTTP error reply's body is kept for the failure note.
+  std::size_t errorBodyBytes = 64 * 1024;
+};
+
 // Reads a whole reply and returns its body bytes (each piece up to its first
 // NUL byte).
 std::string readReplyBody(ByteSource& source);
+std::string readReplyBody(ByteSource& source, const ReplyLimits& limits);
 
 }  // namespace jex::detail
 

@@ -88,28 +88,43 @@ void SOAP_Message::decode(const char* name, BaseConstruct* receiver) {
   if (receiver != nullptr) receiver->decode(GetElement(name));
 }
 
-const JexResult& SOAP_Message::GetJexResult() {
-  using namespace jex::detail;
-  DOM_Element result = firstElementNamed(fDocument, "jexresult");
-  if (result.isNull()) return JexResult::errUnknown;
+const JexResult& SOAP_Message::GetJexResult() { return jex::detail::readJexResult(*this, nullptr); }
+
+namespace jex::detail {
+
+const JexResult& readJexResult(SOAP_Message& message, std::string* why) {
+  auto missing = [why](const char* what) -> const JexResult& {
+    if (why != nullptr) *why = what;
+    return JexResult::errUnknown;
+  };
+  const DOM_Document& document = message.GetDOM_Document();
+  DOM_Element result = firstElementNamed(document, "jexresult");
+  if (result.isNull()) return missing("the reply holds no \"jexresult\"");
   const char* hrefValue = attributeValue(result, "s:href");
   const std::string href = hrefValue ? hrefValue : "";
   std::size_t begin = href.find_first_not_of('#');
-  if (begin == std::string::npos) return JexResult::errUnknown;
+  if (begin == std::string::npos) return missing("the reply's \"jexresult\" refers to nothing");
   std::size_t end = href.find('#', begin);
   const std::string refId = href.substr(begin, end == std::string::npos ? end : end - begin);
 
-  DOM_Element value = firstElementNamed(fDocument, "ns2:JexResult");
-  if (value.isNull()) return JexResult::errUnknown;
+  DOM_Element value = firstElementNamed(document, "ns2:JexResult");
+  if (value.isNull()) return missing("the reply holds no \"ns2:JexResult\"");
   const char* idValue = attributeValue(value, "s:id");
   const std::string id = idValue ? idValue : "";
-  if (id.compare(0, refId.size(), refId) != 0) return JexResult::errUnknown;
+  if (id.compare(0, refId.size(), refId) != 0)
+    return missing("the reply's \"ns2:JexResult\" is not the one \"jexresult\" refers to");
 
   DOM_Element resultString = firstElementNamed(value, "resultString");
   const char* text = firstChildValue(resultString);
-  if (text == nullptr) return JexResult::errUnknown;
-  return JexResult::makeFromString(utf8ToLocalText(text, std::strlen(text)).c_str());
+  if (text == nullptr) return missing("the reply's result has no \"resultString\" text");
+  const std::string local = utf8ToLocalText(text, std::strlen(text));
+  const JexResult& code = JexResult::makeFromString(local.c_str());
+  if (why != nullptr && &code == &JexResult::errUnknown && local != static_cast<const char*>(code.getJexResult()))
+    *why = "the reply's result \"" + std::string(text).substr(0, 80) + "\" is not a known result code";
+  return code;
 }
+
+}  // namespace jex::detail
 
 bool SOAP_Message::bCheckFault() {
   DOM_Element fault = jex::detail::firstElementNamed(fDocument, "s:Fault");

@@ -66,6 +66,10 @@ void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n);
 // The same for reply bytes the message's document takes over (parsed in
 // place, without a copy).
 void decodeReplyBytes(SOAP_Message& message, std::string&& bytes);
+// What GetJexResult answers; when that is errUnknown for want of a result
+// (a missing or unresolved result, an unknown result text), *why (when
+// given) gets one readable line saying so.
+const JexResult& readJexResult(SOAP_Message& message, std::string* why);
 
 }  // namespace jex::detail
 

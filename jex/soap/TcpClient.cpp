@@ -1,88 +1,269 @@
 #include "jex/soap/TcpClient.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
-#include <netinet/in.h>
-
-#include "jex/port/Socket.h"
-#include "jex/soap/HttpLimits.h"
+#include "jex/soap/TlsInternal.h"
 
 namespace net = jex::detail::net;
+using jex::detail::SteadyClock;
+using Phase = JexCallFailure::Phase;
 
-TcpClient::TcpClient(const char* host, int port)
-    : fSocket(net::kInvalidSocket), fAddress(std::make_unique<sockaddr_in>()) {
-  std::memset(fAddress.get(), 0, sizeof(sockaddr_in));
-  in_addr address{};
-  if (!net::resolveIPv4(host, &address)) {
-    formatError("failed to resolve host %s", host);
-    return;
-  }
-  fAddress->sin_family = AF_INET;
-  fAddress->sin_port = htons(static_cast<unsigned short>(port));
-  fAddress->sin_addr = address;
-  fSocket = net::openStreamSocket();
-  if (fSocket == net::kInvalidSocket) formatError("can't open stream socket");
+namespace {
+
+int pollMs(long long ms) {
+  if (ms < 0) return -1;
+  return ms > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(ms);
 }
 
-TcpClient::~TcpClient() { net::closeSocket(fSocket); }
+}  // namespace
+
+TcpClient::TcpClient(const char* host, int port) : fContext(fOwnContext) {
+  fContext.times.start = fContext.times.requestReady = SteadyClock::now();
+  resolve(host, port);
+}
+
+TcpClient::TcpClient(const char* host, int port, jex::detail::CallContext& context) : fContext(context) {
+  if (fContext.times.requestReady == SteadyClock::time_point()) fContext.times.requestReady = SteadyClock::now();
+  resolve(host, port);
+}
+
+TcpClient::~TcpClient() {
+  fTls.reset();
+  net::closeSocket(fSocket);
+}
+
+void TcpClient::resolve(const char* host, int port) {
+  fHost = host ? host : "";
+  fPeer = (fHost.find(':') != std::string::npos ? "[" + fHost + "]" : fHost) + ":" + std::to_string(port);
+  int sysError = 0;
+  const int code = net::resolve(fHost.c_str(), port, &fAddresses, &sysError);
+  fContext.times.resolved = SteadyClock::now();
+  if (code != 0) {
+    std::string why = net::resolveErrorText(code);
+    if (sysError != 0) why += ": " + net::errorText(sysError);
+    fail(JexCallFailure::Resolve, sysError, "resolve " + fHost + ": " + why);
+  }
+}
+
+void TcpClient::fail(Phase phase, int sysError, const std::string& detail) {
+  if (fOk == 0) return;  // the first failure is the one that counts
+  fNote.phase = phase;
+  fNote.sysError = sysError;
+  fNote.detail = detail;
+  errno = sysError;
+  formatError("%s", detail.c_str());
+}
 
 void TcpClient::connect(int timeoutSeconds) {
-  if (fSocket == net::kInvalidSocket) return;
-  if (timeoutSeconds != 0 && !net::setNonBlocking(fSocket, true)) formatError("failed to set non-blocking");
-  int result = net::connectTo(fSocket, *fAddress);
-  if (result == EINPROGRESS && timeoutSeconds != 0) {
-    int ready = net::waitWritable(fSocket, timeoutSeconds * 1000);
-    if (ready == 0) {
-      errno = ETIMEDOUT;
-      formatError("waiting time of %ds for connect expired", timeoutSeconds);
-    } else if (ready > 0) {
-      int pending = net::pendingError(fSocket);
-      if (pending != 0) {
-        errno = pending;
-        formatError("failed to connect");
-      }
+  if (fOk == 0 || fAddresses.empty()) return;
+  const long connectMs = fContext.limits.connectMs;
+  long long budget = connectMs > 0 ? connectMs : -1;
+  if (timeoutSeconds > 0 && (budget < 0 || timeoutSeconds * 1000LL < budget)) budget = timeoutSeconds * 1000LL;
+  const SteadyClock::time_point start = SteadyClock::now();
+  std::string failures;
+  int lastErrno = 0;
+  for (const net::Address& address : fAddresses) {
+    const std::string where = net::addressText(address);
+    int fd = net::openStreamSocket(address.family());
+    if (fd == net::kInvalidSocket) {
+      lastErrno = net::lastError();
+      failures += (failures.empty() ? "" : "; ") + where + ": can't open stream socket: " + net::errorText(lastErrno);
+      continue;
     }
-  } else if (result != 0) {
-    errno = result;
-    formatError("failed to connect");
+    int result = net::setNonBlocking(fd, true) ? net::connectTo(fd, address) : net::lastError();
+    if (result == EINPROGRESS) {
+      // The nearer of the connect limit (for all addresses together) and
+      // the call's total limit.
+      const long long total = fContext.totalLeftMs();
+      long long wait = total == jex::detail::kNoTimeLimit ? -1 : (total < 0 ? 0 : total);
+      bool byTotal = wait >= 0;
+      if (budget >= 0) {
+        long long left = budget - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+        if (left < 0) left = 0;
+        if (wait < 0 || left < wait) {
+          wait = left;
+          byTotal = false;
+        }
+      }
+      const int ready = net::waitWritable(fd, pollMs(wait));
+      if (ready == 0) {
+        net::closeSocket(fd);
+        fail(JexCallFailure::Limit, ETIMEDOUT,
+             "connect to " + where + ": no connection within " +
+                 (byTotal ? "totalMs " + std::to_string(fContext.limits.totalMs) : "connectMs " + std::to_string(budget)));
+        return;
+      }
+      result = ready < 0 ? net::lastError() : net::pendingError(fd);
+    }
+    if (result == 0) {
+      fSocket = fd;
+      fPeer = where;
+      fContext.times.connected = SteadyClock::now();
+      return;
+    }
+    net::closeSocket(fd);
+    lastErrno = result;
+    failures += (failures.empty() ? "" : "; ") + where + ": " + net::errorText(result);
   }
-  if (timeoutSeconds != 0 && !net::setNonBlocking(fSocket, false)) formatError("failed to reset to -blocking");
+  fail(JexCallFailure::Connect, lastErrno, "connect to " + failures);
+}
+
+void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& host) {
+  if (fOk == 0 || fSocket == net::kInvalidSocket) return;
+  try {
+    fTls = std::make_unique<jex::detail::TlsStream>(context, fSocket, host, fPeer);
+  } catch (const std::exception& e) {
+    fail(JexCallFailure::Tls, 0, "TLS with " + fPeer + ": " + e.what());
+    return;
+  }
+  for (;;) {
+    const auto status = fTls->handshake();
+    if (status == jex::detail::TlsStream::Done) break;
+    if (status == jex::detail::TlsStream::WantRead || status == jex::detail::TlsStream::WantWrite) {
+      if (!waitFor(status == jex::detail::TlsStream::WantRead, true, -1, "TLS handshake with")) return;
+      continue;
+    }
+    const std::string why = status == jex::detail::TlsStream::Closed ? "the server closed the connection"
+                                                                      : fTls->failureText();
+    fail(JexCallFailure::Tls, fTls->failureErrno(), "TLS handshake with " + fPeer + ": " + why);
+    return;
+  }
+  fContext.times.tlsDone = SteadyClock::now();
+}
+
+bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char* doing) {
+  const std::string totalText = "call not finished within totalMs " + std::to_string(fContext.limits.totalMs) + " (" +
+                                doing + " " + fPeer + ")";
+  const long long total = fContext.totalLeftMs();
+  if (total <= 0) {
+    fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
+    return false;
+  }
+  // The nearest of the limits that hold for this wait.
+  enum Which { kNone, kIdle, kTotal, kExtra } which = kNone;
+  long long wait = -1;
+  auto consider = [&](long long ms, Which w) {
+    if (ms >= 0 && (wait < 0 || ms < wait)) {
+      wait = ms;
+      which = w;
+    }
+  };
+  if (idle && fContext.limits.idleMs > 0) consider(fContext.limits.idleMs, kIdle);
+  if (total != jex::detail::kNoTimeLimit) consider(total, kTotal);
+  consider(extraMs, kExtra);
+
+  const int ready = readable ? net::waitReadable(fSocket, pollMs(wait)) : net::waitWritable(fSocket, pollMs(wait));
+  if (ready > 0) return true;
+  if (ready < 0) {
+    const int code = net::lastError();
+    fail(readable ? JexCallFailure::Receive : JexCallFailure::Send, code,
+         std::string(doing) + " " + fPeer + ": waiting failed: " + net::errorText(code));
+  } else if (which == kTotal) {
+    fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
+  } else if (which == kIdle) {
+    fail(JexCallFailure::Limit, ETIMEDOUT,
+         std::string(doing) + " " + fPeer + ": nothing for idleMs " + std::to_string(fContext.limits.idleMs));
+  } else {
+    fail(JexCallFailure::Limit, ETIMEDOUT,
+         std::string(doing) + " " + fPeer + ": nothing within " + std::to_string(extraMs) + " ms");
+  }
+  return false;
 }
 
 long TcpClient::send(const char* data, long length) {
-  return net::sendSome(fSocket, data, length < 0 ? 0 : static_cast<std::size_t>(length));
+  if (fOk == 0 || fSocket == net::kInvalidSocket || length < 0) return -1;
+  for (;;) {
+    if (fTls) {
+      int n = 0;
+      const auto status = fTls->write(data, static_cast<int>(length > (1 << 30) ? (1 << 30) : length), &n);
+      if (status == jex::detail::TlsStream::Done) return n;
+      if (status == jex::detail::TlsStream::WantRead || status == jex::detail::TlsStream::WantWrite) {
+        if (!waitFor(status == jex::detail::TlsStream::WantRead, true, -1, "send to")) return -1;
+        continue;
+      }
+      fail(JexCallFailure::Send, fTls->failureErrno(),
+           "send to " + fPeer + ": " +
+               (status == jex::detail::TlsStream::Closed ? std::string("the server closed the connection")
+                                                         : fTls->failureText()));
+      return -1;
+    }
+    const long n = net::sendSome(fSocket, data, static_cast<std::size_t>(length));
+    if (n >= 0) return n;
+    const int code = net::lastError();
+    if (code == EAGAIN || code == EWOULDBLOCK) {
+      if (!waitFor(false, true, -1, "send to")) return -1;
+      continue;
+    }
+    fail(JexCallFailure::Send, code, "send to " + fPeer + ": " + net::errorText(code));
+    return -1;
+  }
 }
 
 bool TcpClient::sendAll(const char* data, std::size_t length) {
   while (length > 0) {
-    long n = net::sendSome(fSocket, data, length);
-    if (n <= 0) return false;
+    const long chunk = length > (1u << 30) ? (1L << 30) : static_cast<long>(length);
+    long n = send(data, chunk);
+    if (n <= 0) {
+      if (n == 0) fail(JexCallFailure::Send, 0, "send to " + fPeer + ": nothing was taken");
+      return false;
+    }
     data += n;
     length -= static_cast<std::size_t>(n);
   }
+  fContext.times.sent = SteadyClock::now();
   return true;
 }
 
-int TcpClient::receive(char* buffer, int size, int seconds, int microseconds) {
-  if (size <= 0) return 0;
-  if (fBufferStart == fBufferEnd) {
-    int limit = (seconds == 0 && microseconds == 0) ? -1 : seconds * 1000 + microseconds / 1000;
-    int ready = net::waitReadable(fSocket, limit);
-    if (ready < 0) {
-      formatError("Select error: %s\n", net::errorText(net::lastError()).c_str());
-      return 0;
+bool TcpClient::fill(long long extraMs) {
+  for (;;) {
+    long n;
+    if (fTls) {
+      int got = 0;
+      const auto status = fTls->read(fBuffer, static_cast<int>(sizeof fBuffer), &got);
+      if (status == jex::detail::TlsStream::Done) {
+        n = got;
+      } else if (status == jex::detail::TlsStream::Closed) {
+        return false;
+      } else if (status == jex::detail::TlsStream::WantRead || status == jex::detail::TlsStream::WantWrite) {
+        if (!waitFor(status == jex::detail::TlsStream::WantRead, true, extraMs, "receive from")) return false;
+        continue;
+      } else {
+        fail(JexCallFailure::Receive, fTls->failureErrno(), "receive from " + fPeer + ": " + fTls->failureText());
+        return false;
+      }
+    } else {
+      n = net::receiveSome(fSocket, fBuffer, sizeof fBuffer);
+      if (n < 0) {
+        const int code = net::lastError();
+        if (code == EAGAIN || code == EWOULDBLOCK) {
+          if (!waitFor(true, true, extraMs, "receive from")) return false;
+          continue;
+        }
+        fail(JexCallFailure::Receive, code, "receive from " + fPeer + ": " + net::errorText(code));
+        return false;
+      }
+      if (n == 0) return false;
     }
-    if (ready == 0) {
-      errno = ETIMEDOUT;
-      formatError("waiting time of %ds for data expired", seconds);
-      return 0;
+    if (!fReceivedAny) {
+      fReceivedAny = true;
+      fContext.times.firstByte = SteadyClock::now();
     }
-    long n = net::receiveSome(fSocket, fBuffer, sizeof fBuffer);
-    if (n <= 0) return 0;
     fBufferStart = 0;
     fBufferEnd = static_cast<int>(n);
+    return true;
+  }
+}
+
+int TcpClient::receive(char* buffer, int size, int seconds, int microseconds) {
+  if (size <= 0 || fOk == 0 || fSocket == net::kInvalidSocket) return 0;
+  if (fBufferStart == fBufferEnd) {
+    const long long extraMs =
+        (seconds == 0 && microseconds == 0) ? -1 : static_cast<long long>(seconds) * 1000 + microseconds / 1000;
+    if (!fill(extraMs)) return 0;
   }
   int n = fBufferEnd - fBufferStart;
   if (n > size) n = size;
@@ -91,9 +272,7 @@ int TcpClient::receive(char* buffer, int size, int seconds, int microseconds) {
   return n;
 }
 
-int TcpClient::receive(char* buffer, int size) {
-  return receive(buffer, size, jex::detail::kReadTimeoutSeconds, 0);
-}
+int TcpClient::receive(char* buffer, int size) { return receive(buffer, size, 0, 0); }
 
 void TcpClient::formatError(const char* format, ...) {
   fOk = 0;

@@ -6,7 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 namespace jextest {
@@ -26,19 +30,103 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-ScriptedServer::ScriptedServer() {
-  fListen = ::socket(AF_INET, SOCK_STREAM, 0);
+// One accepted connection, plain or TLS, with bounded waits.
+class ScriptedServer::Connection {
+ public:
+  Connection(int fd, SSL_CTX* tls) : fFd(fd) {
+    if (tls == nullptr) return;
+    fSsl = SSL_new(tls);
+    SSL_set_fd(fSsl, fd);
+    timeval t{kWaitMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    fOk = SSL_accept(fSsl) == 1;
+  }
+  ~Connection() {
+    if (fSsl != nullptr) {
+      if (fOk) SSL_shutdown(fSsl);
+      SSL_free(fSsl);
+    }
+    ::close(fFd);
+  }
+  bool ok() const { return fOk; }
+  bool resumed() const { return fSsl != nullptr && fOk && SSL_session_reused(fSsl) == 1; }
+  bool readable(int ms) { return (fSsl != nullptr && SSL_pending(fSsl) > 0) || waitReadable(fFd, ms); }
+  long read(char* buffer, std::size_t n) {
+    if (fSsl != nullptr) return SSL_read(fSsl, buffer, static_cast<int>(n));
+    return ::recv(fFd, buffer, n, 0);
+  }
+  long write(const char* data, std::size_t n) {
+    if (fSsl != nullptr) return SSL_write(fSsl, data, static_cast<int>(n));
+    return ::send(fFd, data, n, MSG_NOSIGNAL);
+  }
+  bool writeAll(const char* data, std::size_t n) {
+    while (n > 0) {
+      long k = write(data, n);
+      if (k <= 0) return false;
+      data += k;
+      n -= static_cast<std::size_t>(k);
+    }
+    return true;
+  }
+  void endWriting() {
+    if (fSsl != nullptr) {
+      SSL_shutdown(fSsl);
+      fOk = false;
+    }
+    ::shutdown(fFd, SHUT_WR);
+  }
+
+ private:
+  int fFd;
+  SSL* fSsl = nullptr;
+  bool fOk = true;
+};
+
+ScriptedServer::ScriptedServer() : ScriptedServer(ServerOptions()) {}
+
+ScriptedServer::ScriptedServer(const ServerOptions& options) : fOptions(options) {
+  if (!options.certificatePem.empty()) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    BIO* certBio = BIO_new_mem_buf(options.certificatePem.data(), static_cast<int>(options.certificatePem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    BIO* keyBio = BIO_new_mem_buf(options.keyPem.data(), static_cast<int>(options.keyPem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool ok = cert && key && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    if (!ok) {
+      SSL_CTX_free(ctx);
+      throw std::runtime_error("scripted server cannot use its certificate");
+    }
+    fTls = ctx;
+  }
+  fListen = ::socket(options.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   int one = 1;
   ::setsockopt(fListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  if (::bind(fListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fListen, 16) != 0)
+  sockaddr_storage storage{};
+  socklen_t len;
+  if (options.ipv6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+    a->sin6_family = AF_INET6;
+    a->sin6_addr = in6addr_loopback;
+    len = sizeof *a;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    len = sizeof *a;
+  }
+  if (::bind(fListen, reinterpret_cast<sockaddr*>(&storage), len) != 0 || ::listen(fListen, 16) != 0) {
+    ::close(fListen);
+    SSL_CTX_free(static_cast<SSL_CTX*>(fTls));
     throw std::runtime_error("scripted server cannot listen");
-  socklen_t len = sizeof a;
-  ::getsockname(fListen, reinterpret_cast<sockaddr*>(&a), &len);
-  fPort = ntohs(a.sin_port);
+  }
+  ::getsockname(fListen, reinterpret_cast<sockaddr*>(&storage), &len);
+  fPort = options.ipv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port)
+                       : ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
   fThread = std::thread([this] { serve(); });
 }
 
@@ -50,18 +138,43 @@ ScriptedServer::~ScriptedServer() {
   ::shutdown(fListen, SHUT_RDWR);
   fThread.join();
   ::close(fListen);
+  SSL_CTX_free(static_cast<SSL_CTX*>(fTls));
 }
 
 std::string ScriptedServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(fPort) + path;
+  return urlWithHost(fOptions.ipv6 ? "[::1]" : "127.0.0.1", path);
+}
+
+std::string ScriptedServer::urlWithHost(const std::string& host, const std::string& path) const {
+  return std::string(fTls ? "https://" : "http://") + host + ":" + std::to_string(fPort) + path;
 }
 
 void ScriptedServer::reply(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(fMutex);
-  fReplies.push_back(bytes);
+  fReplies.push_back({bytes});
+}
+
+void ScriptedServer::replyDripping(const std::string& bytes, std::size_t head, int dripMs) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReplies.push_back({bytes, head, dripMs, 0});
+}
+
+void ScriptedServer::replyAndHold(const std::string& bytes, int holdMs) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReplies.push_back({bytes, std::string::npos, 0, holdMs});
 }
 
 void ScriptedServer::replyBody(const std::string& body) { reply(httpOk(body)); }
+
+int ScriptedServer::connections() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fConnections;
+}
+
+int ScriptedServer::resumedSessions() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fResumed;
+}
 
 std::vector<std::string> ScriptedServer::requests() const {
   std::lock_guard<std::mutex> lock(fMutex);
@@ -79,31 +192,42 @@ std::string ScriptedServer::lastBody() const {
   return at == std::string::npos ? std::string() : r.substr(at + 4);
 }
 
+bool ScriptedServer::stopping() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fStop;
+}
+
 void ScriptedServer::serve() {
   for (;;) {
     pollfd p{fListen, POLLIN, 0};
     int r = ::poll(&p, 1, 200);
+    if (stopping()) return;
+    if (r <= 0) continue;
+    int fd = ::accept(fListen, nullptr, nullptr);
+    if (fd < 0) continue;
     {
       std::lock_guard<std::mutex> lock(fMutex);
-      if (fStop) return;
+      ++fConnections;
     }
-    if (r <= 0) continue;
-    int client = ::accept(fListen, nullptr, nullptr);
-    if (client < 0) continue;
-    handle(client);
-    ::close(client);
+    Connection client(fd, static_cast<SSL_CTX*>(fTls));
+    if (client.resumed()) {
+      std::lock_guard<std::mutex> lock(fMutex);
+      ++fResumed;
+    }
+    if (client.ok()) handle(client);
   }
 }
 
-void ScriptedServer::handle(int client) {
+void ScriptedServer::handle(Connection& client) {
   std::string request;
   std::size_t headerEnd = std::string::npos;
   std::size_t expected = 0;
   char buffer[4096];
-  while (waitReadable(client, kWaitMs)) {
-    ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+  while (client.readable(kWaitMs)) {
+    long n = client.read(buffer, sizeof buffer);
     if (n <= 0) break;
     request.append(buffer, static_cast<std::size_t>(n));
+    if (request[0] == '\x16') break;  // a TLS handshake: not a request this server reads
     if (headerEnd == std::string::npos) {
       headerEnd = request.find("\r\n\r\n");
       if (headerEnd != std::string::npos) {
@@ -114,7 +238,7 @@ void ScriptedServer::handle(int client) {
     }
     if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + expected) break;
   }
-  std::string answer;
+  Reply answer;
   {
     std::lock_guard<std::mutex> lock(fMutex);
     fRequests.push_back(request);
@@ -122,18 +246,26 @@ void ScriptedServer::handle(int client) {
       answer = fReplies.front();
       fReplies.pop_front();
     } else {
-      answer = httpOk(replyEnvelope("Unscripted"));
+      answer.bytes = httpOk(replyEnvelope("Unscripted"));
     }
   }
-  std::size_t sent = 0;
-  while (sent < answer.size()) {
-    ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
+  const std::size_t head = answer.head < answer.bytes.size() ? answer.head : answer.bytes.size();
+  bool sending = client.writeAll(answer.bytes.data(), head);
+  for (std::size_t i = head; sending && i < answer.bytes.size() && !stopping(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer.dripMs));
+    sending = client.writeAll(answer.bytes.data() + i, 1);
   }
-  ::shutdown(client, SHUT_WR);
+  if (answer.holdMs > 0) {
+    // Until the client gives up and closes (or the time is over).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.holdMs);
+    while (!stopping() && std::chrono::steady_clock::now() < end) {
+      if (client.readable(50) && client.read(buffer, sizeof buffer) <= 0) break;
+    }
+    return;
+  }
+  client.endWriting();
   // Let the client read to the end before the socket closes.
-  while (waitReadable(client, 1000) && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+  while (client.readable(1000) && client.read(buffer, sizeof buffer) > 0) {
   }
 }
 

@@ -1,8 +1,11 @@
-// ScriptedServer: a small HTTP server for tests. It listens on 127.0.0.1 on
-// an ephemeral port in a thread of its own, records the exact bytes of each
-// request, and answers each connection with the next reply the test queued
-// (raw bytes; with none queued, a plain NOERR reply), then closes it. Every
-// wait is bounded, so a broken test fails instead of hanging.
+// ScriptedServer: a small HTTP server for tests. It listens on 127.0.0.1
+// (or ::1) on an ephemeral port in a thread of its own, records the exact
+// bytes of each request, and answers each connection with the next reply
+// the test queued (raw bytes; with none queued, a plain NOERR reply), then
+// closes it. A reply may also drip its bytes slowly, or keep the connection
+// open after them. With a certificate and key the server speaks TLS
+// (HTTPS). Every wait is bounded, so a broken test fails instead of
+// hanging.
 #ifndef JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
 #define JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
 
@@ -17,19 +20,38 @@ namespace jextest {
 
 constexpr const char* kServletPath = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
 
+struct ServerOptions {
+  bool ipv6 = false;            // listen on ::1 instead of 127.0.0.1
+  std::string certificatePem;   // both set: serve TLS
+  std::string keyPem;
+};
+
 class ScriptedServer {
  public:
   ScriptedServer();
+  explicit ScriptedServer(const ServerOptions& options);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   int port() const { return fPort; }
-  // "http://127.0.0.1:PORT" + path.
+  // "http://127.0.0.1:PORT" + path ("https://" with TLS, "[::1]" with IPv6).
   std::string url(const std::string& path = kServletPath) const;
+  // The same with another host name (for instance "localhost").
+  std::string urlWithHost(const std::string& host, const std::string& path = kServletPath) const;
 
   // Queues the raw bytes of the reply to the next connection.
   void reply(const std::string& bytes);
+  // Queues a reply whose first `head` bytes go at once and the rest one
+  // byte every dripMs.
+  void replyDripping(const std::string& bytes, std::size_t head, int dripMs);
+  // Queues a reply after which the connection stays open (up to holdMs, or
+  // until the client closes it).
+  void replyAndHold(const std::string& bytes, int holdMs);
+  // Connections accepted so far (TLS ones whose handshake failed included).
+  int connections() const;
+  // TLS connections that resumed an earlier session.
+  int resumedSessions() const;
   // Queues an HTTP 200 reply with a Content-Length for the given body.
   void replyBody(const std::string& body);
 
@@ -40,14 +62,27 @@ class ScriptedServer {
   std::string lastBody() const;
 
  private:
-  void serve();
-  void handle(int client);
+  struct Reply {
+    std::string bytes;
+    std::size_t head = std::string::npos;  // bytes sent at once (the rest drips)
+    int dripMs = 0;
+    int holdMs = 0;
+  };
+  class Connection;
 
+  void serve();
+  void handle(Connection& client);
+  bool stopping() const;
+
+  ServerOptions fOptions;
+  void* fTls = nullptr;  // the TLS server context (SSL_CTX), or null
   int fListen = -1;
   int fPort = 0;
   bool fStop = false;
+  int fConnections = 0;
+  int fResumed = 0;
   mutable std::mutex fMutex;
-  std::deque<std::string> fReplies;
+  std::deque<Reply> fReplies;
   std::vector<std::string> fRequests;
   std::thread fThread;
 };
