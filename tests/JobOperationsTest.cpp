@@ -352,3 +352,56 @@ TEST(JobOperations, SubmitBatchReadsTheBatchIdentifierFirstAndAFaultTouchesNothi
   EXPECT_STREQ(faulted.outJobID.getID(), "before");
   EXPECT_EQ(listedIDs(faulted), std::vector<std::string>{"caller's entry"});
 }
+
+// A record that already holds local text (as one read from the broker
+// does) goes out as it is: each text keeps its bytes and travels as the
+// characters it means, where converting it again would turn every
+// non-ASCII character into '?'. ASCII texts are the same either way.
+TEST(JobOperations, LocalTextIsSentAsItIs) {
+  const std::set<std::string> setInfo = {"iName", "iPreferredProvider", "iService", "iUser"};
+  const std::set<std::string> filter = {"iName", "iService", "iProvider", "iPreferredProvider", "iConsumer"};
+  const struct {
+    const char* method;
+    std::set<std::string> members;
+    std::function<const JexResult&(BrokerProxy&, ConnectionID&, JobID&, JobInfo&, BrokerProxy::OutVector*)> call;
+  } operations[] = {
+      {"SetJobInfo", setInfo,
+       [](BrokerProxy& p, ConnectionID& c, JobID& j, JobInfo& i, BrokerProxy::OutVector*) -> const JexResult& {
+         return p.SetJobInfo(c, j, i);
+       }},
+      {"ListJobs", filter,
+       [](BrokerProxy& p, ConnectionID& c, JobID&, JobInfo& i, BrokerProxy::OutVector* v) -> const JexResult& {
+         return p.ListJobs(c, i, v);
+       }},
+      {"ListJobsInfo", filter,
+       [](BrokerProxy& p, ConnectionID& c, JobID&, JobInfo& i, BrokerProxy::OutVector* v) -> const JexResult& {
+         return p.ListJobsInfo(c, i, v);
+       }},
+  };
+  for (const auto& op : operations) {
+    SCOPED_TRACE(op.method);
+    ScriptedServer server;
+    server.reply(httpOk(replyEnvelope(op.method)));
+    BrokerProxy proxy(server.url().c_str());
+    ConnectionID connection(JexString("c-1"));
+    JobID jobID(JexString("j-1"));
+    JobInfo info;
+    for (const Member& m : kMembers) (info.*m.set)(JexString(m.text.local));
+    NotifyInfo notify(info.getNotify());
+    notify.setAddress(JexString(kAddress.local));
+    info.setNotify(notify);
+    info.setUser(JexString("plain ascii"));
+    std::vector<BaseConstruct*> out;
+    EXPECT_EQ(&op.call(proxy, connection, jobID, info, &out), &JexResult::errNone);
+    const std::string body = server.lastBody();
+    for (const Member& m : kMembers) {
+      if (op.members.count(m.name) == 0 || std::string(m.name) == "iUser") continue;
+      SCOPED_TRACE(m.name);
+      EXPECT_STREQ((info.*m.get)(), m.text.local);
+      const std::string wire = std::string(m.name) == "iName" ? base64(m.text.local) : std::string(m.text.utf8);
+      EXPECT_NE(body.find("<" + std::string(m.name) + ">" + wire + "<"), std::string::npos);
+    }
+    EXPECT_STREQ(info.getUser(), "plain ascii");
+    EXPECT_EQ(body.substr(body.find('\n')).find('?'), std::string::npos) << "no character was lost";
+  }
+}

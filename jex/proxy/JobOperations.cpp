@@ -6,37 +6,53 @@
 // SubmitJob) and the batch name (SubmitBatch) travel as converted copies,
 // so the caller's text stays as it was; SetJobInfo converts five texts of
 // the caller's record in place, and ListJobs/ListJobsInfo five texts of the
-// caller's filter. The job records sent by AllocateJob and SubmitJob are
-// not converted.
+// caller's filter, each only when it is UTF-8 (well-formed, with a byte
+// above 127): a record read from the broker already holds local text and
+// is sent back as it is. The job records sent by AllocateJob and SubmitJob
+// are not converted.
+#include <cstring>
+
+#include "jex/port/CodePage.h"
 #include "jex/proxy/BrokerProxy.h"
 #include "jex/proxy/Call.h"
 #include "jex/records/BatchRecords.h"
 #include "jex/records/JobRecords.h"
 
 using jex::detail::Call;
-using jex::detail::convertedToLocal;
 
 namespace {
+
+// A text of the caller's record as it is sent: converted from UTF-8 to
+// local text when it is UTF-8 beyond ASCII, otherwise (ASCII, or local text
+// such as a record read from the broker) unchanged.
+JexString sentAsLocal(const JexString& text) {
+  const char* bytes = text;
+  const std::size_t n = std::strlen(bytes);
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < n && !beyondAscii; ++i) beyondAscii = static_cast<unsigned char>(bytes[i]) > 127;
+  if (!beyondAscii || !jex::detail::isWellFormedUtf8(bytes, n)) return text;
+  return jex::detail::convertedToLocal(text);
+}
 
 // Name, preferred provider, service and user, then the notification
 // address through a copy of the notification record.
 void convertJobInfo(JobInfo& info) {
-  info.setName(convertedToLocal(info.getName()));
-  info.setPreferredProvider(convertedToLocal(info.getPreferredProvider()));
-  info.setService(convertedToLocal(info.getService()));
-  info.setUser(convertedToLocal(info.getUser()));
+  info.setName(sentAsLocal(info.getName()));
+  info.setPreferredProvider(sentAsLocal(info.getPreferredProvider()));
+  info.setService(sentAsLocal(info.getService()));
+  info.setUser(sentAsLocal(info.getUser()));
   NotifyInfo notify(info.getNotify());
-  notify.setAddress(convertedToLocal(notify.getAddress()));
+  notify.setAddress(sentAsLocal(notify.getAddress()));
   info.setNotify(notify);
 }
 
 // Name, service, provider, preferred provider and consumer of a filter.
 void convertFilter(JobInfo& filter) {
-  filter.setName(convertedToLocal(filter.getName()));
-  filter.setService(convertedToLocal(filter.getService()));
-  filter.setProvider(convertedToLocal(filter.getProvider()));
-  filter.setPreferredProvider(convertedToLocal(filter.getPreferredProvider()));
-  filter.setConsumer(convertedToLocal(filter.getConsumer()));
+  filter.setName(sentAsLocal(filter.getName()));
+  filter.setService(sentAsLocal(filter.getService()));
+  filter.setProvider(sentAsLocal(filter.getProvider()));
+  filter.setPreferredProvider(sentAsLocal(filter.getPreferredProvider()));
+  filter.setConsumer(sentAsLocal(filter.getConsumer()));
 }
 
 }  // namespace

@@ -126,22 +126,18 @@ TEST_F(E2eWireForm, JobNameCarriesTheLocalBytesInBase64) {
   EXPECT_EQ(rawJob.member("jobInfo").child("iName").text(), jbt::b64(name));
   EXPECT_EQ(str(jobInfo(id).getName()), name);
 
-  // Read in a list and sent back in SetJobInfo. That operation takes the
-  // texts it converts (name, preferred provider, service, user, notify
-  // address) in UTF-8 and sends them as local text, so the name read is
-  // handed to it in UTF-8.
+  // Read in a list and sent back in SetJobInfo as it was read: the record
+  // holds local text, which goes out unchanged.
   JobInfo filter;
   Out listed("JobInfo");
   ASSERT_EQ(wire(proxy.ListJobsInfo(carol, filter, listed.get())), "NOERR");
   ASSERT_EQ(listed.size(), 1u);
   JobInfo& entry = listed.entry<JobInfo>(0);
   EXPECT_EQ(str(entry.getName()), name);
-  JexString utf8Name(entry.getName());
-  entry.setName(utf8Name.convertToUTF8());
   entry.setPriority(4);
   JobID asked(id);
   ASSERT_EQ(wire(proxy.SetJobInfo(carol, asked, entry)), "NOERR");
-  EXPECT_EQ(str(entry.getName()), name);  // converted in place
+  EXPECT_EQ(str(entry.getName()), name);
   JobInfo after = jobInfo(id);
   EXPECT_EQ(str(after.getName()), name);
   EXPECT_EQ(after.getPriority(), 4);
@@ -150,6 +146,35 @@ TEST_F(E2eWireForm, JobNameCarriesTheLocalBytesInBase64) {
                 .child("iName")
                 .text(),
             jbt::b64(name));
+
+  // The same name filled in by the caller as UTF-8 is converted, in place.
+  JexString utf8Name(entry.getName());
+  entry.setName(utf8Name.convertToUTF8());
+  ASSERT_EQ(wire(proxy.SetJobInfo(carol, asked, entry)), "NOERR");
+  EXPECT_EQ(str(entry.getName()), name);
+  EXPECT_EQ(str(jobInfo(id).getName()), name);
+}
+
+// A filter made from a record read from the broker (local text) matches
+// that record: the job's non-ASCII name read back finds the job.
+TEST_F(E2eWireForm, FilterFromARecordReadMatches) {
+  addUser("worker", "worker-pw");
+  addService("render");
+  addProvider("render", "p1");
+  Params none;
+  JobInfo info;
+  info.setName(JexString("R\x8esum\x8e"));
+  JobID id = submitJob(carol, "render", info, none);
+  JobInfo other;
+  other.setName(JexString("other"));
+  submitJob(carol, "render", other, none);
+  JobInfo filter;
+  filter.setName(jobInfo(id).getName());
+  Out listed("JobID");
+  ASSERT_EQ(wire(proxy.ListJobs(carol, filter, listed.get())), "NOERR");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(str(listed.entry<JobID>(0).getID()), str(id.getID()));
+  EXPECT_EQ(str(filter.getName()), "R\x8esum\x8e");
 }
 
 }  // namespace
