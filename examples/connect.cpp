@@ -5,11 +5,14 @@
 //
 // The user name and password are taken as UTF-8 (as a terminal passes
 // them). Prints the connection identifier, then the result of each step
-// ("NOERR" when it succeeded). Exits with 0 when all three steps gave NOERR,
-// 1 otherwise, and 2 for a wrong command line.
+// ("NOERR" when it succeeded); when the library could not make the call, the
+// reason (BrokerProxy::lastFailure). Exits with 0 when all three steps gave
+// NOERR, 1 otherwise, and 2 for a wrong command line. An https broker whose
+// certificate a CA of its own signed is checked against JEX_CA_FILE.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "jex/JexClientLib.h"
 
@@ -25,6 +28,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   BrokerProxy broker(argv[1]);
+  // An https broker whose certificate is signed by a CA of its own (as the
+  // demo's is): JEX_CA_FILE names that CA's certificate (PEM).
+  if (const char* caFile = std::getenv("JEX_CA_FILE")) {
+    JexTlsOptions tls;
+    tls.caFile = caFile;
+    broker.setTlsOptions(tls);
+  }
 
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);
@@ -38,6 +48,8 @@ int main(int argc, char** argv) {
   const JexResult& connected = broker.Connect(&connection, info);
   if (!(connected == JexResult::errNone)) {
     std::printf("connect: %s\n", wire(connected));
+    const JexCallFailure& why = broker.lastFailure();
+    if (why.failed()) std::printf("  failed in phase %s: %s\n", JexCallFailure::phaseName(why.phase), why.detail.c_str());
     return 1;
   }
   std::printf("connection: %s\n", static_cast<const char*>(connection.getID()));

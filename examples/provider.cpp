@@ -197,6 +197,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   BrokerProxy broker(o.url);
+  // An https broker whose certificate is signed by a CA of its own (as the
+  // demo's is): JEX_CA_FILE names that CA's certificate (PEM).
+  if (const char* caFile = std::getenv("JEX_CA_FILE")) {
+    JexTlsOptions tls;
+    tls.caFile = caFile;
+    broker.setTlsOptions(tls);
+  }
 
   ConnectionInfo info;
   info.setType(ConnectionInfo::PROVIDER);

@@ -19,8 +19,12 @@
 //   --message-to P     after the jobs, send provider P of SERVICE a message
 //   --message TEXT     its body (default "thank you")
 //   --poll-ms N        ask for the job records every N ms (default 500)
+//   --trace            print every call to standard error: its result, how it
+//                      failed, the milliseconds of its phases, and the request
+//                      and reply texts (passwords masked)
 // A PASSWORD of "-" is read from the environment variable JEX_PASSWORD, so
-// that it does not show in the process list.
+// that it does not show in the process list. An https broker whose
+// certificate a CA of its own signed is checked against JEX_CA_FILE.
 //
 // Prints one line per step, and one line for each state a job is seen in; a
 // state the job went through between two looks is shown from the job's
@@ -99,6 +103,7 @@ struct Options {
   std::vector<std::string> names;
   std::string text = "hello broker";
   bool accept = false;
+  bool trace = false;
   std::string messageTo;
   std::string message = "thank you";
   int pollMs = 500;
@@ -246,6 +251,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.accept = true;
       continue;
     }
+    if (option == "--trace") {
+      o.trace = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (option == "--name") o.names.push_back(value);
@@ -267,6 +276,20 @@ bool parse(int argc, char** argv, Options& o) {
   return o.password != nullptr && o.seconds > 0 && o.pollMs > 0;
 }
 
+// One call as --trace shows it.
+void printTrace(const JexTraceEvent& e) {
+  const JexPhaseTimes& t = e.times;
+  std::fprintf(stderr,
+               "trace: %s %s in %ld ms (encode %.2f, resolve %.2f, connect %.2f, tls %.2f, send %.2f, "
+               "first byte %.2f, read %.2f, parse %.2f, decode %.2f)\n",
+               e.operation.c_str(), e.result ? wire(*e.result) : "(raised)", e.failure.elapsedMs, t.encodeMs,
+               t.resolveMs, t.connectMs, t.tlsMs, t.sendMs, t.firstByteMs, t.readMs, t.parseMs, t.decodeMs);
+  if (e.failure.failed())
+    std::fprintf(stderr, "trace:   failed in phase %s: %s\n", JexCallFailure::phaseName(e.failure.phase),
+                 e.failure.detail.c_str());
+  std::fprintf(stderr, "trace:   request: %s\ntrace:   reply: %s\n", e.request.c_str(), e.reply.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,12 +298,20 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--name NAME]... [--text TEXT] [--accept] [--message-to PROVIDER [--message TEXT]]\n"
-                 "       [--poll-ms N] URL USER PASSWORD SERVICE [SECONDS]\n"
+                 "       [--poll-ms N] [--trace] URL USER PASSWORD SERVICE [SECONDS]\n"
                  "  (SECONDS and N positive; PASSWORD \"-\" reads JEX_PASSWORD)\n",
                  argv[0]);
     return 2;
   }
   BrokerProxy broker(o.url);
+  if (o.trace) broker.setTraceHook(&printTrace);
+  // An https broker whose certificate is signed by a CA of its own (as the
+  // demo's is): JEX_CA_FILE names that CA's certificate (PEM).
+  if (const char* caFile = std::getenv("JEX_CA_FILE")) {
+    JexTlsOptions tls;
+    tls.caFile = caFile;
+    broker.setTlsOptions(tls);
+  }
 
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);

@@ -1,8 +1,16 @@
 #include "jex/port/Clock.h"
 
+#include <mutex>
+
 #include <time.h>
 
 namespace jex::detail::clock {
+namespace {
+// The C library's time-zone state (what tzset loads, and localtime_r and
+// mktime read) belongs to the process: the calls that use it go one at a
+// time, whatever the C library itself guarantees.
+std::mutex gZoneMutex;
+}  // namespace
 
 std::int64_t nowSeconds() {
   struct timespec ts;
@@ -18,6 +26,7 @@ int nowMilliseconds() {
 
 bool toLocal(std::int64_t t, std::tm& out) {
   time_t tt = static_cast<time_t>(t);
+  std::lock_guard<std::mutex> lock(gZoneMutex);
   return localtime_r(&tt, &out) != nullptr;
 }
 
@@ -26,9 +35,15 @@ bool toUtc(std::int64_t t, std::tm& out) {
   return gmtime_r(&tt, &out) != nullptr;
 }
 
-std::int64_t fromLocal(std::tm& tm) { return static_cast<std::int64_t>(mktime(&tm)); }
+std::int64_t fromLocal(std::tm& tm) {
+  std::lock_guard<std::mutex> lock(gZoneMutex);
+  return static_cast<std::int64_t>(mktime(&tm));
+}
 
-void reloadTimeZone() { tzset(); }
+void reloadTimeZone() {
+  std::lock_guard<std::mutex> lock(gZoneMutex);
+  tzset();
+}
 
 void now(std::int64_t* seconds, int* milliseconds) {
   struct timespec ts;
@@ -57,7 +72,7 @@ ZoneScope::~ZoneScope() {
 
 void reloadTimeZoneInScope() {
   if (tScope.open && tScope.reloaded) return;
-  tzset();
+  reloadTimeZone();
   tScope.reloaded = tScope.open;
 }
 
