@@ -118,6 +118,37 @@ def main():
         ratio("Broker: its own share of L (log ms) / L", num("Lbroker_ms"), num("L_ms"), 0.5,
               "%.1f ms / %.1f ms" % (num("Lbroker_ms"), num("L_ms")))
 
+    # ---- Calls (bench/CallsBench.cpp): the trace hook, TLS and threads ----
+    def calls_time(name, threads=None):
+        """Median real time (ms) of a BM_Calls_* run; with threads, of its
+        threads:N run (the time of one call, all threads together)."""
+        for run, value in t.items():
+            base = re.sub(r"/(min_time|iterations|repeats):[0-9.]+", "", run).replace("/real_time", "")
+            if base == (name if threads is None else "%s/threads:%d" % (name, threads)):
+                return value
+        return None
+
+    def reported(name, a, b, detail):
+        figures.append((name, a / b if a and b else None, "(reported)", True, detail))
+
+    c_plain, c_traced = calls_time("BM_Calls_Heartbeat"), calls_time("BM_Calls_HeartbeatTraced")
+    c_tls = calls_time("BM_Calls_HeartbeatTls")
+    c_texts = calls_time("BM_Calls_TraceTexts")
+    reported("Calls: Heartbeat with a trace hook / without", c_traced, c_plain,
+             ("%.1f us / %.1f us; the hook's texts alone %.2f us" % (c_traced * 1e3, c_plain * 1e3, c_texts * 1e3)
+              if c_traced and c_plain and c_texts else ""))
+    reported("Calls: TLS Heartbeat / plain Heartbeat", c_tls, c_plain,
+             "%.1f us / %.1f us" % (c_tls * 1e3, c_plain * 1e3) if c_tls and c_plain else "")
+    for label, name in (("calls", "BM_Calls_Threads"), ("raw-socket exchanges", "BM_Calls_RawThreads"),
+                        ("envelope work", "BM_Calls_EnvelopeThreads")):
+        one, eight = calls_time(name, 1), calls_time(name, 8)
+        detail = "%.0f/s / %.0f/s" % (1e3 / eight, 1e3 / one) if one and eight else ""
+        if name == "BM_Calls_Threads":
+            ratio("Calls: 8-thread %s per second / 1-thread" % label, one, eight, 5, detail, at_least=True)
+        else:
+            reported("Calls: 8-thread %s per second / 1-thread" % label, one, eight, detail)
+    # ---- end of the calls' figures ----
+
     # Printed table.
     width = max(len(f[0]) for f in figures)
     print()
