@@ -115,8 +115,9 @@ void Client::addProvider(const std::string& admin, const std::string& service,
                        .providerInfo("info", TProvider{})),
             "NOERR")
       << "AddProvider " << provider;
-  if (!account.empty())
+  if (!account.empty()) {
     EXPECT_EQ(bindProvider(admin, service, provider, account), "NOERR") << "BIND_PROVIDER " << provider;
+  }
 }
 
 std::string Client::submitJob(const std::string& conn, const std::string& service,

@@ -81,7 +81,9 @@ void E2eTest::addProvider(const char* service, const char* provider, const char*
   ProviderInfo info;
   EXPECT_EQ(wire(proxy.AddProvider(admin, serviceName, providerName, machine, application, info)), "NOERR")
       << "AddProvider " << provider;
-  if (*account) EXPECT_EQ(bindProvider(service, provider, account), "NOERR") << "BIND_PROVIDER " << provider;
+  if (*account) {
+    EXPECT_EQ(bindProvider(service, provider, account), "NOERR") << "BIND_PROVIDER " << provider;
+  }
 }
 
 std::string E2eTest::bindProvider(const char* service, const char* provider, const char* account) {
