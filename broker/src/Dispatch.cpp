@@ -161,8 +161,17 @@ Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* 
   Args args(*req, env.opts.strict);
   std::string account;
   bool guarded = throttledAccount(method, args, account);
+  // Ends the throttle's mark of an attempt being checked, on every way out.
+  struct Finish {
+    Throttle* t = nullptr;
+    const std::string& account;
+    ~Finish() {
+      if (t) t->finished(account);
+    }
+  } finish{nullptr, account};
   if (guarded) {
     Throttle::Verdict v = env.throttle.before(account, peerIp, nowMs());
+    if (v.marked) finish.t = &env.throttle;
     if (method == "Connect" && v.accountLockedMs > 0) {
       o.result = wireString(Res::BadUserOrPassword);
       o.body = errorReply(method, op, Res::BadUserOrPassword);

@@ -18,7 +18,20 @@ std::int64_t Throttle::left(const Table& t, const std::string& key, std::int64_t
 Throttle::Verdict Throttle::before(const std::string& account, const std::string& address,
                                    std::int64_t nowMs) {
   std::lock_guard<std::mutex> lock(m_);
-  return Verdict{left(accounts_, account, nowMs), left(addresses_, address, nowMs)};
+  Verdict v{left(accounts_, account, nowMs), left(addresses_, address, nowMs)};
+  auto it = accounts_.find(account);
+  if (it != accounts_.end() && v.accountLockedMs == 0) {
+    Entry& e = it->second;
+    if (e.failures >= kFreeFailures && e.checking > 0) v.accountLockedMs = 1000;
+    else ++e.checking, v.marked = true;
+  }
+  return v;
+}
+
+void Throttle::finished(const std::string& account) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto it = accounts_.find(account);
+  if (it != accounts_.end() && it->second.checking > 0) --it->second.checking;
 }
 
 std::int64_t Throttle::fail(Table& t, const std::string& key, std::int64_t nowMs) {

@@ -8,8 +8,10 @@
 // is held until the lock ends. While an address is locked, its attempts
 // wait until the lock ends and are then checked as usual. Holding is done
 // by the HTTP side on a timer, so no worker waits and other clients are
-// served meanwhile. A successful Connect clears its account's count; counts
-// are forgotten 15 minutes after their last failure. Thread-safe.
+// served meanwhile. Once an account has reached the threshold, only one
+// attempt for it is checked at a time: others arriving meanwhile count as
+// locked for a second. A successful Connect clears its account's count;
+// counts are forgotten 15 minutes after their last failure. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +26,12 @@ class Throttle {
   struct Verdict {
     std::int64_t accountLockedMs = 0;  // time left on the account's lock
     std::int64_t addressLockedMs = 0;  // time left on the address's lock
+    bool marked = false;               // finished() must follow
   };
+  // Before an attempt. When the attempt may go on (no lock), it is marked
+  // as being checked until finished() is called for the account.
   Verdict before(const std::string& account, const std::string& address, std::int64_t nowMs);
+  void finished(const std::string& account);
   // Records a failure; returns how long its reply is held (0 below the
   // threshold).
   std::int64_t failed(const std::string& account, const std::string& address, std::int64_t nowMs);
@@ -45,6 +51,7 @@ class Throttle {
     int failures = 0;
     std::int64_t lastMs = 0;
     std::int64_t lockedUntilMs = 0;
+    int checking = 0;  // attempts past before() and not finished
   };
   using Table = std::unordered_map<std::string, Entry>;
   std::int64_t fail(Table& t, const std::string& key, std::int64_t nowMs);
