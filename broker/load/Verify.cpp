@@ -11,8 +11,7 @@
 
 namespace jexload {
 
-namespace {
-
+// Connects as the run's administrator.
 bool connectAdmin(BrokerProxy& broker, ConnectionID& connection) {
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);
@@ -23,6 +22,8 @@ bool connectAdmin(BrokerProxy& broker, ConnectionID& connection) {
   if (!(r == JexResult::errNone)) std::cout << "load: administrator Connect: " << code(r) << "\n";
   return r == JexResult::errNone;
 }
+
+namespace {
 
 bool expect(const char* step, const JexResult& r) {
   if (r == JexResult::errNone) return true;

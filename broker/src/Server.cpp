@@ -281,12 +281,8 @@ class Session : public SessionBase {
       const Request& req = parser_->get();
       std::string target(req.target());
 #ifdef JEXBROKER_BENCH
-      if (target == "/jexbroker-bench/fixed") {
-        if (!parser_->is_done()) return readMore();
-        start_ = Clock::now();
-        note_ = Note{};
-        return reply(200, std::string(400, 'x'), false);
-      }
+      fixed_ = target == "/jexbroker-bench/fixed";
+      if (fixed_) return parser_->is_done() ? fixedReply() : readMore();
 #endif
       if (target != sh_.env.opts.path) return refuse(404);
       if (req.method() != http::verb::post) return refuse(405);
@@ -294,8 +290,21 @@ class Session : public SessionBase {
         return refuse(415);
     }
     if (!parser_->is_done()) return readMore();
+#ifdef JEXBROKER_BENCH
+    if (fixed_) return fixedReply();
+#endif
     dispatch(false);
   }
+
+#ifdef JEXBROKER_BENCH
+  // A fixed 400-byte reply: the floor the round-trip benchmark compares with.
+  void fixedReply() {
+    start_ = Clock::now();
+    note_ = Note{};
+    reply(200, std::string(400, 'x'), false);
+  }
+  bool fixed_ = false;
+#endif
 
   // The request is complete: a worker runs it.
   void dispatch(bool deferredOnce) {
