@@ -114,6 +114,10 @@ TEST_F(ProviderIdentity, OnlyTheBoundAccountOrAnAdministratorServesAProvider) {
   k.user = "worker";
   k.password = "worker-pw";
   EXPECT_EQ(c.result(Req("Connect").connectionInfo("connectionInfo", k)), "INSUFFICIENT_PRIVILEGES");
+  // Other refusals of a provider connect are logged too.
+  k.provider = "p9";
+  EXPECT_EQ(c.result(Req("Connect").connectionInfo("connectionInfo", k)), "UNKNOWN_PROVIDER");
+  EXPECT_NE(broker.logText().find("provider connect refused: UNKNOWN_PROVIDER for account worker"), std::string::npos);
 }
 
 // ---------------------------------------------------------- connections
