@@ -157,6 +157,28 @@ TEST_F(SlowClients, SilentAndDrippingConnectionsHoldNoWorker) {
   EXPECT_TRUE(idle.front()->closedWithin(3000)) << "a silent connection is closed";
 }
 
+class FewClients : public BrokerTest {
+ protected:
+  FewClients() : BrokerTest({"--max-clients", "4", "--max-pending-bytes", "100000"}) {}
+};
+
+TEST_F(FewClients, ANewClientTakesTheIdlestPlaceAndBodiesShareABudget) {
+  // Every place is taken by a connection that sends nothing; a good client
+  // still gets in, in place of the one that has waited longest.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(broker.port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(c.result(Req("Heartbeat").conn(admin)), "NOERR");
+  EXPECT_TRUE(idle.front()->closedWithin(2000)) << "the oldest waiting connection made room";
+  idle.clear();
+  // A body past what all bodies being received may hold gets 503.
+  HttpReply r = httpExchange(broker.port(), customPost(kPath, {kXml}, std::string(300000, ' ')));
+  ASSERT_TRUE(r.complete);
+  EXPECT_EQ(r.status, 503);
+}
+
 // ----------------------------------------------------------------- bodies
 
 std::string envelopeAround(const std::string& inner) {
