@@ -288,6 +288,16 @@ class Session : public SessionBase {
       if (req.method() != http::verb::post) return refuse(405);
       if (!acceptableContentType(std::string(req[http::field::content_type])))
         return refuse(415);
+      // A client that waits for leave to send its body (curl does for
+      // larger ones) gets it now rather than after its own timeout.
+      if (!parser_->is_done() && beast::iequals(req[http::field::expect], "100-continue")) {
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        return net::async_write(stream_, net::buffer(kContinue, sizeof kContinue - 1),
+                                [self = self()](beast::error_code ec, std::size_t) {
+                                  if (ec) return self->closeNow();
+                                  self->readMore();
+                                });
+      }
     }
     if (!parser_->is_done()) return readMore();
 #ifdef JEXBROKER_BENCH

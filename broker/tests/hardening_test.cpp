@@ -52,6 +52,21 @@ class RawConnection {
   bool send(const std::string& bytes) {
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
+  // What arrives until the text holds until, the connection closes or
+  // timeoutMs pass.
+  std::string receive(int timeoutMs, const std::string& until) {
+    std::string got;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buf[4096];
+    while (got.find(until) == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
   // True when the broker has closed the connection within timeoutMs.
   bool closedWithin(int timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -242,6 +257,23 @@ TEST_F(Bodies, SizeIsCheckedAsTheBodyArrivesChunkedOrNot) {
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", env.size());
   r = send(head + size + env + "\r\n0\r\n\r\n");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(ReplyDoc(r.body).result(), "BAD_CONNECTION_ID");
+}
+
+TEST_F(Bodies, AClientThatExpectsLeaveToSendItsBodyGetsIt) {
+  std::string env = heartbeat();
+  RawConnection conn(broker.port());
+  ASSERT_TRUE(conn.ok());
+  ASSERT_TRUE(conn.send("POST " + kPath + " HTTP/1.1\r\nHost: x\r\n" + kXml + "\r\nExpect: 100-continue\r\n" +
+                        "Content-Length: " + std::to_string(env.size()) + "\r\n\r\n"));
+  HttpReply interim;
+  interim.raw = conn.receive(3000, "\r\n\r\n");
+  EXPECT_EQ(interim.raw, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(conn.send(env));
+  HttpReply r;
+  r.raw = conn.receive(5000, "</s:Envelope>");
+  ASSERT_TRUE(parseReply(r, false));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(ReplyDoc(r.body).result(), "BAD_CONNECTION_ID");
 }
