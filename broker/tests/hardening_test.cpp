@@ -88,6 +88,18 @@ class RawConnection {
 
 std::string heartbeat(const std::string& id = "x") { return Req("Heartbeat").conn(id).envelope(); }
 
+// The log once it holds text (a request's line follows its reply a moment
+// later), 10 s at most.
+std::string logHolding(const BrokerProcess& broker, const std::string& text) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  std::string log = broker.logText();
+  while (log.find(text) == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = broker.logText();
+  }
+  return log;
+}
+
 // ------------------------------------------------------------ providers
 
 class ProviderIdentity : public BrokerTest {};
@@ -393,7 +405,7 @@ TEST_F(Throttle, RepeatedFailuresAreDelayedWithoutHoldingUpOthers) {
   EXPECT_EQ(tryConnect("alice", "alice-pw"), "BAD_USER_OR_PASSWORD");
   EXPECT_EQ(held.get(), "BAD_USER_OR_PASSWORD");
   guesser.join();
-  EXPECT_NE(broker.logText().find(" unchecked"), std::string::npos);
+  EXPECT_NE(logHolding(broker, " unchecked").find(" unchecked"), std::string::npos);
 }
 
 // -------------------------------------------------------------- privacy
@@ -515,7 +527,7 @@ TEST(Transport, ListensOnIpv6Loopback) {
   ASSERT_TRUE(r.complete);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(ReplyDoc(r.body).result(), "BAD_CONNECTION_ID");
-  EXPECT_NE(b.logText().find("peer=[::1]:"), std::string::npos);
+  EXPECT_NE(logHolding(b, "peer=[::1]:").find("peer=[::1]:"), std::string::npos);
 }
 
 }  // namespace
