@@ -2,7 +2,7 @@
 # The demo: starts a local jexbroker with a fresh database and runs the
 # example programs against it, each as a process of its own.
 #
-#   examples/demo.sh BUILD_DIR [--keep]
+#   examples/demo.sh BUILD_DIR [--keep] [--tls]
 #
 # 1. jexbroker starts on 127.0.0.1 (a free port) with its database in a new
 #    temporary folder and an administrator password generated here, handed
@@ -19,17 +19,22 @@
 # Every line of the examples is shown with the program's name in front.
 # Exits with 0 only when every step gave the expected result. With --keep the
 # broker keeps running after a successful run; its URL and how to stop it
-# are printed.
+# are printed. With --tls everything goes over HTTPS: a CA and a broker
+# certificate for 127.0.0.1 are made for the run (openssl, in the temporary
+# folder), the broker serves them, and the examples check the broker's
+# certificate against that CA (JEX_CA_FILE).
 set -uo pipefail
 
-usage() { echo "usage: $0 BUILD_DIR [--keep]" >&2; exit 2; }
+usage() { echo "usage: $0 BUILD_DIR [--keep] [--tls]" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 BUILD="$(cd "$1" 2>/dev/null && pwd)" || { echo "demo: no build folder $1" >&2; exit 2; }
 shift
 KEEP=0
+TLS=0
 for arg in "$@"; do
   case "$arg" in
     --keep) KEEP=1 ;;
+    --tls) TLS=1 ;;
     *) usage ;;
   esac
 done
@@ -105,10 +110,36 @@ USER_PASSWORD="$(new_password)"
 printf '%s\n' "$ADMIN_PASSWORD" > "$WORK/admin-password"
 printf '%s\n' "$USER_PASSWORD" > "$WORK/user-password"
 
+# With --tls: a CA of the run and the broker's certificate (P-256 keys, for
+# 127.0.0.1, valid for a day), signed by it.
+SCHEME=http
+TLS_ARGS=()
+if [ "$TLS" = 1 ]; then
+  command -v openssl >/dev/null || { say "--tls needs the openssl command"; exit 2; }
+  if ! {
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj "/CN=jexdemo CA" \
+      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" \
+      -keyout "$WORK/ca-key.pem" -out "$WORK/ca.pem" &&
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "/CN=127.0.0.1" \
+      -keyout "$WORK/broker-key.pem" -out "$WORK/broker.csr" &&
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' > "$WORK/broker.ext" &&
+    openssl x509 -req -in "$WORK/broker.csr" -CA "$WORK/ca.pem" -CAkey "$WORK/ca-key.pem" -CAcreateserial \
+      -days 1 -extfile "$WORK/broker.ext" -out "$WORK/broker-cert.pem"
+  } > "$WORK/openssl.log" 2>&1; then
+    say "making the certificates failed:"
+    prefix openssl < "$WORK/openssl.log"
+    exit 1
+  fi
+  rm -f "$WORK/ca-key.pem"   # nothing more is signed with it
+  SCHEME=https
+  TLS_ARGS=(--tls-cert "$WORK/broker-cert.pem" --tls-key "$WORK/broker-key.pem")
+  export JEX_CA_FILE="$WORK/ca.pem"
+fi
+
 # In a session of its own, so that a Ctrl-C meant for the demo reaches the
 # broker only as the SIGTERM of the clean-up.
 setsid "$BROKER" --listen 127.0.0.1 --port 0 --port-file "$WORK/port" --db "$WORK/jexbroker.db" \
-  --admin-password-file "$WORK/admin-password" --log "$WORK/broker.log" \
+  --admin-password-file "$WORK/admin-password" --log "$WORK/broker.log" "${TLS_ARGS[@]}" \
   > "$WORK/broker.out" 2>&1 < /dev/null &
 BROKER_PID=$!
 
@@ -123,7 +154,7 @@ if [ -z "$PORT" ]; then
   cat "$WORK/broker.out" "$WORK/broker.log" 2>/dev/null | prefix jexbroker
   exit 1
 fi
-URL="http://127.0.0.1:$PORT$SERVLET"
+URL="$SCHEME://127.0.0.1:$PORT$SERVLET"
 say "jexbroker $BROKER_PID listening on $URL"
 say "database $WORK/jexbroker.db (new), administrator \"admin\" with a generated password"
 
@@ -175,6 +206,7 @@ if [ "$FAILED" = 0 ] && [ "$KEEP" = 1 ]; then
   KEPT=1
   say "every step gave the expected result ($ELAPSED s)"
   say "jexbroker keeps running at $URL"
+  [ "$TLS" = 1 ] && say "  its certificate is signed by the CA in $WORK/ca.pem (set JEX_CA_FILE to it for the examples)"
   say "  administrator \"admin\", password in $WORK/admin-password"
   say "  user \"$CONSUMER\", password in $WORK/user-password; service \"$SERVICE\", provider \"$PROVIDER\""
   say "  stop it with: kill $BROKER_PID && rm -rf $WORK"

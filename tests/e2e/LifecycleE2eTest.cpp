@@ -59,6 +59,7 @@ std::vector<std::string> words(const std::string& line) {
 //   tell USER TYPE BODY  -> "told CODE" (a message to a user)
 void providerProcess(const std::string& url, Channel& ch) {
   BrokerProxy proxy(url.c_str());
+  if (url.compare(0, 8, "https://") == 0) proxy.setTlsOptions(trustingTestCa());
   ConnectionInfo info;
   info.setType(2);
   info.setUserName(JexString("worker"));
@@ -161,6 +162,9 @@ void providerProcess(const std::string& url, Channel& ch) {
 
 class E2eLifecycle : public E2eTest {
  protected:
+  E2eLifecycle() = default;
+  E2eLifecycle(std::vector<std::string> brokerArgs, const std::string& scheme) : E2eTest(std::move(brokerArgs), scheme) {}
+
   void SetUp() override {
     E2eTest::SetUp();
     addUser("carol", "carol-pw");
@@ -195,51 +199,79 @@ class E2eLifecycle : public E2eTest {
     return submitJob(carol, "render", info, p);
   }
 
+  // A job from the consumer to the provider process and back.
+  void jobFromConsumerToProviderAndBack() {
+    // The consumer submits a job whose name and string parameter hold
+    // non-ASCII bytes.
+    Params p;
+    p.add("src", kParamValue.c_str()).add("count", "2", ParameterType::kInteger);
+    JobInfo info;
+    info.setName(JexString(kJobName.c_str()));
+    JobID id = submitJob(carol, "render", info, p);
+    const std::string job = str(id.getID());
+
+    // The provider lists and accepts it: name and parameters byte for byte.
+    EXPECT_EQ(ask("wait-request"), "requests " + job);
+    EXPECT_EQ(ask("take"), "took " + job + " name=" + hex(kJobName) + " src=" + hex(kParamValue) + " count=" + hex("2"));
+    JobInfo working = jobInfo(id);
+    EXPECT_EQ(working.getState(), JobInfo::JOB_STATE_PROCESSING);
+    EXPECT_STREQ(working.getProvider(), "p1");
+
+    // It reports its status, which the consumer sees.
+    EXPECT_EQ(ask("status " + job + " 50"), "status NOERR");
+    JobInfo progress;
+    ASSERT_EQ(wire(proxy.GetJobInfo(carol, id, &progress)), "NOERR");
+    EXPECT_DOUBLE_EQ(progress.getJobStatus().getPercentDone(), 50.0);
+    EXPECT_STREQ(progress.getJobStatus().getStatusName(), "working");
+
+    // It submits results; the consumer finds and accepts them.
+    EXPECT_EQ(ask("done " + job + " " + hex(kResult)), "done NOERR");
+    Out results("JobID");
+    ASSERT_EQ(wire(proxy.ListResults(carol, results.get())), "NOERR");
+    EXPECT_EQ(results.ids(), std::vector<std::string>{job});
+    JobInfo finished;
+    ReadList<JobParameterList> out;
+    ASSERT_EQ(wire(proxy.AcceptResults(carol, id, &finished, out.get())), "NOERR");
+    EXPECT_EQ(finished.getState(), JobInfo::JOB_STATE_DONE);
+    EXPECT_EQ(str(finished.getName()), kJobName);
+    EXPECT_STREQ(finished.getConsumer(), "consumer-app");
+    EXPECT_DOUBLE_EQ(finished.getJobStatus().getPercentDone(), 100.0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_STREQ(out.at(0).getName(), "out");
+    EXPECT_EQ(str(out.at(0).getValue()), kResult);
+    EXPECT_EQ(stateOf(id), JobInfo::JOB_STATE_HISTORY);
+    EXPECT_EQ(ask("list"), "requests");
+  }
+
   std::unique_ptr<ChildProcess> provider;
   ConnectionID carol;
 };
 
-TEST_F(E2eLifecycle, JobFromConsumerToProviderProcessAndBack) {
-  // The consumer submits a job whose name and string parameter hold
-  // non-ASCII bytes.
-  Params p;
-  p.add("src", kParamValue.c_str()).add("count", "2", ParameterType::kInteger);
-  JobInfo info;
-  info.setName(JexString(kJobName.c_str()));
-  JobID id = submitJob(carol, "render", info, p);
-  const std::string job = str(id.getID());
+TEST_F(E2eLifecycle, JobFromConsumerToProviderProcessAndBack) { jobFromConsumerToProviderAndBack(); }
 
-  // The provider lists and accepts it: name and parameters byte for byte.
-  EXPECT_EQ(ask("wait-request"), "requests " + job);
-  EXPECT_EQ(ask("take"), "took " + job + " name=" + hex(kJobName) + " src=" + hex(kParamValue) + " count=" + hex("2"));
-  JobInfo working = jobInfo(id);
-  EXPECT_EQ(working.getState(), JobInfo::JOB_STATE_PROCESSING);
-  EXPECT_STREQ(working.getProvider(), "p1");
+// The same over HTTPS: the broker serves TLS with a certificate made for the
+// run, which the consumer and the provider process check against its CA.
+class E2eLifecycleTls : public E2eLifecycle {
+ protected:
+  E2eLifecycleTls() : E2eLifecycle(tlsBrokerArgs(), "https") {}
+};
 
-  // It reports its status, which the consumer sees.
-  EXPECT_EQ(ask("status " + job + " 50"), "status NOERR");
-  JobInfo progress;
-  ASSERT_EQ(wire(proxy.GetJobInfo(carol, id, &progress)), "NOERR");
-  EXPECT_DOUBLE_EQ(progress.getJobStatus().getPercentDone(), 50.0);
-  EXPECT_STREQ(progress.getJobStatus().getStatusName(), "working");
-
-  // It submits results; the consumer finds and accepts them.
-  EXPECT_EQ(ask("done " + job + " " + hex(kResult)), "done NOERR");
-  Out results("JobID");
-  ASSERT_EQ(wire(proxy.ListResults(carol, results.get())), "NOERR");
-  EXPECT_EQ(results.ids(), std::vector<std::string>{job});
-  JobInfo finished;
-  ReadList<JobParameterList> out;
-  ASSERT_EQ(wire(proxy.AcceptResults(carol, id, &finished, out.get())), "NOERR");
-  EXPECT_EQ(finished.getState(), JobInfo::JOB_STATE_DONE);
-  EXPECT_EQ(str(finished.getName()), kJobName);
-  EXPECT_STREQ(finished.getConsumer(), "consumer-app");
-  EXPECT_DOUBLE_EQ(finished.getJobStatus().getPercentDone(), 100.0);
-  ASSERT_EQ(out.size(), 1);
-  EXPECT_STREQ(out.at(0).getName(), "out");
-  EXPECT_EQ(str(out.at(0).getValue()), kResult);
-  EXPECT_EQ(stateOf(id), JobInfo::JOB_STATE_HISTORY);
-  EXPECT_EQ(ask("list"), "requests");
+TEST_F(E2eLifecycleTls, JobFromConsumerToProviderProcessAndBack) {
+  ASSERT_EQ(url.compare(0, 8, "https://"), 0);
+  double tlsMs = 0;
+  int calls = 0;
+  proxy.setTraceHook([&](const JexTraceEvent& e) {
+    tlsMs += e.times.tlsMs;
+    ++calls;
+  });
+  jobFromConsumerToProviderAndBack();
+  EXPECT_GT(calls, 5);
+  EXPECT_GT(tlsMs, 0.0);
+  // A proxy that does not trust the broker's CA gets no further than TLS.
+  BrokerProxy untrusting(url.c_str());
+  EXPECT_EQ(&untrusting.Heartbeat(carol), &JexResult::errUnknown);
+  EXPECT_EQ(untrusting.lastFailure().phase, JexCallFailure::Tls);
+  EXPECT_NE(untrusting.lastFailure().detail.find("certificate verify failed"), std::string::npos);
 }
 
 TEST_F(E2eLifecycle, ControlWhileTheProviderProcessWorks) {

@@ -110,6 +110,10 @@ TestCertificates make() {
   need(mkdtemp(folder) != nullptr, "no temporary folder");
   t.caFile = std::string(folder) + "/ca.pem";
   writeText(t.caFile, t.caPem);
+  t.goodCertificateFile = std::string(folder) + "/good-cert.pem";
+  t.goodKeyFile = std::string(folder) + "/good-key.pem";
+  writeText(t.goodCertificateFile, t.good.certificatePem);
+  writeText(t.goodKeyFile, t.good.keyPem);
   return t;
 }
 
@@ -118,6 +122,8 @@ struct MadeCertificates {
   TestCertificates certificates = make();
   ~MadeCertificates() {
     std::remove(certificates.caFile.c_str());
+    std::remove(certificates.goodCertificateFile.c_str());
+    std::remove(certificates.goodKeyFile.c_str());
     ::rmdir(certificates.caFile.substr(0, certificates.caFile.rfind('/')).c_str());
   }
 };

@@ -1,17 +1,32 @@
 #include "support/E2eFixture.h"
 
+#include "support/TestCertificates.h"
+
 namespace e2e {
 
-std::string brokerUrl(const jbt::BrokerProcess& broker) {
-  return "http://127.0.0.1:" + std::to_string(broker.port()) + jbt::BrokerProcess::servletPath();
+std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme, const std::string& host) {
+  return scheme + "://" + host + ":" + std::to_string(broker.port()) + jbt::BrokerProcess::servletPath();
 }
 
-E2eTest::E2eTest(std::vector<std::string> extraArgs)
+std::vector<std::string> tlsBrokerArgs() {
+  const jextest::TestCertificates& pki = jextest::TestCertificates::get();
+  return {"--tls-cert", pki.goodCertificateFile, "--tls-key", pki.goodKeyFile};
+}
+
+JexTlsOptions trustingTestCa() {
+  JexTlsOptions options;
+  options.caFile = jextest::TestCertificates::get().caFile;
+  return options;
+}
+
+E2eTest::E2eTest(std::vector<std::string> extraArgs, const std::string& scheme, const std::string& host)
     : broker(dir, jbt::BrokerConfig{":memory:", kAdminPassword, std::move(extraArgs)}),
-      url(brokerUrl(broker)),
+      url(brokerUrl(broker, scheme, host)),
       ownedProxy(std::make_unique<BrokerProxy>(url.c_str())),
       proxy(*ownedProxy),
-      raw(broker) {}
+      raw(broker) {
+  if (scheme == "https") proxy.setTlsOptions(trustingTestCa());
+}
 
 void E2eTest::SetUp() {
   ASSERT_TRUE(broker.started());

@@ -22,8 +22,14 @@ namespace e2e {
 
 constexpr const char* kAdminPassword = "Adm1n-Pa55";
 
-// "http://127.0.0.1:PORT" + the servlet path.
-std::string brokerUrl(const jbt::BrokerProcess& broker);
+// "http://127.0.0.1:PORT" + the servlet path (or another scheme and host).
+std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme = "http",
+                      const std::string& host = "127.0.0.1");
+
+// The broker's arguments for HTTPS with the test certificate (made for the
+// run, for 127.0.0.1, ::1 and localhost), and the TLS options that trust it.
+std::vector<std::string> tlsBrokerArgs();
+JexTlsOptions trustingTestCa();
 
 // The wire string of a result, for readable failure messages.
 inline std::string wire(const JexResult& r) { return static_cast<const char*>(r.getJexResult()); }
@@ -31,7 +37,9 @@ inline std::string str(const JexString& s) { return static_cast<const char*>(s);
 
 class E2eTest : public testing::Test {
  protected:
-  explicit E2eTest(std::vector<std::string> extraArgs = {});
+  // With scheme "https" the proxy trusts the test CA (tlsBrokerArgs).
+  explicit E2eTest(std::vector<std::string> extraArgs = {}, const std::string& scheme = "http",
+                   const std::string& host = "127.0.0.1");
   void SetUp() override;
 
   // A connection of a user (kind USER) or of a provider of a service.
