@@ -626,9 +626,12 @@ DOM_Document adoptParsed(std::unique_ptr<DocHolder> holder) {
 void DOM_Node::destroyDocument(JexDocumentHandles* doc) noexcept { delete static_cast<DocHolder*>(doc); }
 
 DOMString DOM_Node::getNodeName() const {
-  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).name(), std::strlen(xml_attribute(fAttr).name()));
+  if (fAttr != nullptr) {
+    const char* name = xml_attribute(Access::attribute(*this)).name();
+    return DOMString::fromUTF8(name, std::strlen(name));
+  }
   if (fNode == nullptr) return DOMString();
-  xml_node n(fNode);
+  xml_node n(Access::node(*this));
   switch (typeOf(*this)) {
     case pugi::node_element:
     case pugi::node_pi:
@@ -647,9 +650,12 @@ DOMString DOM_Node::getNodeName() const {
 }
 
 DOMString DOM_Node::getNodeValue() const {
-  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).value(), std::strlen(xml_attribute(fAttr).value()));
+  if (fAttr != nullptr) {
+    const char* value = xml_attribute(Access::attribute(*this)).value();
+    return DOMString::fromUTF8(value, std::strlen(value));
+  }
   if (fNode == nullptr) return DOMString();
-  xml_node n(fNode);
+  xml_node n(Access::node(*this));
   switch (typeOf(*this)) {
     case pugi::node_pcdata:
     case pugi::node_cdata:
@@ -680,7 +686,7 @@ DOM_Node DOM_Node::getFirstChild() const {
   if (fNode == nullptr) return DOM_Node();
   DocHolder* doc = holderOf(*this);
   if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1 ? indexed(doc, fPosition + 1) : DOM_Node();
-  return Access::make<DOM_Node>(doc, firstChildOf(doc, fNode));
+  return Access::make<DOM_Node>(doc, firstChildOf(doc, Access::node(*this)));
 }
 
 DOM_Node DOM_Node::getLastChild() const {
@@ -692,7 +698,7 @@ DOM_Node DOM_Node::getLastChild() const {
     while (doc->index->entries[c].end < e->end) c = doc->index->entries[c].end;
     return indexed(doc, c);
   }
-  xml_node_struct* c = xml_node(fNode).last_child().internal_object();
+  xml_node_struct* c = xml_node(Access::node(*this)).last_child().internal_object();
   if (c != nullptr && c == doc->limbo) c = nullptr;
   return Access::make<DOM_Node>(doc, c);
 }
@@ -704,21 +710,21 @@ DOM_Node DOM_Node::getNextSibling() const {
     if (e->parent == kNoPosition) return DOM_Node();
     return e->end < doc->index->entries[e->parent].end ? indexed(doc, e->end) : DOM_Node();
   }
-  if (detached(doc, fNode)) return DOM_Node();
-  return Access::make<DOM_Node>(doc, xml_node(fNode).next_sibling().internal_object());
+  if (detached(doc, Access::node(*this))) return DOM_Node();
+  return Access::make<DOM_Node>(doc, xml_node(Access::node(*this)).next_sibling().internal_object());
 }
 
 DOM_Node DOM_Node::getParentNode() const {
   if (fNode == nullptr) return DOM_Node();
   DocHolder* doc = holderOf(*this);
   if (const DocIndex::Entry* e = entryOf(*this)) return indexed(doc, e->parent);
-  return Access::make<DOM_Node>(doc, parentOf(doc, fNode));
+  return Access::make<DOM_Node>(doc, parentOf(doc, Access::node(*this)));
 }
 
 bool DOM_Node::hasChildNodes() const {
   if (fNode == nullptr) return false;
   if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1;
-  return firstChildOf(holderOf(*this), fNode) != nullptr;
+  return firstChildOf(holderOf(*this), Access::node(*this)) != nullptr;
 }
 
 DOM_Document DOM_Node::getOwnerDocument() const {
@@ -732,9 +738,9 @@ DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
   DocHolder* doc = holderOf(*this);
   if (holderOf(child) != doc) throw DOM_DOMException(DOM_DOMException::WRONG_DOCUMENT_ERR);
   requireWritable(doc);
-  if (child.fAttr != nullptr) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
-  xml_node parent(fNode);
-  xml_node moved(child.fNode);
+  if (Access::attribute(child) != nullptr) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  xml_node parent(Access::node(*this));
+  xml_node moved(Access::node(child));
   const pugi::xml_node_type parentType = parent.type();
   const pugi::xml_node_type childType = moved.type();
   if (parentType != pugi::node_element && parentType != pugi::node_document)
@@ -759,20 +765,20 @@ DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
 int DOM_Node::getAttributeCount() const {
   if (fNode == nullptr || typeOf(*this) != pugi::node_element) return 0;
   int count = 0;
-  for (xml_attribute a = xml_node(fNode).first_attribute(); a; a = a.next_attribute()) ++count;
+  for (xml_attribute a = xml_node(Access::node(*this)).first_attribute(); a; a = a.next_attribute()) ++count;
   return count;
 }
 
 DOM_Node DOM_Node::getAttributeAt(int index) const {
   if (fNode == nullptr || index < 0 || typeOf(*this) != pugi::node_element) return DOM_Node();
-  xml_attribute a = xml_node(fNode).first_attribute();
+  xml_attribute a = xml_node(Access::node(*this)).first_attribute();
   for (int i = 0; a && i < index; ++i) a = a.next_attribute();
   return Access::makeAttribute(holderOf(*this), a.internal_object());
 }
 
 DOM_Element DOM_Node::asElement() const {
   if (fNode == nullptr || typeOf(*this) != pugi::node_element) return DOM_Element();
-  return Access::make<DOM_Element>(holderOf(*this), fNode, fPosition);
+  return Access::make<DOM_Element>(holderOf(*this), Access::node(*this), fPosition);
 }
 
 // ---- DOM_Element
@@ -790,7 +796,7 @@ void DOM_Element::setAttribute(const DOMString& name, const DOMString& value) {
   if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
   requireWritable(holderOf(*this));
   if (!isXmlName(name.rawBuffer())) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
-  setSortedAttribute(xml_node(fNode), name.rawBuffer(), value.rawBuffer(), value.length());
+  setSortedAttribute(xml_node(Access::node(*this)), name.rawBuffer(), value.rawBuffer(), value.length());
 }
 
 DOM_Element DOM_Element::getFirstElementByTagName(const DOMString& name) const {

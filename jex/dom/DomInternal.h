@@ -135,8 +135,10 @@ struct DocHolder : JexDocumentHandles {
 class JexDomAccess {
  public:
   static jex::detail::DocHolder* holder(const DOM_Node& n) { return static_cast<jex::detail::DocHolder*>(n.fDoc); }
-  static pugi::xml_node_struct* node(const DOM_Node& n) { return n.fNode; }
-  static pugi::xml_attribute_struct* attribute(const DOM_Node& n) { return n.fAttr; }
+  static pugi::xml_node_struct* node(const DOM_Node& n) { return reinterpret_cast<pugi::xml_node_struct*>(n.fNode); }
+  static pugi::xml_attribute_struct* attribute(const DOM_Node& n) {
+    return reinterpret_cast<pugi::xml_attribute_struct*>(n.fAttr);
+  }
   static std::uint32_t position(const DOM_Node& n) { return n.fPosition; }
 
   // A handle of class H on node (of the holder's document), counted.
@@ -146,7 +148,7 @@ class JexDomAccess {
     H h;
     if (node == nullptr) return h;
     h.fDoc = doc;
-    h.fNode = node;
+    h.fNode = reinterpret_cast<JexNodeImpl*>(node);
     h.fPosition = position;
     h.retain();
     return h;
@@ -155,13 +157,13 @@ class JexDomAccess {
     DOM_Node h;
     if (attr == nullptr) return h;
     h.fDoc = doc;
-    h.fAttr = attr;
+    h.fAttr = reinterpret_cast<JexAttributeImpl*>(attr);
     h.retain();
     return h;
   }
   // Points h at another node of the same document.
   static void repoint(DOM_Node& h, pugi::xml_node_struct* node, std::uint32_t position) {
-    h.fNode = node;
+    h.fNode = reinterpret_cast<JexNodeImpl*>(node);
     h.fPosition = position;
   }
 };
