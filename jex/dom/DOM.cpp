@@ -213,12 +213,11 @@ void reopen(StreamWriter& s, const DOM_Node& e) {
 // Local text as it reads after a trip to UTF-8 and back through the writer:
 // escaped where the writer escapes.
 void appendEscapedLocal(std::string& out, const char* local) {
-  std::string utf8;
-  const char* text = jex::detail::asUtf8(local, utf8);
-  const char* run = text;
-  for (const char* p = text;; ++p) {
+  const char* run = local;
+  for (const char* p = local;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
     const char* esc;
-    switch (*p) {
+    switch (c) {
       case '"': esc = "&quot;"; break;
       case '&': esc = "&amp;"; break;
       case '<': esc = "&lt;"; break;
@@ -227,12 +226,28 @@ void appendEscapedLocal(std::string& out, const char* local) {
       case '\0':
         out.append(run, static_cast<std::size_t>(p - run));
         return;
-      default: continue;
+      default:
+        if (c < 0x80) continue;
+        // A byte of local text beyond ASCII: its character in UTF-8.
+        out.append(run, static_cast<std::size_t>(p - run));
+        jex::detail::appendLocalAsUtf8(out, p, 1);
+        run = p + 1;
+        continue;
     }
     out.append(run, static_cast<std::size_t>(p - run));
     out += esc;
     run = p + 1;
   }
+}
+
+// The length of local text when it is an XML name of ASCII characters; 0
+// for anything else (such names take the general way).
+std::size_t asciiNameLength(const char* s) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  if (*p >= 0x80 || !(kNameCharacters.kind[*p] & 1)) return 0;
+  for (++p; *p != '\0'; ++p)
+    if (*p >= 0x80 || !(kNameCharacters.kind[*p] & 2)) return 0;
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(p) - s);
 }
 
 // ---- Lookups by name
@@ -478,11 +493,15 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
   xml_node_struct* p = Access::node(parent);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   if (StreamWriter* s = doc->stream.get()) {
-    const char* utf8 = utf8Of(name, tNameBuffer);
-    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+    const char* utf8 = name;
+    std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
+    if (n == 0) {
+      utf8 = utf8Of(name, tNameBuffer);
+      if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+      n = std::strlen(utf8);
+    }
     reopen(*s, parent);
     openContent(*s);
-    const std::size_t n = std::strlen(utf8);
     s->out += '<';
     s->out.append(utf8, n);
     s->push(utf8, n);
