@@ -15,11 +15,11 @@
 //       (gsoap:JobInfo last when the peer is built in)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -61,13 +61,22 @@ int writeListReply(const char* className, int entries, const char* file) {
   return 0;
 }
 
+// The file's bytes in a string of exactly their size (a string grown while
+// reading would leave a peak of its own that differs from reply to reply).
+std::string readFile(const char* file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
 int peakMemory(const char* className, const char* file) {
+  const std::string body = readFile(file);
 #ifdef JEX_BENCH_GSOAP
-  if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapPeakMemory(file);
+  if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapPeakMemory(body);
 #endif
   const jexbench::ListEntryKind& kind = kindOrExit(className);
-  std::ifstream in(file, std::ios::binary);
-  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const long before = peakKib();
   const std::size_t n = jexbench::decodeThroughLibrary(body, kind);
   const long after = peakKib();

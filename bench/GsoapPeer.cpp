@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -266,7 +265,7 @@ void registerGsoapBenchmarks() {
   for (auto* fn : {listDecode, listEncode}) {
     const char* name = fn == listDecode ? "BM_Gsoap_ListDecode<JobInfo>" : "BM_Gsoap_ListEncode<JobInfo>";
     benchmark::RegisterBenchmark(name, fn)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(name, fn)->Arg(100000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, fn)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_Gsoap_SubmitJob_Encode", submitJobEncode)
       ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -277,9 +276,7 @@ int gsoapWriteListReply(int entries, const char* file) {
   return 0;
 }
 
-int gsoapPeakMemory(const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+int gsoapPeakMemory(const std::string& bytes) {
   const long before = peakKib();
   Context context;
   ns__ListJobsInfoResponse response;

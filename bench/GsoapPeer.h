@@ -20,16 +20,18 @@
 //
 // Peak memory (each in a fresh process, as the library's):
 //   gsoapWriteListReply(N, FILE) writes the reply of N records;
-//   gsoapPeakMemory(FILE) reads it into memory, decodes it once and prints
-//   "entries=N reply_bytes=B peak_before_kib=P0 peak_after_kib=P1".
+//   gsoapPeakMemory(BYTES) decodes the reply read into memory once and
+//   prints "entries=N reply_bytes=B peak_before_kib=P0 peak_after_kib=P1".
 #ifndef JEX_BENCH_GSOAPPEER_H
 #define JEX_BENCH_GSOAPPEER_H
+
+#include <string>
 
 namespace jexbench {
 
 void registerGsoapBenchmarks();
 int gsoapWriteListReply(int entries, const char* file);
-int gsoapPeakMemory(const char* file);
+int gsoapPeakMemory(const std::string& bytes);
 
 }  // namespace jexbench
 

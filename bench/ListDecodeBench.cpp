@@ -64,10 +64,12 @@ void plainParses(benchmark::State& state, const ListEntryKind* kind) {
   state.counters["reply_bytes"] = static_cast<double>(reply.body.size());
 }
 
+std::string recordReplyFor(int n, bool attributes) { return attributes ? recordReply(0, n) : recordReply(n, 0); }
+
 // One record with n extra members (or attributes), checked on every decode.
 void recordDecode(benchmark::State& state, bool attributes) {
   const int n = static_cast<int>(state.range(0));
-  const std::string body = attributes ? recordReply(0, n) : recordReply(n, 0);
+  const std::string body = recordReplyFor(n, attributes);
   if (!decodeRecordThroughLibrary(body)) state.SkipWithError("the record read differs from the one written");
   for (auto _ : state) {
     if (!decodeRecordThroughLibrary(body)) state.SkipWithError("the record read differs from the one written");
@@ -75,14 +77,25 @@ void recordDecode(benchmark::State& state, bool attributes) {
   state.counters["reply_bytes"] = static_cast<double>(body.size());
 }
 
-// Up to 10,000 entries: repeated for at least the minimum time; 100,000:
-// one iteration per run, three runs, so that the median is not the first
-// run, which also pays for the process growing to its peak.
+// The plain parse of the same reply: the floor of its decode.
+void recordPlainParse(benchmark::State& state, bool attributes) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string body = recordReplyFor(n, attributes);
+  plainParse(body, "iExtra");
+  for (auto _ : state) {
+    if (plainParse(body, "iExtra") != static_cast<std::size_t>(attributes ? 0 : n))
+      state.SkipWithError("wrong number of extra members");
+  }
+  state.counters["reply_bytes"] = static_cast<double>(body.size());
+}
+
+// Repeated for at least the minimum time; a reply that takes seconds to
+// decode (100,000 JobInfo entries) once per run.
 template <class F, class... A>
-void registerSizes(const std::string& name, F fn, A... args) {
+void registerSizes(const std::string& name, bool slowAtLargest, F fn, A... args) {
   benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(name.c_str(), fn, args...)
-      ->Arg(100000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+  auto* largest = benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Arg(100000)->Unit(benchmark::kMillisecond);
+  if (slowAtLargest) largest->Iterations(1);
 }
 
 }  // namespace
@@ -91,12 +104,15 @@ void registerListDecodeBenchmarks() {
   for (int i = 0; i < kListEntryKindCount; ++i) {
     const ListEntryKind* kind = &kListEntryKinds[i];
     const std::string suffix = std::string("<") + kind->className + ">";
-    registerSizes("BM_ListDecode_Library" + suffix, libraryDecode, kind);
-    registerSizes("BM_ListDecode_PlainParse" + suffix, plainParses, kind);
+    const bool slow = std::string(kind->className) == "JobInfo";
+    registerSizes("BM_ListDecode_Library" + suffix, slow, libraryDecode, kind);
+    registerSizes("BM_ListDecode_PlainParse" + suffix, slow, plainParses, kind);
   }
-  registerSizes("BM_ListDecode_References<JobID>", libraryDecode, &referenceListKind());
-  registerSizes("BM_RecordDecode_Members", recordDecode, false);
-  registerSizes("BM_RecordDecode_Attributes", recordDecode, true);
+  registerSizes("BM_ListDecode_References<JobID>", false, libraryDecode, &referenceListKind());
+  registerSizes("BM_RecordDecode_Members", false, recordDecode, false);
+  registerSizes("BM_RecordDecode_Attributes", false, recordDecode, true);
+  registerSizes("BM_RecordDecode_PlainParse_Members", false, recordPlainParse, false);
+  registerSizes("BM_RecordDecode_PlainParse_Attributes", false, recordPlainParse, true);
 }
 
 }  // namespace jexbench
