@@ -3,9 +3,9 @@
 
 cpu_reason runs one benchmark of jex_bench under `perf record` (call graphs
 by DWARF unwinding) and tells where the time below a focus function goes:
-its heaviest call path, as a chain of calls with their shares of the focus
-function's samples, and the other calls on that path that hold a large
-share. Where perf cannot record (no perf, or perf
+the call path that holds most of it, as a chain of calls with their shares
+of the focus function's samples, and the other calls on or below that path
+that hold a large share. Where perf cannot record (no perf, or perf
 events not allowed), it runs the benchmark under valgrind's callgrind and
 lists the costliest functions below the focus function instead.
 
@@ -138,13 +138,16 @@ def heaviest(node):
 
 
 def describe(root):
-    """The heaviest call path (calls that only pass their time on left out)
-    and the other callees on it that hold at least HOT_SHARE, as text."""
+    """The call path that holds most of the time (each call on it holds at
+    least half of its caller's samples; calls that only pass their time on
+    left out), where it ends the time of that call's own code, and the
+    other calls on or below that path that hold at least HOT_SHARE, as
+    text."""
     total = root.count
     path, node = [], root
     while True:
         name, child = heaviest(node)
-        if child is None or child.count < HOT_SHARE * total:
+        if child is None or child.count < 0.5 * node.count or child.count < HOT_SHARE * total:
             break
         path.append((name, child, node))
         node = child
@@ -153,9 +156,11 @@ def describe(root):
         if child.count < 0.95 * last or i == len(path) - 1:
             shown.append("%s %.0f%%" % (name, 100.0 * child.count / total))
             last = child.count
+    if path and path[-1][0] != "[kernel]" and node.self_count >= HOT_SHARE * total:
+        shown[-1] += " (its own code %.0f%%)" % (100.0 * node.self_count / total)
     on_path = {id(child) for _, child, _ in path}
     side = []
-    for _, child, parent in path:
+    for parent in [p for _, _, p in path] + [node]:
         for name, other in parent.children.items():
             if id(other) not in on_path and other.count >= HOT_SHARE * total:
                 below, _ = heaviest(other)
