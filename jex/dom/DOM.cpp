@@ -392,7 +392,7 @@ DOM_Element firstElementNamed(const DOM_Node& root, const char* name) {
   if (doc == nullptr || r == nullptr) return DOM_Element();
   if (const DocIndex::Entry* e = entryOf(root)) {
     const std::uint32_t p = Access::position(root);
-    return indexed<DOM_Element>(doc, firstIndexed(*doc->index, p + 1, e->end, name, nameHash(name)));
+    return indexed<DOM_Element>(doc, firstIndexed(*doc->index, p + 1, e->end, name, nameHash(name, doc->index->seed)));
   }
   for (xml_node_struct* n = firstChildOf(doc, r); n != nullptr; n = nextInTree(doc, n, r))
     if (xml_node(n).type() == pugi::node_element && sameName(n, name)) return Access::make<DOM_Element>(doc, n);
@@ -405,7 +405,7 @@ std::vector<DOM_Element> elementsNamed(const DOM_Node& root, const char* name) {
   xml_node_struct* r = Access::node(root);
   if (doc == nullptr || r == nullptr) return out;
   if (const DocIndex::Entry* e = entryOf(root)) {
-    const std::uint32_t hash = nameHash(name);
+    const std::uint32_t hash = nameHash(name, doc->index->seed);
     const DocIndex::Entry* all = doc->index->entries.data();
     for (std::uint32_t i = Access::position(root) + 1; i < e->end; ++i)
       if (all[i].hash == hash && all[i].type == pugi::node_element && sameName(all[i].node, name))
@@ -444,28 +444,57 @@ const char* firstChildValue(const DOM_Node& node) {
   return c == nullptr ? nullptr : valueOfKind(c, xml_node(c).type());
 }
 
+namespace {
+
+std::uint32_t idHash(std::uint32_t nameHashValue, const char* id, std::uint64_t seed) {
+  return (nameHashValue * 0x9E3779B1u) ^ nameHash(id, seed);
+}
+
+// The first element of each name and id goes into the table; a later one
+// with the same name and id is left out.
+void buildIds(DocIndex& index) {
+  std::vector<std::uint32_t> withIds;
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
+    if (index.entries[i].type == pugi::node_element && xml_node(index.entries[i].node).attribute("s:id"))
+      withIds.push_back(i);
+  std::size_t size = 16;
+  while (size < 2 * withIds.size()) size *= 2;
+  index.ids.assign(size, DocIndex::IdSlot{0, kNoPosition});
+  const std::size_t mask = size - 1;
+  for (std::uint32_t i : withIds) {
+    xml_node e(index.entries[i].node);
+    const char* id = e.attribute("s:id").value();
+    const std::uint32_t hash = idHash(index.entries[i].hash, id, index.seed);
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      DocIndex::IdSlot& slot = index.ids[k];
+      if (slot.position == kNoPosition) {
+        slot = {hash, i};
+        break;
+      }
+      if (slot.hash == hash && sameName(index.entries[slot.position].node, e.name()) &&
+          std::strcmp(xml_node(index.entries[slot.position].node).attribute("s:id").value(), id) == 0)
+        break;  // an earlier one holds the place
+    }
+  }
+  index.idsBuilt = true;
+}
+
+}  // namespace
+
 DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const char* id) {
   DocHolder* doc = holderOf(anyNode);
   if (doc == nullptr) return DOM_Element();
   if (DocIndex* index = doc->index.get()) {
-    if (!index->idsBuilt) {
-      for (std::uint32_t i = 0; i < index->entries.size(); ++i) {
-        if (index->entries[i].type != pugi::node_element) continue;
-        xml_node e(index->entries[i].node);
-        xml_attribute a = e.attribute("s:id");
-        if (!a) continue;
-        std::string key = e.name();
-        key.push_back('\0');
-        key += a.value();
-        index->byNameAndId.emplace(std::move(key), i);
-      }
-      index->idsBuilt = true;
+    if (!index->idsBuilt) buildIds(*index);
+    const std::uint32_t hash = idHash(nameHash(name, index->seed), id, index->seed);
+    const std::size_t mask = index->ids.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      const DocIndex::IdSlot& slot = index->ids[k];
+      if (slot.position == kNoPosition) return DOM_Element();
+      if (slot.hash == hash && sameName(index->entries[slot.position].node, name) &&
+          std::strcmp(xml_node(index->entries[slot.position].node).attribute("s:id").value(), id) == 0)
+        return indexed<DOM_Element>(doc, slot.position);
     }
-    std::string key = name;
-    key.push_back('\0');
-    key += id;
-    auto it = index->byNameAndId.find(key);
-    return it == index->byNameAndId.end() ? DOM_Element() : indexed<DOM_Element>(doc, it->second);
   }
   xml_node_struct* root = doc->doc.internal_object();
   for (xml_node_struct* n = firstChildOf(doc, root); n != nullptr; n = nextInTree(doc, n, root)) {

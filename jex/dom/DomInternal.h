@@ -20,23 +20,28 @@ namespace jex::detail {
 
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 
-// The hash of a name of n bytes under which the index files it: its length
-// and its first and last eight bytes (the byte loop for shorter names).
-inline std::uint32_t nameHash(const char* s, std::size_t n) {
-  std::uint64_t h;
-  if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, s, 8);
-    std::memcpy(&tail, s + n - 8, 8);
-    h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ n;
-  } else {
-    h = n;
-    for (std::size_t i = 0; i < n; ++i) h = (h << 8) | static_cast<unsigned char>(s[i]);
-    h *= 0x9E3779B97F4A7C15ULL;
+// The hash of a name of n bytes under which an index files it, eight bytes
+// at a time. Each index draws its own seed, so that a reply cannot be made of
+// names that all meet in its tables.
+inline std::uint32_t nameHash(const char* s, std::size_t n, std::uint64_t seed) {
+  std::uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ULL);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
   }
-  return static_cast<std::uint32_t>(h >> 32) ^ static_cast<std::uint32_t>(h);
+  if (i < n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s + i, n - i);
+    h = (h ^ w) * 0x94D049BB133111EBULL;
+    h ^= h >> 29;
+  }
+  h *= 0xD6E8FEB86659FD93ULL;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
-inline std::uint32_t nameHash(const char* s) { return nameHash(s, std::strlen(s)); }
+inline std::uint32_t nameHash(const char* s, std::uint64_t seed) { return nameHash(s, std::strlen(s), seed); }
 
 // The nodes of a parsed document in document order (the document node
 // first): each node's parent, the end of its subtree (one past its last
@@ -51,12 +56,18 @@ struct DocIndex {
     std::uint32_t type;  // pugi::xml_node_type
   };
   std::vector<Entry> entries;
+  std::uint64_t seed = 0;  // of nameHash
 
-  // The multi-reference elements by qualified name and "s:id" value (key:
-  // name, a NUL, the id), the first of each in document order; built on
-  // first use.
+  // The elements that carry "s:id", by a hash of their qualified name and
+  // id, in an open table (a power of two of slots; empty slots hold
+  // kNoPosition); the first element of each name and id in document order.
+  // Built on first use.
+  struct IdSlot {
+    std::uint32_t hash;
+    std::uint32_t position;
+  };
   bool idsBuilt = false;
-  std::unordered_map<std::string, std::uint32_t> byNameAndId;
+  std::vector<IdSlot> ids;
 
   // Lookups by name scan the subtree they start from. Should scanning grow
   // far beyond the size of the document (entries nested in one another, each
