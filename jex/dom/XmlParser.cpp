@@ -251,14 +251,36 @@ void checkTopLevel(DocHolder& holder) {
   }
 }
 
-void checkAndIndex(DocHolder& holder, std::size_t textBytes) {
+// About as many index entries as the text has "<" outside its CDATA
+// sections: every node but the document is an element, which starts with
+// "<", or a text, which a "<" ends (a text at the end of the document is
+// dropped or refused). A CDATA section (a list document travels in one) is
+// one node however many "<" it holds.
+std::size_t indexEntriesAtMost(const char* text, std::size_t n) {
+  std::size_t count = 2;
+  const char* const end = text + n;
+  for (const char* p = text; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++count;
+    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+      const std::string_view rest(p + 9, static_cast<std::size_t>(end - p - 9));
+      const std::size_t close = rest.find("]]>");
+      if (close == std::string_view::npos) break;
+      p += 9 + close + 3;
+      continue;
+    }
+    ++p;
+  }
+  return count;
+}
+
+void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
   checkTopLevel(holder);
   auto index = std::make_unique<DocIndex>();
   index->seed = freshSeed();
   std::vector<DocIndex::Entry>& entries = index->entries;
-  // About one node for every 20 bytes of a list document: reserved so that
-  // the index is not copied as it grows.
-  entries.reserve(textBytes / 20 + 16);
+  entries.reserve(entriesAtMost);  // never copied as it grows
   xml_node root = holder.doc;
   entries.push_back({root.internal_object(), kNoPosition, 0, 0, pugi::node_document});
 
@@ -357,8 +379,9 @@ void checkResult(const pugi::xml_parse_result& result) {
 
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
   auto holder = std::make_unique<DocHolder>();
+  const std::size_t entries = indexEntriesAtMost(bytes, size);
   checkResult(holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8));
-  checkAndIndex(*holder, size);
+  checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
 }
 
@@ -366,8 +389,9 @@ DOM_Document parseXmlBuffer(std::string&& bytes) {
   auto holder = std::make_unique<DocHolder>();
   holder->source = std::move(bytes);  // moved first: the parse points into its final place
   std::string& text = holder->source;
+  const std::size_t entries = indexEntriesAtMost(text.data(), text.size());
   checkResult(holder->doc.load_buffer_inplace(&text[0], text.size(), kParseOptions, pugi::encoding_utf8));
-  checkAndIndex(*holder, text.size());
+  checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
 }
 
