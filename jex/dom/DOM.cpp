@@ -48,10 +48,11 @@ pugi::xml_node_type typeOf(const DOM_Node& n) {
 }
 
 // The value of a node of that kind (null for kinds without one).
-const char* valueOfKind(xml_node_struct* n, pugi::xml_node_type type) {
+const char* valueOfKind(const DocHolder* doc, xml_node_struct* n, pugi::xml_node_type type) {
   switch (type) {
-    case pugi::node_pcdata:
     case pugi::node_cdata:
+      return jex::detail::builtValue(doc, n);
+    case pugi::node_pcdata:
     case pugi::node_comment:
     case pugi::node_pi:
       return xml_node(n).value();
@@ -427,7 +428,7 @@ const char* attributeValue(const DOM_Node& element, const char* name) {
 const char* nodeValue(const DOM_Node& node) {
   if (xml_attribute_struct* a = Access::attribute(node)) return xml_attribute(a).value();
   xml_node_struct* n = Access::node(node);
-  return n == nullptr ? nullptr : valueOfKind(n, typeOf(node));
+  return n == nullptr ? nullptr : valueOfKind(holderOf(node), n, typeOf(node));
 }
 
 const char* firstChildValue(const DOM_Node& node) {
@@ -438,10 +439,10 @@ const char* firstChildValue(const DOM_Node& node) {
     const std::uint32_t p = Access::position(node);
     if (e->end <= p + 1) return nullptr;
     const DocIndex::Entry& child = doc->index->entries[p + 1];
-    return valueOfKind(child.node, static_cast<pugi::xml_node_type>(child.type));
+    return valueOfKind(doc, child.node, static_cast<pugi::xml_node_type>(child.type));
   }
   xml_node_struct* c = firstChildOf(doc, n);
-  return c == nullptr ? nullptr : valueOfKind(c, xml_node(c).type());
+  return c == nullptr ? nullptr : valueOfKind(doc, c, xml_node(c).type());
 }
 
 namespace {
@@ -595,6 +596,27 @@ void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   if (!t.set_value(utf8.data(), utf8.size())) throw std::bad_alloc();
 }
 
+void appendWrittenCdata(const DOM_Element& element, std::string&& written) {
+  DocHolder* doc = holderOf(element);
+  xml_node_struct* p = Access::node(element);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  if (doc->stream != nullptr) {
+    appendCdataUtf8(element, written);
+    return;
+  }
+  requireWritable(doc);
+  xml_node t = created(xml_node(p).append_child(pugi::node_cdata));
+  doc->keptTexts[t.internal_object()] = std::move(written);
+}
+
+const char* builtValue(const DocHolder* doc, const xml_node_struct* node) {
+  if (doc != nullptr && !doc->keptTexts.empty()) {
+    auto it = doc->keptTexts.find(node);
+    if (it != doc->keptTexts.end()) return it->second.c_str();
+  }
+  return xml_node(const_cast<xml_node_struct*>(node)).value();
+}
+
 void setLocalAttribute(const DOM_Element& element, const char* name, const char* value) {
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);
@@ -705,8 +727,11 @@ DOMString DOM_Node::getNodeValue() const {
   if (fNode == nullptr) return DOMString();
   xml_node n(Access::node(*this));
   switch (typeOf(*this)) {
+    case pugi::node_cdata: {
+      const char* value = jex::detail::builtValue(holderOf(*this), Access::node(*this));
+      return DOMString::fromUTF8(value, std::strlen(value));
+    }
     case pugi::node_pcdata:
-    case pugi::node_cdata:
     case pugi::node_comment:
     case pugi::node_pi:
       return DOMString::fromUTF8(n.value(), std::strlen(n.value()));

@@ -138,6 +138,10 @@ struct DocHolder : JexDocumentHandles {
   std::string source;
   // Set for a document written as it is built.
   std::unique_ptr<StreamWriter> stream;
+  // CDATA texts the library wrote itself (list documents), kept beside the
+  // tree rather than copied into it; they are already in the writer's form,
+  // so the writer copies them out as they are. Built documents only.
+  std::unordered_map<const pugi::xml_node_struct*, std::string> keptTexts;
 };
 
 }  // namespace jex::detail
@@ -172,6 +176,9 @@ class JexDomAccess {
     h.retain();
     return h;
   }
+  // A string of bytes the library made as well-formed UTF-8 (the writer's
+  // output), taken over without a second look.
+  static DOMString writtenUtf8(std::string&& bytes) { return DOMString(DOMString::Utf8Tag{}, std::move(bytes)); }
   // Points h at another node of the same document.
   static void repoint(DOM_Node& h, pugi::xml_node_struct* node, std::uint32_t position) {
     h.fNode = reinterpret_cast<JexNodeImpl*>(node);
@@ -228,6 +235,11 @@ DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name);
 void appendLocalText(const DOM_Element& element, const char* text);
 // Appends a CDATA section holding UTF-8 bytes to element.
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8);
+// The same for a text the writer made (UTF-8 as it reads after a trip
+// through local text), which the document takes over without a copy.
+void appendWrittenCdata(const DOM_Element& element, std::string&& written);
+// The value of a node of a built document, also a kept CDATA text.
+const char* builtValue(const DocHolder* doc, const pugi::xml_node_struct* node);
 // Sets the attribute (its name ASCII) to a local text.
 void setLocalAttribute(const DOM_Element& element, const char* name, const char* value);
 

@@ -39,7 +39,7 @@ DOMString SOAP_Message::Encode(const char* methodName, int count, ...) {
     std::string text;
     jex::detail::writeNodeUtf8(text, fDocument);
     BaseConstruct::resetSID();
-    return DOMString::fromUTF8(std::move(text));
+    return JexDomAccess::writtenUtf8(std::move(text));
   } catch (...) {
     BaseConstruct::resetSID();
     fRequestElement = DOM_Element();

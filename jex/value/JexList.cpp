@@ -87,7 +87,7 @@ DOM_Element JexList::handleRecursion(DOM_Element element, const char* name) {
 void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) {
   if (sRecurCount != 0) return;
   if (isStreamed(classElement)) {
-    appendCdataUtf8(target, finishStream(classElement));
+    appendWrittenCdata(target, finishStream(classElement));
     return;
   }
   std::string text = "<?xml version='1.0' encoding='UTF-8'?>";
