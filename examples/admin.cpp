@@ -7,8 +7,10 @@
 // integer, both required; output: "result", a string, and "sum", an
 // integer, the parameters that examples/submit_job sends and
 // examples/provider returns) and the provider PROVIDER of that service
-// (application "provider" on this machine), then disconnects. All texts are
-// taken as UTF-8.
+// (application "provider" on this machine), binds the provider to USER (the
+// broker command BIND_PROVIDER, a message to the broker: only the account a
+// provider is bound to, or an administrator, may connect as that provider),
+// then disconnects. All texts are taken as UTF-8.
 //
 // The passwords come from the environment, so that they never show in the
 // process list: JEX_ADMIN_PASSWORD is the administrator's, JEX_USER_PASSWORD
@@ -103,6 +105,21 @@ bool addProvider(BrokerProxy& broker, ConnectionID& connection, const char* serv
                 std::string("provider ") + provider + " of " + service + " registered (application \"provider\")");
 }
 
+bool bindProvider(BrokerProxy& broker, ConnectionID& connection, const char* service, const char* provider,
+                  const char* user) {
+  SimpleXML body;
+  body.addValue("service", service);
+  body.addValue("provider", provider);
+  body.addValue("user", user);
+  MessageInfo command;
+  command.setType(MessageType(JexString("BIND_PROVIDER")));
+  command.setBody(JexString(body.getXML()));
+  Recipient brokerItself;
+  brokerItself.setType(Recipient::BROKER);
+  const JexResult& bound = broker.SubmitMessage(connection, brokerItself, command);
+  return report("bind provider", bound, std::string("provider ") + provider + " is served by user " + user);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +150,8 @@ int main(int argc, char** argv) {
   if (!report("connect", connected, std::string("as administrator ") + argv[2])) return 1;
 
   const bool ok = addUser(broker, connection, argv[3], userPassword) && addService(broker, connection, argv[4]) &&
-                  setTemplates(broker, connection, argv[4]) && addProvider(broker, connection, argv[4], argv[5]);
+                  setTemplates(broker, connection, argv[4]) && addProvider(broker, connection, argv[4], argv[5]) &&
+                  bindProvider(broker, connection, argv[4], argv[5], argv[3]);
 
   const JexResult& closed = broker.Disconnect(connection);
   report("disconnect", closed, "administrator connection closed");

@@ -8,7 +8,7 @@
 #    temporary folder and an administrator password generated here, handed
 #    over in a file and in the environment (never printed).
 # 2. examples/admin creates a user, a service with input and output
-#    templates, and a provider of that service.
+#    templates, and a provider of that service, bound to that user.
 # 3. examples/provider connects as that provider and serves requests;
 #    examples/submit_job, as the user, submits three jobs (one with a
 #    non-ASCII name), follows each through queued, processing and done,

@@ -11,8 +11,7 @@
 
 namespace jexload {
 
-namespace {
-
+// Connects as the run's administrator.
 bool connectAdmin(BrokerProxy& broker, ConnectionID& connection) {
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);
@@ -23,6 +22,8 @@ bool connectAdmin(BrokerProxy& broker, ConnectionID& connection) {
   if (!(r == JexResult::errNone)) std::cout << "load: administrator Connect: " << code(r) << "\n";
   return r == JexResult::errNone;
 }
+
+namespace {
 
 bool expect(const char* step, const JexResult& r) {
   if (r == JexResult::errNone) return true;
@@ -35,6 +36,21 @@ bool addUser(BrokerProxy& broker, ConnectionID& connection, const std::string& n
   Password password{JexString(kPassword)};
   UserInfo info;
   return expect("AddUser", broker.AddUser(connection, user, password, info));
+}
+
+// Binds the provider to the account (the broker command BIND_PROVIDER).
+bool bindProvider(BrokerProxy& broker, ConnectionID& connection, const std::string& provider,
+                  const std::string& account) {
+  SimpleXML body;
+  body.addValue("service", kService);
+  body.addValue("provider", provider.c_str());
+  body.addValue("user", account.c_str());
+  MessageInfo command;
+  command.setType(MessageType(JexString("BIND_PROVIDER")));
+  command.setBody(JexString(body.getXML()));
+  Recipient brokerItself;
+  brokerItself.setType(Recipient::BROKER);
+  return expect("BIND_PROVIDER", broker.SubmitMessage(connection, brokerItself, command));
 }
 
 // The number after the word in an "end" line.
@@ -166,7 +182,8 @@ bool setUp(const std::string& url, int consumers, int providers) {
     JexString name(providerName(i).c_str());
     JexString machine(""), application("");
     ProviderInfo provider;
-    ok = expect("AddProvider", broker.AddProvider(connection, service, name, machine, application, provider));
+    ok = expect("AddProvider", broker.AddProvider(connection, service, name, machine, application, provider)) &&
+         bindProvider(broker, connection, providerName(i), kProviderUser);
   }
   broker.Disconnect(connection);
   return ok;

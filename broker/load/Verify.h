@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "jex/JexClientLib.h"
+
 namespace jexload {
 
 // Creates the consumers' users, the providers' user, the service with its
 // templates and the providers; prints what failed.
 bool setUp(const std::string& url, int consumers, int providers);
+
+// Connects as the run's administrator.
+bool connectAdmin(BrokerProxy& broker, ConnectionID& connection);
 
 struct Findings {
   long acked = 0;      // jobs the consumers were told exist

@@ -1,7 +1,8 @@
 // jexbroker_load: the broker under load from several client processes.
 //
 //   jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]
-//                  [--outstanding N] [--kill] [--broker PATH] [--keep]
+//                  [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]
+//   jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]
 //
 // Starts jexbroker on 127.0.0.1 with a database file in a new folder under
 // /tmp, sets it up as its administrator, then runs N consumer and N provider
@@ -14,6 +15,16 @@
 // failed checks; exits with 0 when all checks passed, 1 otherwise, 2 for a
 // wrong command line. The folder is removed unless a check failed or
 // --keep was given.
+//
+// --slow N (a hand-run figure, not a CTest entry): N connections that send
+// nothing or one byte of a request head a second stay open through the run
+// (reopened whenever the broker closes one), while a good client sends a
+// Heartbeat every 20 ms; its p99 is reported against the goal of 1 s.
+//
+// --throttle S (a hand-run figure): after 10 failed Connects for one
+// account, N guesser processes (16) try passwords for it for S seconds; the
+// broker's log tells how many attempts it really checked (guesses per
+// second, goal <= 1), and a good client's Heartbeats are timed meanwhile.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +34,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "BrokerRun.h"
+#include "Hostile.h"
 #include "Load.h"
 #include "Verify.h"
 
@@ -43,12 +56,16 @@ struct Settings {
   int outstanding = 8;
   bool kill = false;
   bool keep = false;
+  int slow = 0;
+  int throttle = 0;
+  int guessers = 16;
   std::string broker = JEXBROKER_PATH;
 };
 
 const char kUsage[] =
     "usage: jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]\n"
-    "                      [--outstanding N] [--kill] [--broker PATH] [--keep]\n";
+    "                      [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]\n"
+    "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n";
 
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
@@ -64,9 +81,12 @@ bool parse(int argc, char** argv, Settings& s) {
     else if (o == "--seconds") s.seconds = n;
     else if (o == "--drain") s.drain = n;
     else if (o == "--outstanding") s.outstanding = n;
+    else if (o == "--slow") s.slow = n;
+    else if (o == "--throttle") s.throttle = n;
+    else if (o == "--guessers") s.guessers = n;
     else return false;
   }
-  return s.consumers > 0 && s.providers > 0 && s.seconds > 0 && s.drain > 0 && s.outstanding > 0;
+  return s.slow >= 0 && s.throttle >= 0 && s.guessers > 0 && s.consumers > 0 && s.providers > 0 && s.seconds > 0 && s.drain > 0 && s.outstanding > 0;
 }
 
 // A client process: this program again, with --role.
@@ -128,8 +148,77 @@ int clientMain(int argc, char** argv) {
   a.outstanding = std::atoi(argv[8]);
   if (std::strcmp(argv[2], "consumer") == 0) return runConsumer(a);
   if (std::strcmp(argv[2], "provider") == 0) return runProvider(a);
+  if (std::strcmp(argv[2], "guesser") == 0) return runGuesser(a);
   return 2;
 }
+
+// Connect lines of the broker's log that answered BAD_USER_OR_PASSWORD:
+// checked (a password was verified) and unchecked (refused by the lock).
+void countConnectFailures(const std::string& dir, long& checked, long& unchecked) {
+  checked = unchecked = 0;
+  std::FILE* f = std::fopen((dir + "/broker.log").c_str(), "r");
+  if (!f) return;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string l = line;
+    if (l.find("method=Connect result=\"BAD_USER_OR_PASSWORD\"") == std::string::npos) continue;
+    if (l.find(" unchecked") != std::string::npos) ++unchecked;
+    else ++checked;
+  }
+  std::fclose(f);
+}
+
+// The throttle figure: guesses a second for one account after ten failures.
+int runThrottle(const Settings& s, BrokerRun& broker, const std::string& dir) {
+  const std::string url = broker.url();
+  if (!setUp(url, 1, 1)) return 1;
+  HeartbeatProbe probe(url, 50);  // connected before the address is locked
+  sleepMs(500);
+  const std::int64_t t0 = nowMs();
+  {
+    BrokerProxy proxy(url.c_str());
+    for (int i = 0; i < 10; ++i) {
+      ConnectionInfo info;
+      info.setType(ConnectionInfo::USER);
+      info.setUserName(JexString(guessedUser().c_str()));
+      info.setPassword(Password(JexString("wrong")));
+      ConnectionID id;
+      proxy.Connect(&id, info);
+    }
+  }
+  const double firstTen = (nowMs() - t0) / 1000.0;
+  sleepMs(300);
+  long checked0 = 0, unchecked0 = 0;
+  countConnectFailures(dir, checked0, unchecked0);
+  const std::int64_t start = nowMs();
+  const std::int64_t stopAt = start + s.throttle * 1000LL;
+  std::vector<pid_t> guessers;
+  for (int i = 0; i < s.guessers; ++i) guessers.push_back(spawnClient("guesser", i, url, dir, stopAt, stopAt, 1));
+  // A guesser's last attempt may be held for up to 30 s past the end.
+  int failed = waitAll(guessers, stopAt + 45000, "guesser");
+  const double seconds = (nowMs() - start) / 1000.0;
+  probe.stop();
+  sleepMs(300);
+  long checked = 0, unchecked = 0;
+  countConnectFailures(dir, checked, unchecked);
+  checked -= checked0;
+  unchecked -= unchecked0;
+  const double perSecond = checked / seconds;
+  std::printf("throttle: 10 failed Connects took %.1f s; then %d guessers for %.1f s: %ld attempts answered, %ld of "
+              "them checked (%.3f guesses per second, goal <= 1: %s), %ld refused unchecked\n",
+              firstTen, s.guessers, seconds, checked + unchecked, checked, perSecond, perSecond <= 1 ? "met" : "missed",
+              unchecked);
+  std::printf("throttle: good client meanwhile: %s\n", probe.summary().c_str());
+  const int stopped = broker.stop();
+  if (failed != 0 || stopped != 0 || broker.sanitizerReport()) {
+    std::printf("throttle: FAIL (guessers failed: %d, broker exit status %d); files in %s\n", failed, stopped,
+                dir.c_str());
+    return 1;
+  }
+  if (!s.keep) std::filesystem::remove_all(dir);
+  return 0;
+}
+
 
 }  // namespace
 
@@ -147,17 +236,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = pattern;
-  std::cout << "load: " << s.consumers << " consumers, " << s.providers << " providers, " << s.seconds << " s + at most "
-            << s.drain << " s to drain" << (s.kill ? ", broker killed halfway and restarted" : "") << "; folder "
-            << dir << "\n";
+  if (s.throttle > 0)
+    std::cout << "throttle: " << s.guessers << " guessers for " << s.throttle << " s after 10 failures; folder " << dir
+              << "\n";
+  else
+    std::cout << "load: " << s.consumers << " consumers, " << s.providers << " providers, " << s.seconds
+              << " s + at most " << s.drain << " s to drain" << (s.kill ? ", broker killed halfway and restarted" : "")
+              << (s.slow ? ", " + std::to_string(s.slow) + " slow and idle connections" : std::string()) << "; folder "
+              << dir << "\n";
 
   BrokerRun broker(s.broker, dir);
   if (!broker.start(0)) {
     std::cout << "load: FAIL the broker did not start (" << s.broker << ")\n";
     return 1;
   }
+  if (s.throttle > 0) return runThrottle(s, broker, dir);
   const std::string url = broker.url();
   if (!setUp(url, s.consumers, s.providers)) return 1;
+  std::unique_ptr<SlowConnections> slow;
+  std::unique_ptr<HeartbeatProbe> probe;
+  if (s.slow > 0) {
+    slow = std::make_unique<SlowConnections>(broker.port(), s.slow);
+    probe = std::make_unique<HeartbeatProbe>(url, 20);
+    sleepMs(1000);  // let them open
+  }
 
   const std::int64_t t0 = nowMs();
   const std::int64_t stopAt = t0 + s.seconds * 1000LL;
@@ -184,6 +286,14 @@ int main(int argc, char** argv) {
 
   int failedClients = waitAll(consumers, drainAt + 15000, "consumer");
   const std::int64_t drained = nowMs();
+  if (slow) {
+    probe->stop();
+    int open = slow->open();
+    slow->stop();
+    std::printf("slow: %d slow and idle connections held open (%d open at the end, %ld reopened after the broker "
+                "closed them); good client: %s; goal p99 <= 1000 ms: %s\n",
+                s.slow, open, slow->reopened(), probe->summary().c_str(), probe->p99() <= 1000 ? "met" : "missed");
+  }
   { std::FILE* stop = std::fopen((dir + "/stop").c_str(), "w"); if (stop) std::fclose(stop); }
   failedClients += waitAll(providers, nowMs() + 15000, "provider");
   if (failedClients != 0) {

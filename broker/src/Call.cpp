@@ -25,9 +25,10 @@ bool Call::findConnection(const std::string& id, Conn& c) {
       "SELECT c.id, c.kind, c.user_name, u.is_admin, c.service, c.provider, c.application, "
       "c.machine, c.ip, c.port, c.last_seen_ms FROM connections c "
       "JOIN users u ON u.name = c.user_name WHERE c.id = ? AND c.last_seen_ms >= ?",
-      id, liveSince());
+      connectionIdHash(env.idKey, id), liveSince());
   if (!q.next()) return false;
-  c.id = q.s(0);
+  c.id = id;
+  c.key = q.s(0);
   c.kind = q.i32(1);
   c.user = q.s(2);
   c.admin = q.i(3) != 0;
@@ -47,7 +48,7 @@ void Call::open(const std::string& connectionId) {
     commit();
     throw Fail{Res::BadConnectionId};
   }
-  db.run("UPDATE connections SET last_seen_ms = ? WHERE id = ?", now, me.id);
+  db.run("UPDATE connections SET last_seen_ms = ? WHERE id = ?", now, me.key);
   me.lastSeenMs = now;
   db.exec("SAVEPOINT op");
 }

@@ -19,6 +19,7 @@
 #include "Passwords.h"
 #include "Records.h"
 #include "Results.h"
+#include "Throttle.h"
 #include "WireReader.h"
 #include "WireWriter.h"
 
@@ -31,12 +32,15 @@ struct BrokerEnv {
   Db db;
   std::mutex dbMutex;  // all database work runs under it
   Hasher hasher;
+  std::string idKey;   // the key of stored connection ids (connectionIdHash)
+  Throttle throttle;
   std::int64_t idleMs() const { return static_cast<std::int64_t>(opts.idleTimeoutSec) * 1000; }
 };
 
 // A live connection, with its user's administrator flag.
 struct Conn {
-  std::string id;
+  std::string id;   // as the client holds it
+  std::string key;  // as stored (its keyed hash)
   int kind = kUserConn;
   std::string user;
   bool admin = false;

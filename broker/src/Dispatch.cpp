@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Clock.h"
 #include "Log.h"
 #include "Ops.h"
 
@@ -115,10 +116,26 @@ std::string errorReply(const std::string& method, const OpSpec& op, Res r) {
   return reply.finish(r);
 }
 
+// The account a login attempt names, for the throttle; false for other
+// operations and for requests that will fail on their arguments anyway.
+bool throttledAccount(const std::string& method, const Args& args, std::string& account) {
+  try {
+    if (method == "Connect")
+      account = args.record("connectionInfo", classes::ConnectionInfo).text("iUserName");
+    else if (method == "ChangePassword")
+      account = args.text("userName");
+    else
+      return false;
+  } catch (const Fail&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* soapMethodName,
-                      const std::string& peerIp) {
+                      const std::string& peerIp, bool deferredOnce) {
   std::optional<Request> req;
   try {
     req.emplace(body);
@@ -142,6 +159,31 @@ Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* 
   }
   const OpSpec& op = it->second;
   Args args(*req, env.opts.strict);
+  std::string account;
+  bool guarded = throttledAccount(method, args, account);
+  // Ends the throttle's mark of an attempt being checked, on every way out.
+  struct Finish {
+    Throttle* t = nullptr;
+    const std::string& account;
+    ~Finish() {
+      if (t) t->finished(account);
+    }
+  } finish{nullptr, account};
+  if (guarded) {
+    Throttle::Verdict v = env.throttle.before(account, peerIp, nowMs());
+    if (v.marked) finish.t = &env.throttle;
+    if (method == "Connect" && v.accountLockedMs > 0) {
+      o.result = wireString(Res::BadUserOrPassword);
+      o.body = errorReply(method, op, Res::BadUserOrPassword);
+      o.holdMs = v.accountLockedMs;
+      o.unchecked = true;
+      return o;
+    }
+    if (v.addressLockedMs > 0 && !deferredOnce) {
+      o.deferMs = v.addressLockedMs;
+      return o;
+    }
+  }
   Reply reply(method);
   Call call(env, args, reply, peerIp);
   Res result = Res::NoErr;
@@ -163,6 +205,12 @@ Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* 
     Outcome f = fault("s:Server", "internal error");
     f.method = method;
     return f;
+  }
+  if (guarded) {
+    bool failed = method == "Connect" ? result == Res::BadUserOrPassword
+                                      : result == Res::InsufficientPrivileges || result == Res::BadConnectionId;
+    if (failed) o.holdMs = env.throttle.failed(account, peerIp, nowMs());
+    else if (method == "Connect" && result == Res::NoErr) env.throttle.succeeded(account);
   }
   o.result = wireString(result);
   o.body = result == Res::NoErr ? reply.finish(result) : errorReply(method, op, result);

@@ -15,10 +15,15 @@ struct Outcome {
   std::string body;
   std::string method = "-";  // for the log line
   std::string result = "-";  // the wire string, "FAULT" for a fault
+  std::int64_t holdMs = 0;   // the reply waits this long before it is sent (login throttle)
+  std::int64_t deferMs = 0;  // no reply: run the request again after this long
+  bool unchecked = false;    // refused by the throttle without a password check
 };
 
 // soapMethodName: the SOAPMethodName header value, or null when absent.
+// deferredOnce: the request comes back after a deferMs it was given, and
+// runs now whatever its address's lock.
 Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* soapMethodName,
-                      const std::string& peerIp);
+                      const std::string& peerIp, bool deferredOnce = false);
 
 }  // namespace jexbroker

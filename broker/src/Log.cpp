@@ -1,5 +1,8 @@
 #include "Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -15,7 +18,11 @@ std::FILE* gLog = nullptr;  // null: standard error
 bool openLog(const std::string& file) {
   std::lock_guard<std::mutex> lock(gLogMutex);
   if (file.empty()) return true;
-  gLog = std::fopen(file.c_str(), "a");
+  // Owner only, whatever the umask.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  gLog = fdopen(fd, "a");
+  if (!gLog) ::close(fd);
   return gLog != nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <sodium.h>
 
 #include "Catalog.h"
+#include "Log.h"
 #include "Names.h"
 #include "Ops.h"
 #include "RecordIO.h"
@@ -25,13 +26,39 @@ std::optional<std::string> storedHash(Db& db, const std::string& user) {
   return q.s(0);
 }
 
+// The checks of a provider connect after the password: the service and the
+// provider exist, the account is bound to it (or an administrator), and the
+// registered machine, application and address match.
+void checkProviderConnect(Call& c, const ConnInfo& info) {
+  requireService(c.db, info.service);
+  Query q = c.db.query(
+      "SELECT machine_name, application_name, machine_ip, account FROM providers "
+      "WHERE service = ? AND name = ?",
+      info.service, info.provider);
+  if (!q.next()) throw Fail{Res::UnknownProvider};
+  std::string machine = q.s(0), application = q.s(1), ip = q.s(2), account = q.s(3);
+  bool bound = !q.isNull(3) && account == info.user;
+  // A provider is served by the account an administrator bound it to, or
+  // by an administrator; what the client claims (machine, application)
+  // proves nothing.
+  if (!bound && c.db.scalar(0, "SELECT is_admin FROM users WHERE name = ?", info.user) == 0) {
+    logLine("provider connect refused: account " + info.user + " is not bound to provider " +
+            info.provider + " of service " + info.service + " (peer " + c.peerIp + ")");
+    throw Fail{Res::InsufficientPrivileges};
+  }
+  if (!machine.empty() && machine != info.machine) throw Fail{Res::BadMachineName};
+  if (!application.empty() && application != info.application)
+    throw Fail{Res::BadApplicationName};
+  if (!ip.empty() && ip != c.peerIp) throw Fail{Res::WrongIpAddress};
+}
+
 }  // namespace
 
 void Heartbeat(Call& c) { c.open(c.in.connectionId()); }  // open() refreshes it
 
 void Disconnect(Call& c) {
   c.open(c.in.connectionId());
-  c.db.run("DELETE FROM connections WHERE id = ?", c.me.id);
+  c.db.run("DELETE FROM connections WHERE id = ?", c.me.key);
 }
 
 void Connect(Call& c) {
@@ -69,17 +96,17 @@ void Connect(Call& c) {
                                   c.liveSince());
   if (live >= c.env.opts.maxConnections) throw Fail{Res::TooManyConnections};
   if (kind == kProviderConn) {
-    requireService(c.db, info.service);
-    Query q = c.db.query(
-        "SELECT machine_name, application_name, machine_ip FROM providers "
-        "WHERE service = ? AND name = ?",
-        info.service, info.provider);
-    if (!q.next()) throw Fail{Res::UnknownProvider};
-    std::string machine = q.s(0), application = q.s(1), ip = q.s(2);
-    if (!machine.empty() && machine != info.machine) throw Fail{Res::BadMachineName};
-    if (!application.empty() && application != info.application)
-      throw Fail{Res::BadApplicationName};
-    if (!ip.empty() && ip != c.peerIp) throw Fail{Res::WrongIpAddress};
+    try {
+      checkProviderConnect(c, info);
+    } catch (const Fail& f) {
+      // Every refused provider connect is logged. The account is registered
+      // (its password matched); the provider and service names asked for
+      // are logged only by the binding refusal, where they are registered.
+      if (f.code != Res::InsufficientPrivileges)
+        logLine(std::string("provider connect refused: ") + wireString(f.code) + " for account " + info.user +
+                " (peer " + c.peerIp + ")");
+      throw;
+    }
     // A provider has one connection: an earlier one ends.
     endProviderConnections(c.db, info.service, info.provider);
   } else {
@@ -91,8 +118,8 @@ void Connect(Call& c) {
   c.db.run(
       "INSERT INTO connections (id, kind, user_name, service, provider, application, machine, "
       "ip, port, created_ms, last_seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, kind, info.user, info.service, info.provider, info.application, info.machine, c.peerIp,
-      info.port, c.now, c.now);
+      connectionIdHash(c.env.idKey, id), kind, info.user, info.service, info.provider, info.application,
+      info.machine, c.peerIp, info.port, c.now, c.now);
   c.out.top().record("id", "ConnectionID", [&](Emitter& e) { writeId(e, id); });
 }
 

@@ -1,4 +1,6 @@
 // Messages between users, providers and the broker.
+#include <optional>
+
 #include "Catalog.h"
 #include "JobStore.h"
 #include "Mailbox.h"
@@ -21,17 +23,44 @@ void checkMessage(const MessageInfo& m) {
       throw Fail{Res::BadMessageInfo};
 }
 
+// The value of a tagged entry "<name>value</name>" of a message body, the
+// first one; nothing when there is none or it is not closed.
+std::optional<std::string> entryOf(const std::string& body, const std::string& name) {
+  const std::string open = "<" + name + ">", close = "</" + name + ">";
+  std::size_t at = body.find(open);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t from = at + open.size();
+  std::size_t end = body.find(close, from);
+  if (end == std::string::npos) return std::nullopt;
+  return body.substr(from, end - from);
+}
+
 // The job a control message names: the "jobid" entry of the body, or the
 // whole body when it holds no "<" at all.
 std::string jobIdOf(const std::string& body) {
-  const std::string open = "<jobid>", close = "</jobid>";
-  std::size_t at = body.find(open);
-  if (at != std::string::npos) {
-    std::size_t from = at + open.size();
-    std::size_t end = body.find(close, from);
-    return end == std::string::npos ? std::string() : body.substr(from, end - from);
-  }
+  if (body.find("<jobid>") != std::string::npos) return entryOf(body, "jobid").value_or("");
   return body.find('<') == std::string::npos ? body : std::string();
+}
+
+// BIND_PROVIDER, from an administrator: the provider ("service" and
+// "provider" entries) is served from now on by the account of the "user"
+// entry (none when it is empty). Live connections of the provider by other
+// non-administrator accounts end.
+void bindProvider(Call& c, const std::string& body) {
+  auto service = entryOf(body, "service"), provider = entryOf(body, "provider"),
+       user = entryOf(body, "user");
+  if (!service || !provider || !user) throw Fail{Res::BadMessageInfo};
+  c.requireAdmin();
+  requireService(c.db, *service);
+  requireProvider(c.db, *service, *provider);
+  if (!user->empty() && !c.db.exists("SELECT 1 FROM users WHERE name = ?", *user))
+    throw Fail{Res::UnknownUser};
+  if (user->empty()) c.db.run("UPDATE providers SET account = NULL WHERE service = ? AND name = ?", *service, *provider);
+  else c.db.run("UPDATE providers SET account = ? WHERE service = ? AND name = ?", *user, *service, *provider);
+  c.db.run(
+      "DELETE FROM connections WHERE kind = 2 AND service = ? AND provider = ? AND user_name IS NOT ? "
+      "AND user_name NOT IN (SELECT name FROM users WHERE is_admin = 1)",
+      *service, *provider, *user);
 }
 
 Party checkedRecipient(Call& c, const Party& to) {
@@ -124,6 +153,10 @@ void SubmitMessage(Call& c) {
       std::string job = jobIdOf(info.body);
       if (job.empty()) throw Fail{Res::BadMessageInfo};
       action(c, job);
+    } else if (info.type == "BIND_PROVIDER") {
+      // A command, kept in the provider record rather than as a message.
+      bindProvider(c, info.body);
+      return;
     }
   }
   storeMessage(c, senderOf(c.me), to, info.body, info.type);

@@ -129,6 +129,8 @@ void ListUsersInfo(Call& c) {
   Query q = c.db.query("SELECT name, is_admin, real_name, email, phone FROM users ORDER BY name");
   while (q.next()) {
     UserInfo u{q.s(0), q.i(1) != 0, q.s(2), q.s(3), q.s(4)};
+    // Contact details of other users go to administrators only.
+    if (!c.me.admin && u.name != c.me.user) u.realName.clear(), u.email.clear(), u.phone.clear();
     list.addRecord([&](Emitter& e) { writeUserInfo(e, u); });
   }
   if (list.empty()) throw Fail{Res::NoKnownUsers};

@@ -1,9 +1,12 @@
-// Command-line options of jexbroker.
+// Options of jexbroker, from the command line and from a configuration file.
 //
-// parseOptions() turns argv into an Options value or reports why it cannot;
-// it never takes a password value (a password on the command line would show
-// in the process list): the initial administrator password comes from a file
-// or from the environment, read in main().
+// parseOptions() turns argv into an Options value or reports why it cannot.
+// "--config FILE" reads "name = value" lines first (the option names without
+// their "--"; "#" starts a comment; "strict = yes|no"); options given on the
+// command line win over the file's. It never takes a password value (a
+// password on the command line would show in the process list): the initial
+// administrator password comes from a file or from the environment, read in
+// main().
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,11 @@ struct Options {
   int idleTimeoutSec = 600;
   std::size_t maxBody = 16777216;
   int threads = 8;
+  int maxClients = 1024;                  // open HTTP connections
+  int requestTimeoutSec = 5;              // request head; grace for body and reply
+  std::size_t minRate = 4096;             // bytes a second, body and reply
+  std::size_t maxPendingBytes = 256u << 20;  // request bodies being received, in all
+  std::string tlsCert, tlsKey;
   int maxConnections = 1024;
   int maxProviders = 64;
   PwHashLimits pwhash = PwHashLimits::Interactive;
@@ -35,6 +43,7 @@ struct Options {
 struct OptionsResult {
   std::optional<Options> options;  // set when parsing succeeded
   bool helpShown = false;          // --help: usage printed, exit 0
+  bool versionShown = false;       // --version: version printed, exit 0
   std::string error;               // message when parsing failed
 };
 
@@ -42,5 +51,8 @@ OptionsResult parseOptions(int argc, char** argv);
 
 // The usage text printed by --help and after an option error.
 const char* usageText();
+
+// "jexbroker VERSION".
+const char* versionText();
 
 }  // namespace jexbroker

@@ -55,6 +55,21 @@ bool passwordAcceptable(std::string_view password, bool encrypted) {
   return !encrypted && !password.empty() && password.size() <= 255;
 }
 
+std::string connectionIdHash(const std::string& key, const std::string& id) {
+  unsigned char out[32];
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(id.data()), id.size(),
+                     reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  char hex[65];
+  sodium_bin2hex(hex, sizeof hex, out, sizeof out);
+  return hex;
+}
+
+std::string newConnectionIdKey() {
+  std::string key(crypto_generichash_KEYBYTES, '\0');
+  randombytes_buf(key.data(), key.size());
+  return key;
+}
+
 Secret generatePassword() {
   unsigned char random[18];
   randombytes_buf(random, sizeof random);

@@ -53,4 +53,12 @@ bool passwordAcceptable(std::string_view password, bool encrypted);
 // A generated password: 18 random bytes, URL-safe Base64.
 Secret generatePassword();
 
+// The form a connection id is stored in: BLAKE2b-256 keyed with the
+// database's own 32-byte key, in hex. The id itself (128 random bits) is
+// never stored, so reading the database gives no id a request could use.
+std::string connectionIdHash(const std::string& key, const std::string& id);
+
+// A new random key for connectionIdHash.
+std::string newConnectionIdKey();
+
 }  // namespace jexbroker

@@ -1,5 +1,12 @@
 #include "Schema.h"
 
+#include <sodium.h>
+
+#include <vector>
+
+#include "Log.h"
+#include "Passwords.h"
+
 namespace jexbroker {
 
 namespace {
@@ -25,7 +32,7 @@ CREATE TABLE service_types (service TEXT REFERENCES services ON DELETE CASCADE, 
   type_id TEXT, prim_type TEXT, PRIMARY KEY (service, pos));
 CREATE TABLE providers (service TEXT REFERENCES services ON DELETE CASCADE, name TEXT,
   machine_name TEXT, application_name TEXT, machine_ip TEXT, private_info BLOB,
-  PRIMARY KEY (service, name));
+  account TEXT, PRIMARY KEY (service, name));
 CREATE TABLE jobs (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL,
   batch_id TEXT, service TEXT, user_name TEXT, consumer TEXT, name BLOB, priority INT,
   state INT, done_state INT, provider TEXT, preferred_provider TEXT, ignore_results INT,
@@ -45,12 +52,53 @@ CREATE TABLE messages (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT
   accepted INT DEFAULT 0, accepted_by TEXT, accepted_ms INT);
 CREATE TABLE profiles (service TEXT REFERENCES services ON DELETE CASCADE, name TEXT,
   creator TEXT, params INT REFERENCES param_lists, PRIMARY KEY (service, name));
-INSERT INTO meta (key, value) VALUES ('schema_version', '1');
+INSERT INTO meta (key, value) VALUES ('schema_version', '2');
 )SQL";
+
+std::string toHex(const std::string& bytes) {
+  std::string hex(bytes.size() * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  hex.pop_back();
+  return hex;
+}
+
+bool fromHex(const std::string& hex, std::string& bytes) {
+  bytes.assign(hex.size() / 2, '\0');
+  std::size_t n = 0;
+  return sodium_hex2bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), hex.c_str(), hex.size(),
+                        nullptr, &n, nullptr) == 0 &&
+         n == bytes.size() && n == crypto_generichash_KEYBYTES;
+}
+
+// Version 1 to 2, in one transaction.
+void migrateFromVersion1(Db& db, const std::string& key) {
+  db.exec("BEGIN IMMEDIATE");
+  try {
+    db.exec("ALTER TABLE providers ADD COLUMN account TEXT");
+    std::vector<std::string> ids;
+    {
+      Query q = db.query("SELECT id FROM connections");
+      while (q.next()) ids.push_back(q.s(0));
+    }
+    for (const std::string& id : ids)
+      db.run("UPDATE connections SET id = ? WHERE id = ?", connectionIdHash(key, id), id);
+    db.run("INSERT INTO meta (key, value) VALUES ('connection_id_key', ?)", toHex(key));
+    db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
+    db.exec("COMMIT");
+  } catch (...) {
+    db.exec("ROLLBACK");
+    throw;
+  }
+  // Rewrite the file so that the clear ids leave its free pages and the WAL.
+  db.exec("VACUUM");
+  db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  logLine("database migrated to schema version 2: connection ids are stored as keyed hashes; "
+          "providers are bound to no account until an administrator binds them");
+}
 
 }  // namespace
 
-OpenResult openStore(Db& db, const std::string& path) {
+OpenResult openStore(Db& db, const std::string& path, std::string& idKey) {
   db.open(path);
   // WAL with synchronous=FULL: a reply only acknowledges what is on disk, also
   // across a power loss before the next checkpoint (NORMAL would not).
@@ -58,11 +106,15 @@ OpenResult openStore(Db& db, const std::string& path) {
   db.exec("PRAGMA synchronous=FULL");
   db.exec("PRAGMA foreign_keys=ON");
   db.exec("PRAGMA busy_timeout=5000");
+  // Deleted content is overwritten, not left in free pages.
+  db.exec("PRAGMA secure_delete=ON");
   bool empty = !db.exists("SELECT 1 FROM sqlite_master WHERE type='table'");
   if (empty) {
+    idKey = newConnectionIdKey();
     db.exec("BEGIN IMMEDIATE");
     try {
       db.exec(kSchema);
+      db.run("INSERT INTO meta (key, value) VALUES ('connection_id_key', ?)", toHex(idKey));
       db.exec("COMMIT");
     } catch (...) {
       db.exec("ROLLBACK");
@@ -72,8 +124,20 @@ OpenResult openStore(Db& db, const std::string& path) {
   }
   if (!db.exists("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
     return OpenResult::OtherVersion;
-  Query q = db.query("SELECT value FROM meta WHERE key='schema_version'");
-  if (!q.next() || q.s(0) != std::to_string(kSchemaVersion)) return OpenResult::OtherVersion;
+  std::string version;
+  {
+    Query q = db.query("SELECT value FROM meta WHERE key='schema_version'");
+    if (!q.next()) return OpenResult::OtherVersion;
+    version = q.s(0);
+  }
+  if (version == "1") {
+    idKey = newConnectionIdKey();
+    migrateFromVersion1(db, idKey);
+    return OpenResult::Ok;
+  }
+  if (version != std::to_string(kSchemaVersion)) return OpenResult::OtherVersion;
+  Query q = db.query("SELECT value FROM meta WHERE key='connection_id_key'");
+  if (!q.next() || !fromHex(q.s(0), idKey)) return OpenResult::OtherVersion;
   return OpenResult::Ok;
 }
 

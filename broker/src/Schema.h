@@ -1,5 +1,14 @@
 // The database file: opening it with the broker's PRAGMAs, creating the
-// schema in a new file and refusing a file of another schema version.
+// schema in a new file, bringing a file of schema version 1 up to date and
+// refusing a file of another schema version.
+//
+// Version 2 stores each connection id only as its keyed hash (the key, 32
+// random bytes, is in the meta table) and adds the account a provider is
+// bound to (providers.account, NULL for none). A version 1 file is
+// migrated at open: its clear ids are replaced by their hashes, so that
+// connections live before the upgrade keep working, providers are left
+// unbound, and the file is rewritten (VACUUM, WAL truncated) so that no
+// clear id stays behind in free pages.
 #pragma once
 
 #include <string>
@@ -8,13 +17,14 @@
 
 namespace jexbroker {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 enum class OpenResult { Ok, OtherVersion };
 
-// Opens path (or ":memory:") with journal_mode=WAL, synchronous=FULL and
-// foreign_keys=ON, and creates the schema when the database holds no table.
-// Throws DbError when SQLite fails.
-OpenResult openStore(Db& db, const std::string& path);
+// Opens path (or ":memory:") with journal_mode=WAL, synchronous=FULL,
+// foreign_keys=ON and secure_delete=ON, creates the schema when the
+// database holds no table, migrates version 1, and returns the connection
+// id key in idKey. Throws DbError when SQLite fails.
+OpenResult openStore(Db& db, const std::string& path, std::string& idKey);
 
 }  // namespace jexbroker

@@ -68,18 +68,18 @@ Request::Request(std::string_view body) {
   doc_ = parseXml(body, why);
   if (!doc_) throw ClientFault{why};
   const XElem* root = doc_->root();
-  if (!nameIs(root, "s:Envelope") || !xeq(root->getNamespaceURI(), kSoapNs))
+  if (!nameIs(root, "s:Envelope") || namespaceOf(root) != kSoapNs)
     throw ClientFault{"document element is not the SOAP envelope"};
   const XElem* soapBody = firstChildElement(root);
   if (!soapBody || !nameIs(soapBody, "s:Body")) throw ClientFault{"envelope has no s:Body"};
   request_ = firstChildElement(soapBody);
   if (!request_) throw ClientFault{"body has no request element"};
-  std::string name = nameOf(request_);
+  const std::string& name = nameOf(request_);
   const std::string suffix = "Request";
   if (name.size() <= 4 + suffix.size() || name.compare(0, 4, "ns2:") != 0 ||
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     throw ClientFault{"request element is not ns2:{Method}Request"};
-  if (!xeq(request_->getNamespaceURI(), kBrokerNs))
+  if (namespaceOf(request_) != kBrokerNs)
     throw ClientFault{"request element is not in the broker namespace"};
   method_ = name.substr(4, name.size() - 4 - suffix.size());
   if (method_.size() > 87) throw ClientFault{"method name too long"};
@@ -138,10 +138,9 @@ std::string Args::messageId(const char* name) const {
 
 Rec Args::document(const char* name, const char* classElement) const {
   const XElem* e = arg(name, 1);
-  const xercesc::DOMNode* first = e->getFirstChild();
-  if (!first || first->getNodeType() != xercesc::DOMNode::CDATA_SECTION_NODE) badType();
-  std::string why;
-  auto doc = parseXml(toUtf8(first->getNodeValue()), why);
+  std::string inner, why;
+  if (!firstChildCdata(e, inner)) badType();
+  auto doc = parseXml(inner, why);
   if (!doc || !nameIs(doc->root(), classElement)) badType();
   const XElem* root = doc->root();
   docs_.push_back(std::move(doc));

@@ -1,88 +1,21 @@
 #include "Xml.h"
 
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
 #include <algorithm>
 #include <cctype>
-#include <vector>
-
-using namespace xercesc;
+#include <cstring>
+#include <unordered_map>
 
 namespace jexbroker {
 
-XmlDoc::~XmlDoc() {
-  if (doc_) doc_->release();
-}
-
 namespace {
-
-class ErrorFlag : public DOMErrorHandler {
- public:
-  bool handleError(const DOMError& e) override {
-    if (e.getSeverity() == DOMError::DOM_SEVERITY_WARNING) return true;
-    failed = true;
-    return false;
-  }
-  bool failed = false;
-};
-
-// One DOM LS parser per thread, configured once.
-class ThreadParser {
- public:
-  ThreadParser() {
-    static const XMLCh ls[] = {chLatin_L, chLatin_S, chNull};
-    DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(ls);
-    parser_ = static_cast<DOMImplementationLS*>(impl)->createLSParser(
-        DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
-    DOMConfiguration* c = parser_->getDomConfig();
-    c->setParameter(XMLUni::fgDOMNamespaces, true);
-    c->setParameter(XMLUni::fgDOMValidate, false);
-    c->setParameter(XMLUni::fgDOMValidateIfSchema, false);
-    c->setParameter(XMLUni::fgXercesSchema, false);
-    c->setParameter(XMLUni::fgDOMDisallowDoctype, true);
-    c->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
-    c->setParameter(XMLUni::fgXercesSkipDTDValidation, true);
-    c->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-    c->setParameter(XMLUni::fgDOMEntities, false);
-    c->setParameter(XMLUni::fgDOMComments, false);
-    c->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
-    c->setParameter(XMLUni::fgDOMErrorHandler, &errors_);
-  }
-  ~ThreadParser() { parser_->release(); }
-
-  DOMDocument* parse(std::string_view bytes) {
-    errors_.failed = false;
-    MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "body",
-                          false);
-    src.setEncoding(XMLUni::fgUTF8EncodingString);
-    Wrapper4InputSource in(&src, false);
-    DOMDocument* doc = nullptr;
-    try {
-      doc = parser_->parse(&in);
-    } catch (...) {
-      errors_.failed = true;
-    }
-    if (errors_.failed || !doc || !doc->getDocumentElement()) {
-      if (doc) doc->release();
-      return nullptr;
-    }
-    return doc;
-  }
-
- private:
-  DOMLSParser* parser_ = nullptr;
-  ErrorFlag errors_;
-};
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// The encoding named in an XML declaration, if any.
+// The encoding named in an XML declaration, if any, is UTF-8.
 bool declaredEncodingIsUtf8(std::string_view text) {
   if (!startsWith(text, "<?xml")) return true;
   std::size_t end = text.find("?>");
-  if (end == std::string_view::npos) return true;  // the parser reports it
+  if (end == std::string_view::npos) return true;  // the reader reports it
   std::string_view decl = text.substr(0, end);
   std::size_t at = decl.find("encoding");
   if (at == std::string_view::npos) return true;
@@ -96,22 +29,380 @@ bool declaredEncodingIsUtf8(std::string_view text) {
   return enc == "UTF-8";
 }
 
-int depthOf(const DOMElement* root) {
-  // Iterative walk: the depth limit must hold without recursion.
-  int maxDepth = 0;
-  std::vector<std::pair<const DOMElement*, int>> stack{{root, 1}};
-  while (!stack.empty()) {
-    auto [e, d] = stack.back();
-    stack.pop_back();
-    if (d > maxDepth) maxDepth = d;
-    if (maxDepth > kMaxDepth) break;
-    for (const DOMElement* c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
-      stack.emplace_back(c, d + 1);
+// Well-formed UTF-8 made only of characters XML 1.0 allows.
+bool validCharacters(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned c = *p;
+    if (c < 0x80) {
+      if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) return false;
+      ++p;
+      continue;
+    }
+    int extra;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
+    else return false;
+    if (end - p <= extra) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
+    p += extra + 1;
   }
-  return maxDepth;
+  return true;
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isNameStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool isNameChar(unsigned char c) {
+  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+const std::string kNoNamespace;
+const std::string kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+struct Refused {
+  const char* why;
+};
+
 }  // namespace
+
+// One pass over the text; every step moves forward, so the work is linear
+// in the input (attribute checks are bounded by kMaxAttributes squared per
+// element).
+class XmlReader {
+ public:
+  XmlReader(std::string_view text, XmlDoc& doc) : s_(text), doc_(doc) {
+    bindings_["xml"].push_back(&kXmlNamespace);
+  }
+
+  void run() {
+    if (startsWith(s_, "<?xml") && s_.size() > 5 && isSpace(s_[5])) skipPi(true);
+    misc();
+    if (at_ >= s_.size() || s_[at_] != '<') fail("document has no element");
+    element();
+    while (!stack_.empty()) content();
+    misc();
+    if (at_ != s_.size()) fail("content after the document element");
+  }
+
+ private:
+  struct Frame {
+    XElem* e;
+    int declarations;  // namespace bindings this element pushed
+    bool seenChild;
+  };
+
+  [[noreturn]] void fail(const char* why) { throw Refused{why}; }
+  bool more() const { return at_ < s_.size(); }
+  bool ahead(std::string_view t) const { return s_.compare(at_, t.size(), t) == 0; }
+  void expect(std::string_view t, const char* why) {
+    if (!ahead(t)) fail(why);
+    at_ += t.size();
+  }
+  void skipSpace() {
+    while (more() && isSpace(s_[at_])) ++at_;
+  }
+
+  std::string_view name() {
+    std::size_t from = at_;
+    if (!more() || !isNameStart(static_cast<unsigned char>(s_[at_]))) fail("malformed XML name");
+    while (more() && isNameChar(static_cast<unsigned char>(s_[at_]))) ++at_;
+    return s_.substr(from, at_ - from);
+  }
+
+  // Comments, processing instructions and white space outside the document
+  // element.
+  void misc() {
+    for (;;) {
+      skipSpace();
+      if (ahead("<!--")) comment();
+      else if (ahead("<?")) skipPi(false);
+      else if (ahead("<!")) fail("malformed markup declaration");
+      else return;
+    }
+  }
+
+  void comment() {
+    at_ += 4;
+    std::size_t dash = s_.find("--", at_);
+    if (dash == std::string_view::npos) fail("unterminated comment");
+    if (dash + 2 >= s_.size() || s_[dash + 2] != '>') fail("\"--\" inside a comment");
+    at_ = dash + 3;
+  }
+
+  void skipPi(bool declaration) {
+    at_ += 2;
+    std::string_view target = name();
+    auto low = [&](std::size_t k) { return std::tolower(static_cast<unsigned char>(target[k])); };
+    if (!declaration && target.size() == 3 && low(0) == 'x' && low(1) == 'm' && low(2) == 'l')
+      fail("misplaced XML declaration");
+    std::size_t end = s_.find("?>", at_);
+    if (end == std::string_view::npos) fail("unterminated processing instruction");
+    at_ = end + 2;
+  }
+
+  // A reference after "&": one of the five predefined entities or a
+  // character reference.
+  void reference(std::string& out) {
+    ++at_;
+    if (ahead("#")) {
+      ++at_;
+      bool hex = ahead("x");
+      if (hex) ++at_;
+      char32_t v = 0;
+      std::size_t digits = 0;
+      while (more() && s_[at_] != ';') {
+        char c = s_[at_];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else fail("malformed character reference");
+        v = v * (hex ? 16 : 10) + static_cast<char32_t>(d);
+        if (v > 0x10FFFF) fail("character reference out of range");
+        ++digits;
+        ++at_;
+      }
+      if (!more() || digits == 0) fail("malformed character reference");
+      ++at_;
+      bool ok = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
+                (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+      if (!ok) fail("character reference to a character XML does not allow");
+      appendUtf8(out, v);
+      return;
+    }
+    static const std::pair<std::string_view, char> kEntities[] = {
+        {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+    for (const auto& [n, c] : kEntities) {
+      if (ahead(n)) {
+        at_ += n.size();
+        out += c;
+        return;
+      }
+    }
+    fail("reference to an undeclared entity");
+  }
+
+  // Appends s_[from, to) with line ends normalised to LF.
+  static void appendNormalised(std::string& out, std::string_view raw) {
+    std::size_t i = 0;
+    while (i < raw.size()) {
+      std::size_t cr = raw.find('\r', i);
+      if (cr == std::string_view::npos) {
+        out.append(raw.substr(i));
+        return;
+      }
+      out.append(raw.substr(i, cr - i));
+      out += '\n';
+      i = cr + 1;
+      if (i < raw.size() && raw[i] == '\n') ++i;
+    }
+  }
+
+  std::string attributeValue() {
+    if (!more() || (s_[at_] != '"' && s_[at_] != '\'')) fail("attribute value not quoted");
+    char q = s_[at_++];
+    std::string v;
+    for (;;) {
+      if (!more()) fail("unterminated attribute value");
+      char c = s_[at_];
+      if (c == q) {
+        ++at_;
+        return v;
+      }
+      if (c == '<') fail("\"<\" in an attribute value");
+      if (c == '&') {
+        reference(v);
+      } else if (c == '\r') {
+        v += ' ';
+        ++at_;
+        if (ahead("\n")) ++at_;
+      } else {
+        v += (c == '\t' || c == '\n') ? ' ' : c;
+        ++at_;
+      }
+    }
+  }
+
+  const std::string* resolve(std::string_view prefix) {
+    auto it = bindings_.find(std::string(prefix));
+    if (it == bindings_.end() || it->second.empty()) {
+      if (prefix.empty()) return &kNoNamespace;
+      fail("namespace prefix not declared");
+    }
+    return it->second.back();
+  }
+
+  static std::string_view prefixOf(std::string_view qname) {
+    std::size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+  }
+
+  // A start tag (at "<"), with its attributes and namespace declarations.
+  void element() {
+    if (static_cast<int>(stack_.size()) >= kMaxDepth) fail("elements nested too deeply");
+    if (++elements_ > kMaxElements) fail("too many elements");
+    ++at_;
+    doc_.elems_.emplace_back();
+    XElem* e = &doc_.elems_.back();
+    e->name = std::string(name());
+    for (;;) {
+      bool spaced = more() && isSpace(s_[at_]);
+      skipSpace();
+      if (!more()) fail("unterminated start tag");
+      if (s_[at_] == '>' || ahead("/>")) break;
+      if (!spaced) fail("attributes must be separated by white space");
+      if (static_cast<int>(e->attrs.size()) >= kMaxAttributes) fail("too many attributes");
+      std::string attr(name());
+      skipSpace();
+      expect("=", "attribute without a value");
+      skipSpace();
+      std::string value = attributeValue();
+      for (const auto& a : e->attrs)
+        if (a.first == attr) fail("duplicate attribute");
+      e->attrs.emplace_back(std::move(attr), std::move(value));
+    }
+    int declared = 0;
+    for (const auto& [attr, value] : e->attrs) {
+      std::string_view a = attr;
+      if (a != "xmlns" && !startsWith(a, "xmlns:")) continue;
+      std::string prefix = a == "xmlns" ? std::string() : std::string(a.substr(6));
+      if (!prefix.empty() && value.empty()) fail("namespace prefix bound to no name");
+      if (prefix == "xmlns") fail("the xmlns prefix cannot be declared");
+      if (++declarations_ > kMaxNamespaceDeclarations) fail("too many namespace declarations");
+      doc_.uris_.push_back(value);
+      bindings_[prefix].push_back(&doc_.uris_.back());
+      declaredPrefixes_.push_back(std::move(prefix));
+      ++declared;
+    }
+    std::string_view ep = prefixOf(e->name);
+    if (ep == "xmlns") fail("element in the xmlns namespace");
+    e->ns = resolve(ep);
+    for (const auto& a : e->attrs) {
+      std::string_view p = prefixOf(a.first);
+      if (!p.empty() && p != "xmlns") resolve(p);
+    }
+    if (stack_.empty()) {
+      doc_.root_ = e;
+    } else {
+      Frame& parent = stack_.back();
+      parent.seenChild = true;
+      if (parent.e->lastChild) parent.e->lastChild->next = e;
+      else parent.e->firstChild = e;
+      parent.e->lastChild = e;
+    }
+    stack_.push_back(Frame{e, declared, false});
+    if (ahead("/>")) {
+      at_ += 2;
+      close();
+    } else {
+      ++at_;
+    }
+  }
+
+  void close() {
+    Frame& f = stack_.back();
+    for (int k = 0; k < f.declarations; ++k) {
+      bindings_[declaredPrefixes_.back()].pop_back();
+      declaredPrefixes_.pop_back();
+    }
+    stack_.pop_back();
+  }
+
+  // What follows inside the innermost open element: text, a child, a CDATA
+  // section, a comment, a processing instruction or the end tag.
+  void content() {
+    if (!more()) fail("document ends inside an element");
+    Frame& f = stack_.back();
+    char c = s_[at_];
+    if (c != '<') {
+      std::size_t from = at_;
+      std::string& out = f.e->text;
+      if (!f.seenChild) {
+        f.seenChild = true;
+        f.e->firstIsCdata = false;
+      }
+      while (more() && s_[at_] != '<') {
+        if (s_[at_] == '&') {
+          appendNormalised(out, s_.substr(from, at_ - from));
+          reference(out);
+          from = at_;
+        } else if (s_[at_] == '>' && at_ >= from + 2 && s_.compare(at_ - 2, 2, "]]") == 0) {
+          fail("\"]]>\" in text");
+        } else {
+          ++at_;
+        }
+      }
+      appendNormalised(out, s_.substr(from, at_ - from));
+      return;
+    }
+    if (ahead("</")) {
+      at_ += 2;
+      std::string_view n = name();
+      if (n != f.e->name) fail("end tag does not match its start tag");
+      skipSpace();
+      expect(">", "malformed end tag");
+      close();
+    } else if (ahead("<![CDATA[")) {
+      at_ += 9;
+      std::size_t end = s_.find("]]>", at_);
+      if (end == std::string_view::npos) fail("unterminated CDATA section");
+      std::size_t before = f.e->text.size();
+      appendNormalised(f.e->text, s_.substr(at_, end - at_));
+      if (!f.seenChild) {
+        f.seenChild = true;
+        f.e->firstIsCdata = true;
+        f.e->firstCdataSize = f.e->text.size() - before;
+      }
+      at_ = end + 3;
+    } else if (ahead("<!--")) {
+      comment();
+    } else if (ahead("<?")) {
+      skipPi(false);
+    } else if (ahead("<!")) {
+      fail("markup declaration inside an element");
+    } else {
+      element();
+    }
+  }
+
+  std::string_view s_;
+  std::size_t at_ = 0;
+  XmlDoc& doc_;
+  std::vector<Frame> stack_;
+  std::unordered_map<std::string, std::vector<const std::string*>> bindings_;
+  std::vector<std::string> declaredPrefixes_;
+  int elements_ = 0;
+  int declarations_ = 0;
+};
 
 std::unique_ptr<XmlDoc> parseXml(std::string_view text, std::string& why) {
   if (text.empty()) {
@@ -129,90 +420,38 @@ std::unique_ptr<XmlDoc> parseXml(std::string_view text, std::string& why) {
     why = "declared encoding is not UTF-8";
     return nullptr;
   }
-  if (text.find("<!DOCTYPE") != std::string_view::npos) {
+  if (body.find("<!DOCTYPE") != std::string_view::npos) {
     why = "document type declarations are refused";
     return nullptr;
   }
-  thread_local ThreadParser parser;
-  DOMDocument* doc = parser.parse(text);
-  if (!doc) {
-    why = "malformed XML";
+  if (!validCharacters(body)) {
+    why = "malformed UTF-8 or a character XML does not allow";
     return nullptr;
   }
-  auto holder = std::make_unique<XmlDoc>(doc);
-  if (depthOf(doc->getDocumentElement()) > kMaxDepth) {
-    why = "elements nested too deeply";
+  auto doc = std::make_unique<XmlDoc>();
+  try {
+    XmlReader(body, *doc).run();
+  } catch (const Refused& r) {
+    why = r.why;
     return nullptr;
   }
-  return holder;
+  return doc;
 }
 
-std::string toUtf8(const XMLCh* s) { return s ? toUtf8(s, XMLString::stringLen(s)) : std::string(); }
-
-std::string toUtf8(const XMLCh* s, std::size_t len) {
-  std::string out;
-  out.reserve(len);
-  for (std::size_t i = 0; i < len; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < len && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-bool xeq(const XMLCh* s, std::string_view t) {
-  if (!s) return t.empty();
-  std::size_t i = 0;
-  for (; i < t.size(); ++i)
-    if (s[i] != static_cast<unsigned char>(t[i])) return false;
-  return s[i] == 0;
-}
-
-std::string nameOf(const XElem* e) { return toUtf8(e->getNodeName()); }
-
-const XElem* firstChildElement(const DOMNode* n) {
-  for (const DOMNode* c = n->getFirstChild(); c; c = c->getNextSibling())
-    if (c->getNodeType() == DOMNode::ELEMENT_NODE) return static_cast<const DOMElement*>(c);
-  return nullptr;
-}
-
-const XElem* nextElement(const XElem* e) { return e->getNextElementSibling(); }
-
-std::string textOf(const XElem* e) {
-  std::string out;
-  for (const DOMNode* c = e->getFirstChild(); c; c = c->getNextSibling()) {
-    auto t = c->getNodeType();
-    if (t == DOMNode::TEXT_NODE || t == DOMNode::CDATA_SECTION_NODE) out += toUtf8(c->getNodeValue());
-  }
-  return out;
-}
-
-bool attribute(const XElem* e, const char* qname, std::string* value) {
-  XMLCh name[64];
-  std::size_t i = 0;
-  for (; qname[i] && i < 63; ++i) name[i] = static_cast<unsigned char>(qname[i]);
-  name[i] = 0;
-  const DOMAttr* a = e->getAttributeNode(name);
-  if (!a) return false;
-  if (value) *value = toUtf8(a->getValue());
+bool firstChildCdata(const XElem* e, std::string& out) {
+  if (!e->firstIsCdata) return false;
+  out = e->text.substr(0, e->firstCdataSize);
   return true;
+}
+
+bool attribute(const XElem* e, std::string_view qname, std::string* value) {
+  for (const auto& [n, v] : e->attrs) {
+    if (n == qname) {
+      if (value) *value = v;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool isNullMarked(const XElem* e) {

@@ -1,60 +1,83 @@
-// Xerces-C parsing of request bodies and of the documents that travel inside
-// CDATA sections, and small helpers to walk the result.
+// The broker's own XML reader for request bodies and for the documents that
+// travel inside CDATA sections, and small helpers to walk the result.
 //
-// parseXml() enforces the broker's input rules before and after Xerces sees
-// the text: UTF-8 only (no other byte-order mark, no other declared
-// encoding), no document type declaration (refused by a byte scan and by the
-// parser), no external DTD or entity, and at most kMaxDepth nested elements.
-// Parsers are kept per thread; documents are owned by XmlDoc.
+// parseXml() reads UTF-8 text in one pass, in time linear in its size, and
+// holds every document to fixed limits while it reads (not afterwards):
+// nesting depth, attributes per element, elements per document and
+// namespace declarations per document. It refuses what the broker never
+// accepts: another encoding (byte-order mark or declaration), a document
+// type declaration (so no entity can be declared, and only the five
+// predefined entities and character references are read), malformed UTF-8
+// and characters XML does not allow, and everything that is not well formed
+// (mismatched tags, duplicate attributes, unbound namespace prefixes, ...).
+//
+// The tree keeps what the readers need: each element's qualified name and
+// namespace, its attributes, its element children in order, the
+// concatenation of its text and CDATA children, and whether its first child
+// is a CDATA section. Comments and processing instructions are skipped.
+// Documents are owned by XmlDoc; element pointers stay valid while it lives.
 #pragma once
 
-#include <xercesc/dom/DOM.hpp>
-
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace jexbroker {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = 64;                  // nested elements
+constexpr int kMaxAttributes = 32;             // per element, namespace declarations included
+constexpr int kMaxElements = 250000;           // per document
+constexpr int kMaxNamespaceDeclarations = 4096;  // per document
 
-using XElem = xercesc::DOMElement;
+struct XElem {
+  std::string name;            // qualified name, as written
+  const std::string* ns;       // namespace URI ("" for none)
+  std::vector<std::pair<std::string, std::string>> attrs;  // qualified name, value
+  std::string text;            // text and CDATA children, concatenated
+  bool firstIsCdata = false;   // the first child node is a CDATA section...
+  std::size_t firstCdataSize = 0;  // ...holding the first that many bytes of text
+  XElem* firstChild = nullptr;
+  XElem* lastChild = nullptr;
+  XElem* next = nullptr;
+};
 
 class XmlDoc {
  public:
-  explicit XmlDoc(xercesc::DOMDocument* doc) : doc_(doc) {}
-  ~XmlDoc();
+  XmlDoc() = default;
   XmlDoc(const XmlDoc&) = delete;
   XmlDoc& operator=(const XmlDoc&) = delete;
-  const XElem* root() const { return doc_->getDocumentElement(); }
+  const XElem* root() const { return root_; }
 
  private:
-  xercesc::DOMDocument* doc_;
+  friend class XmlReader;
+  std::deque<XElem> elems_;
+  std::deque<std::string> uris_;
+  XElem* root_ = nullptr;
 };
 
 // Parses UTF-8 text. On failure returns null and sets why to a short
 // description that holds no part of the input.
 std::unique_ptr<XmlDoc> parseXml(std::string_view utf8, std::string& why);
 
-// UTF-16 (Xerces) to UTF-8.
-std::string toUtf8(const XMLCh* s);
-std::string toUtf8(const XMLCh* s, std::size_t len);
-
-// True when s equals the ASCII text t.
-bool xeq(const XMLCh* s, std::string_view t);
-
 // The qualified name of an element, compared as text as the client does.
-inline bool nameIs(const XElem* e, std::string_view name) { return xeq(e->getNodeName(), name); }
-std::string nameOf(const XElem* e);
+inline bool nameIs(const XElem* e, std::string_view name) { return e->name == name; }
+inline const std::string& nameOf(const XElem* e) { return e->name; }
+inline const std::string& namespaceOf(const XElem* e) { return *e->ns; }
 
-const XElem* firstChildElement(const xercesc::DOMNode* n);
-const XElem* nextElement(const XElem* e);
+inline const XElem* firstChildElement(const XElem* e) { return e->firstChild; }
+inline const XElem* nextElement(const XElem* e) { return e->next; }
 
 // The text and CDATA children of e, concatenated.
-std::string textOf(const XElem* e);
+inline const std::string& textOf(const XElem* e) { return e->text; }
+
+// True when the first child of e is a CDATA section; its text goes to out.
+bool firstChildCdata(const XElem* e, std::string& out);
 
 // True when e carries the attribute; value receives its text.
-bool attribute(const XElem* e, const char* qname, std::string* value = nullptr);
+bool attribute(const XElem* e, std::string_view qname, std::string* value = nullptr);
 
 // xsi:null="1", the client's null mark.
 bool isNullMarked(const XElem* e);

@@ -1,7 +1,9 @@
 // jexbroker: start-up, the first administrator, the signal thread, the
 // connection sweeper and the orderly shutdown.
 #include <sodium.h>
-#include <xercesc/util/PlatformUtils.hpp>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
@@ -21,17 +23,6 @@
 #include "Server.h"
 
 using namespace jexbroker;
-
-#if defined(__SANITIZE_THREAD__)
-// Built with ThreadSanitizer (JEXBROKER_TSAN): the Debian cpp-httplib is a
-// shared library built without it. Its function-local statics (the set of
-// known methods its request-line parser builds on first use) are read
-// through an inline check of their guard that the sanitizer cannot see, so
-// two workers serving their first requests at once look like a race on
-// that set. Reports from calls the library makes are therefore left out;
-// the library's own memory accesses are not checked in any case.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
-#endif
 
 namespace {
 
@@ -58,6 +49,39 @@ bool readPasswordFile(const std::string& file, Secret& out) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   out = Secret(std::move(line));
   return true;
+}
+
+// The files the broker writes are its own: no group or other access,
+// whatever the umask it was started with. Files an earlier version made
+// with wider modes are narrowed; the folder of the database is made (0700)
+// when it does not exist yet.
+void protectFiles(const Options& o) {
+  umask(077);
+  auto narrow = [](const std::string& f) {
+    struct stat st {};
+    if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+      if (chmod(f.c_str(), st.st_mode & 0700) == 0) logLine("narrowed the mode of " + f + " to owner only");
+    }
+  };
+  if (o.db != ":memory:") {
+    std::size_t slash = o.db.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      std::string dir = o.db.substr(0, slash);
+      struct stat st {};
+      if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0700) == 0) logLine("created the folder " + dir);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) narrow(o.db + suffix);
+  }
+  if (!o.logFile.empty()) narrow(o.logFile);
+}
+
+// Every open connection is a descriptor: allow as many as the hard limit.
+void raiseDescriptorLimit() {
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+    rl.rlim_cur = rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+  }
 }
 
 bool writePortFile(const std::string& file, int port) {
@@ -112,6 +136,7 @@ int ensureAdministrator(BrokerEnv& env, std::optional<Secret> envPassword) {
 }
 
 void deleteExpired(BrokerEnv& env) {
+  env.throttle.sweep(nowMs());
   std::lock_guard<std::mutex> lock(env.dbMutex);
   try {
     env.db.run("DELETE FROM connections WHERE last_seen_ms < ?", nowMs() - env.idleMs());
@@ -147,6 +172,10 @@ int main(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
+  if (parsed.versionShown) {
+    std::fputs(versionText(), stdout);
+    return 0;
+  }
   if (!parsed.options) {
     std::fprintf(stderr, "jexbroker: %s\n%s", parsed.error.c_str(), usageText());
     return 2;
@@ -156,16 +185,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jexbroker: libsodium cannot start\n");
     return 1;
   }
+  umask(077);
   if (!openLog(opts.logFile)) {
     std::fprintf(stderr, "jexbroker: cannot open the log file\n");
     return 2;
   }
-  xercesc::XMLPlatformUtils::Initialize();
+  protectFiles(opts);
+  raiseDescriptorLimit();
   int code = 0;
   {
     BrokerEnv env(opts);
     try {
-      if (openStore(env.db, opts.db) == OpenResult::OtherVersion) {
+      if (openStore(env.db, opts.db, env.idKey) == OpenResult::OtherVersion) {
         std::fprintf(stderr, "jexbroker: the database has another schema version\n");
         logLine("the database has another schema version");
         return 2;
@@ -180,6 +211,10 @@ int main(int argc, char** argv) {
     deleteExpired(env);
 
     HttpServer server(env);
+    if (!server.setUpTls()) {
+      std::fprintf(stderr, "jexbroker: cannot use the TLS certificate or key\n");
+      return 2;
+    }
     int port = server.bind();
     if (port < 0) {
       logLine("cannot bind " + opts.listen + ":" + std::to_string(opts.port));
@@ -189,7 +224,9 @@ int main(int argc, char** argv) {
       logLine("cannot write the port file");
       return 2;
     }
-    logLine("listening on http://" + opts.listen + ":" + std::to_string(port) + opts.path);
+    std::string host = opts.listen.find(':') != std::string::npos ? "[" + opts.listen + "]" : opts.listen;
+    logLine(std::string("listening on ") + (opts.tlsCert.empty() ? "http" : "https") + "://" + host + ":" +
+            std::to_string(port) + opts.path);
 
     std::mutex m;
     std::condition_variable cv;
@@ -249,7 +286,6 @@ int main(int argc, char** argv) {
     }
     logLine("stopped");
   }
-  xercesc::XMLPlatformUtils::Terminate();
   closeLog();
   return 0;
 }

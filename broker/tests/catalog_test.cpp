@@ -118,6 +118,7 @@ TEST_F(Catalog, ProvidersAndTheirConnections) {
   EXPECT_EQ(c.result(Req("AddProvider").conn(admin).text("serviceName", "paint").text("providerName", "p").text("machineName", "").text("appName", "").providerInfo("info", TProvider{})), "UNKNOWN_SERVICE");
 
   c.addUser(admin, "op", "op-pw");
+  for (const char* p : {"far", "near"}) ASSERT_EQ(c.bindProvider(admin, "render", p, "op"), "NOERR");
   auto connectAs = [&](const std::string& provider, const std::string& machine) {
     TConn k;
     k.type = 0;  // the client's PROVIDER constant

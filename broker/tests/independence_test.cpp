@@ -37,7 +37,7 @@ TEST(Independence, TheMatcherFindsLibrarySymbols) {
                         "foo(DOM_Element const&)", "JobStuff::~JobStuff()"})
     EXPECT_TRUE(isLibrarySymbol(s)) << s;
   for (const char* s : {"jexbroker::JobInfo::~JobInfo()", "jexbroker::writeJobInfo(jexbroker::Emitter&)",
-                        "std::vector<jexbroker::Param> x", "xercesc_3_2::DOMElement::getTagName()",
+                        "std::vector<jexbroker::Param> x", "pugi::xml_node::name() const",
                         "jexbroker::JobStuff::~JobStuff()"})
     EXPECT_FALSE(isLibrarySymbol(s)) << s;
 }

@@ -23,7 +23,7 @@ class Lifecycle : public BrokerTest {
     c.setTemplates(admin, "render",
                    {param("src", "", "STRING", "STRING", true), param("count", "", "INT", "INT")},
                    {param("out", "")});
-    c.addProvider(admin, "render", "p1");
+    c.addProvider(admin, "render", "p1", "worker");
     carol = c.connect("carol", "carol-pw");
     p1 = c.connectProvider("worker", "worker-pw", "render", "p1");
   }
@@ -305,7 +305,7 @@ TEST_F(Lifecycle, BatchesAndFilters) {
 }
 
 TEST_F(Lifecycle, TwoProvidersNeverTakeTheSameJob) {
-  c.addProvider(admin, "render", "p2");
+  c.addProvider(admin, "render", "p2", "worker");
   std::string p2 = c.connectProvider("worker", "worker-pw", "render", "p2");
   const int kJobs = 30;
   for (int i = 0; i < kJobs; ++i) c.submitJob(carol, "render", TJob{}, goodParams());

@@ -12,8 +12,8 @@ class Messages : public BrokerTest {
     alice = userConn("alice");
     bob = userConn("bob");
     c.addService(admin, "render");
-    c.addProvider(admin, "render", "p1");
-    c.addProvider(admin, "render", "p2");
+    c.addProvider(admin, "render", "p1", "bob");
+    c.addProvider(admin, "render", "p2", "bob");
     p1 = c.connectProvider("bob", "bob-pw", "render", "p1");
     p2 = c.connectProvider("bob", "bob-pw", "render", "p2");
   }

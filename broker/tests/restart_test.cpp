@@ -33,8 +33,8 @@ World populate(Client& c) {
   paint.superclass = "render";
   c.addService(w.admin, "paint", paint);
   c.setTemplates(w.admin, "render", {param("src", ""), param("n", "", "INT", "INT")}, {param("out", "")});
-  c.addProvider(w.admin, "render", "p1");
-  c.addProvider(w.admin, "render", "p2");
+  c.addProvider(w.admin, "render", "p1", "bob");
+  c.addProvider(w.admin, "render", "p2", "bob");
   w.alice = c.connect("alice", "alice-pw");
   w.provider = c.connectProvider("bob", "bob-pw", "render", "p1");
   TProfile prof;
@@ -170,7 +170,7 @@ TEST(StartUp, BadOptionsAndOtherSchemasExitWithTwo) {
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value='2' WHERE key='schema_version'", nullptr,
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value='99' WHERE key='schema_version'", nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);

@@ -72,7 +72,7 @@ TEST_F(WireForm, GetUserInfoReplyIsByteExact) {
 TEST_F(WireForm, ListJobsInfoReplyIsByteExact) {
   c.addUser(admin, "alice", "alice-pw");
   c.addService(admin, "render");
-  c.addProvider(admin, "render", "p1");
+  c.addProvider(admin, "render", "p1", "alice");
   std::string alice = c.connect("alice", "alice-pw", "demo-app");
   TJob j1;
   j1.name = "first";

@@ -96,6 +96,7 @@ TEST_F(E2eConnections, ConnectRefusals) {
     ProviderInfo info;
     info.setMachineIP(JexString(ip));
     EXPECT_EQ(wire(proxy.AddProvider(admin, service, providerName, machineName, appName, info)), "NOERR");
+    EXPECT_EQ(bindProvider("render", name, "worker"), "NOERR");
   };
   provider("p2", "registered-host", "", "");
   provider("p3", "", "registered-app", "");
@@ -336,7 +337,7 @@ TEST_F(E2eLimits, TooManyConnectionsAndProviders) {
   EXPECT_EQ(wire(connect(info, &refused)), "NOERR");  // room again
 
   addService("render");
-  addProvider("render", "p1");
+  addProvider("render", "p1", "");
   JexString render("render"), p2("p2"), machine(""), app("");
   ProviderInfo provider;
   EXPECT_EQ(wire(proxy.AddProvider(admin, render, p2, machine, app, provider)), "TOO_MANY_PROVIDERS");

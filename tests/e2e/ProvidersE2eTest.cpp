@@ -281,6 +281,7 @@ TEST_F(E2eProviders, ProviderRecords) {
   info.setMachineIP(JexString("127.0.0.1"));
   info.setPrivateInfo(JexString("private \x8a <&> text"));
   ASSERT_EQ(wire(proxy.AddProvider(admin, render, p3, machine, app, info)), "NOERR");
+  ASSERT_EQ(bindProvider("render", "p3", "worker"), "NOERR");
   ProviderInfo read;
   ASSERT_EQ(wire(proxy.GetProviderInfo(carol, render, p3, &read)), "NOERR");
   EXPECT_STREQ(read.getProviderName(), "p3");

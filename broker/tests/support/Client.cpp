@@ -94,8 +94,18 @@ void Client::setTemplates(const std::string& admin, const std::string& service,
             "NOERR");
 }
 
+std::string Client::bindProvider(const std::string& conn, const std::string& service,
+                                 const std::string& provider, const std::string& account) {
+  TMessage m;
+  m.type = "BIND_PROVIDER";
+  m.body = "<service>" + service + "</service><provider>" + provider + "</provider><user>" + account + "</user>";
+  TParty broker;
+  broker.kind = 2;
+  return result(Req("SubmitMessage").conn(conn).recipient("recipient", broker).messageInfo("info", m));
+}
+
 void Client::addProvider(const std::string& admin, const std::string& service,
-                         const std::string& provider) {
+                         const std::string& provider, const std::string& account) {
   EXPECT_EQ(result(Req("AddProvider")
                        .conn(admin)
                        .text("serviceName", service)
@@ -105,6 +115,9 @@ void Client::addProvider(const std::string& admin, const std::string& service,
                        .providerInfo("info", TProvider{})),
             "NOERR")
       << "AddProvider " << provider;
+  if (!account.empty()) {
+    EXPECT_EQ(bindProvider(admin, service, provider, account), "NOERR") << "BIND_PROVIDER " << provider;
+  }
 }
 
 std::string Client::submitJob(const std::string& conn, const std::string& service,

@@ -20,8 +20,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Parses what has arrived; true when the reply is complete.
-bool parse(HttpReply& r, bool closed) {
+}  // namespace
+
+bool parseReply(HttpReply& r, bool closed) {
   std::size_t end = r.raw.find("\r\n\r\n");
   if (end == std::string::npos) return false;
   std::size_t lineEnd = r.raw.find("\r\n");
@@ -50,8 +51,6 @@ bool parse(HttpReply& r, bool closed) {
   return closed;
 }
 
-}  // namespace
-
 std::string HttpReply::header(const std::string& name) const {
   for (const auto& [n, v] : headers)
     if (lower(n) == lower(name)) return v;
@@ -65,14 +64,29 @@ bool HttpReply::hasHeader(const std::string& name) const {
 }
 
 HttpReply httpExchange(int port, const std::string& request, int timeoutMs) {
+  return httpExchange("127.0.0.1", port, request, timeoutMs);
+}
+
+HttpReply httpExchange(const std::string& host, int port, const std::string& request, int timeoutMs) {
   HttpReply r;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_storage addr{};
+  socklen_t len = 0;
+  auto* a4 = reinterpret_cast<sockaddr_in*>(&addr);
+  auto* a6 = reinterpret_cast<sockaddr_in6*>(&addr);
+  if (inet_pton(AF_INET, host.c_str(), &a4->sin_addr) == 1) {
+    a4->sin_family = AF_INET;
+    a4->sin_port = htons(static_cast<uint16_t>(port));
+    len = sizeof *a4;
+  } else if (inet_pton(AF_INET6, host.c_str(), &a6->sin6_addr) == 1) {
+    a6->sin6_family = AF_INET6;
+    a6->sin6_port = htons(static_cast<uint16_t>(port));
+    len = sizeof *a6;
+  } else {
+    return r;
+  }
+  int fd = socket(addr.ss_family, SOCK_STREAM, 0);
   if (fd < 0) return r;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
     close(fd);
     return r;
   }
@@ -97,11 +111,11 @@ HttpReply httpExchange(int port, const std::string& request, int timeoutMs) {
     if (poll(&p, 1, remaining()) <= 0) break;
     ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n <= 0) {
-      r.complete = parse(r, true);
+      r.complete = parseReply(r, true);
       break;
     }
     r.raw.append(buf, static_cast<std::size_t>(n));
-    if (parse(r, false)) {
+    if (parseReply(r, false)) {
       r.complete = true;
       break;
     }

@@ -22,6 +22,12 @@ struct HttpReply {
 
 // Connects to 127.0.0.1:port, sends the bytes, reads the reply.
 HttpReply httpExchange(int port, const std::string& request, int timeoutMs = 15000);
+// The same with a numeric host address, IPv4 or IPv6 ("::1").
+HttpReply httpExchange(const std::string& host, int port, const std::string& request, int timeoutMs = 15000);
+
+// Parses the bytes of a reply received so far; true when it is complete
+// (closed: the connection has ended).
+bool parseReply(HttpReply& r, bool closed);
 
 // The request the client library sends: "POST path HTTP/1.1", Host,
 // "Content-type: text/xml; charset=UTF-8", "Content-length", and

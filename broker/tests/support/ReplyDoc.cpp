@@ -1,102 +1,57 @@
 #include "ReplyDoc.h"
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLString.hpp>
-
-using namespace xercesc;
-
 namespace jbt {
-
-namespace {
-
-std::string utf8(const XMLCh* s) {
-  if (!s) return std::string();
-  char* t = XMLString::transcode(s);  // the tests run in the C locale only with ASCII names
-  std::string out = t;
-  XMLString::release(&t);
-  return out;
-}
-
-// UTF-16 to UTF-8 for values that may hold non-ASCII text.
-std::string toUtf8(const XMLCh* s) {
-  std::string out;
-  if (!s) return out;
-  for (std::size_t i = 0; s[i]; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) out += char(c);
-    else if (c < 0x800) out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    else if (c < 0x10000)
-      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
-          out += char(0x80 | (c & 0x3F));
-    else
-      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)),
-          out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-std::basic_string<XMLCh> x(const std::string& s) {
-  return std::basic_string<XMLCh>(s.begin(), s.end());
-}
-
-}  // namespace
 
 // One parsed document, kept alive by every Node that points into it.
 class ParsedXml {
  public:
   explicit ParsedXml(const std::string& text) {
-    parser_.setDoNamespaces(true);
-    parser_.setValidationScheme(XercesDOMParser::Val_Never);
-    parser_.setLoadExternalDTD(false);
-    MemBufInputSource src(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "reply");
-    try {
-      parser_.parse(src);
-    } catch (...) {
-      return;
-    }
-    if (parser_.getErrorCount() == 0) doc_ = parser_.getDocument();
+    // White-space-only texts are values too; character references and line
+    // ends are read as an XML parser reads them.
+    unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration;
+    ok_ = static_cast<bool>(doc_.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8));
   }
-  const DOMElement* root() const { return doc_ ? doc_->getDocumentElement() : nullptr; }
+  pugi::xml_node root() const { return ok_ ? doc_.document_element() : pugi::xml_node(); }
   // The element with that "s:id" (multi-reference elements are body children).
-  const DOMElement* byId(const std::string& id) const {
-    const DOMElement* r = root();
-    if (!r) return nullptr;
-    const DOMElement* body = r->getFirstElementChild();
-    for (const DOMElement* e = body ? body->getFirstElementChild() : nullptr; e;
-         e = e->getNextElementSibling())
-      if (utf8(e->getAttribute(x("s:id").c_str())) == id) return e;
-    return nullptr;
+  pugi::xml_node byId(const std::string& id) const {
+    pugi::xml_node body = root().first_child();
+    while (body && body.type() != pugi::node_element) body = body.next_sibling();
+    for (pugi::xml_node e = body.first_child(); e; e = e.next_sibling())
+      if (e.type() == pugi::node_element && id == e.attribute("s:id").value()) return e;
+    return pugi::xml_node();
   }
 
  private:
-  XercesDOMParser parser_;
-  DOMDocument* doc_ = nullptr;
+  pugi::xml_document doc_;
+  bool ok_ = false;
 };
 
-void initXml() { XMLPlatformUtils::Initialize(); }
-void endXml() { XMLPlatformUtils::Terminate(); }
+namespace {
+
+pugi::xml_node firstElement(pugi::xml_node n) {
+  pugi::xml_node c = n.first_child();
+  while (c && c.type() != pugi::node_element) c = c.next_sibling();
+  return c;
+}
+
+pugi::xml_node nextElement(pugi::xml_node n) {
+  pugi::xml_node c = n.next_sibling();
+  while (c && c.type() != pugi::node_element) c = c.next_sibling();
+  return c;
+}
+
+}  // namespace
 
 bool Node::isNull() const { return e_ && attr("xsi:null") == "1"; }
 
-std::string Node::name() const { return e_ ? utf8(e_->getNodeName()) : std::string(); }
+std::string Node::name() const { return e_ ? e_.name() : std::string(); }
 
-std::string Node::attr(const std::string& n) const {
-  return e_ ? toUtf8(e_->getAttribute(x(n).c_str())) : std::string();
-}
+std::string Node::attr(const std::string& n) const { return e_ ? e_.attribute(n.c_str()).value() : std::string(); }
 
 std::string Node::text() const {
   std::string out;
-  if (!e_) return out;
-  for (const DOMNode* c = e_->getFirstChild(); c; c = c->getNextSibling())
-    if (c->getNodeType() == DOMNode::TEXT_NODE || c->getNodeType() == DOMNode::CDATA_SECTION_NODE)
-      out += toUtf8(c->getNodeValue());
+  for (pugi::xml_node c = e_.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
   return out;
 }
 
@@ -115,9 +70,8 @@ Node Node::child(const std::string& path) const {
     std::string step = path.substr(start, slash == std::string::npos ? slash : slash - start);
     Node r = cur.resolved();
     Node next;
-    for (const DOMElement* c = r.e_ ? r.e_->getFirstElementChild() : nullptr; c;
-         c = c->getNextElementSibling())
-      if (utf8(c->getNodeName()) == step) {
+    for (pugi::xml_node c = firstElement(r.e_); c; c = nextElement(c))
+      if (step == c.name()) {
         next = Node(c, owner_);
         break;
       }
@@ -131,15 +85,14 @@ Node Node::child(const std::string& path) const {
 std::vector<Node> Node::children() const {
   std::vector<Node> out;
   Node r = resolved();
-  for (const DOMElement* c = r.e_ ? r.e_->getFirstElementChild() : nullptr; c;
-       c = c->getNextElementSibling())
-    out.emplace_back(c, owner_);
+  for (pugi::xml_node c = firstElement(r.e_); c; c = nextElement(c)) out.emplace_back(c, owner_);
   return out;
 }
 
 Node Node::doc() const {
-  if (!e_ || !e_->getFirstChild()) return Node();
-  auto parsed = std::make_shared<ParsedXml>(toUtf8(e_->getFirstChild()->getNodeValue()));
+  pugi::xml_node first = e_.first_child();
+  if (!first) return Node();
+  auto parsed = std::make_shared<ParsedXml>(first.value());
   return Node(parsed->root(), parsed);
 }
 

@@ -1,4 +1,4 @@
-// Reading broker replies in tests, with Xerces-C and nothing of the broker.
+// Reading broker replies in tests, with pugixml and nothing of the broker.
 //
 // ReplyDoc parses a reply envelope and gives its result string and its
 // out-value members (direct children of the response element). Node wraps an
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOMElement.hpp>
+#include <pugixml.hpp>
 
 namespace jbt {
 
@@ -20,9 +20,8 @@ class ParsedXml;
 class Node {
  public:
   Node() = default;
-  Node(const xercesc::DOMElement* e, std::shared_ptr<ParsedXml> owner)
-      : e_(e), owner_(std::move(owner)) {}
-  bool exists() const { return e_ != nullptr; }
+  Node(pugi::xml_node e, std::shared_ptr<ParsedXml> owner) : e_(e), owner_(std::move(owner)) {}
+  bool exists() const { return static_cast<bool>(e_); }
   bool isNull() const;  // xsi:null="1"
   std::string name() const;
   std::string text() const;  // text and CDATA children
@@ -38,7 +37,7 @@ class Node {
 
  private:
   Node resolved() const;
-  const xercesc::DOMElement* e_ = nullptr;
+  pugi::xml_node e_;
   std::shared_ptr<ParsedXml> owner_;
 };
 
@@ -57,10 +56,6 @@ class ReplyDoc {
  private:
   Node root_;
 };
-
-// Xerces start-up for the test process (called from the test main).
-void initXml();
-void endXml();
 
 // Entries of a list document ("com.zarq.jex.utils.{Tag}List"/iList/vector).
 std::vector<Node> listEntries(const Node& listDocRoot);

@@ -76,11 +76,27 @@ void E2eTest::setTemplates(const char* service, Params& in, Params& out) {
       << "SetServiceParameterList " << service;
 }
 
-void E2eTest::addProvider(const char* service, const char* provider) {
+void E2eTest::addProvider(const char* service, const char* provider, const char* account) {
   JexString serviceName(service), providerName(provider), machine(""), application("");
   ProviderInfo info;
   EXPECT_EQ(wire(proxy.AddProvider(admin, serviceName, providerName, machine, application, info)), "NOERR")
       << "AddProvider " << provider;
+  if (*account) {
+    EXPECT_EQ(bindProvider(service, provider, account), "NOERR") << "BIND_PROVIDER " << provider;
+  }
+}
+
+std::string E2eTest::bindProvider(const char* service, const char* provider, const char* account) {
+  SimpleXML body;
+  body.addValue("service", service);
+  body.addValue("provider", provider);
+  body.addValue("user", account);
+  MessageInfo m;
+  m.setType(MessageType(JexString("BIND_PROVIDER")));
+  m.setBody(JexString(body.getXML()));
+  Recipient broker;
+  broker.setType(Recipient::BROKER);
+  return wire(proxy.SubmitMessage(admin, broker, m));
 }
 
 JobID E2eTest::submitJob(ConnectionID& conn, const char* service, JobInfo& info, Params& params) {

@@ -46,7 +46,11 @@ class E2eTest : public testing::Test {
   ConnectionID newUser(const char* user);
   void addService(const char* service);
   void setTemplates(const char* service, Params& in, Params& out);
-  void addProvider(const char* service, const char* provider);
+  // AddProvider, then the provider bound to account (none when empty).
+  void addProvider(const char* service, const char* provider, const char* account = "worker");
+  // The broker command BIND_PROVIDER, sent by the administrator as a message
+  // to the broker; its result.
+  std::string bindProvider(const char* service, const char* provider, const char* account);
   JobID submitJob(ConnectionID& conn, const char* service, JobInfo& info, Params& params);
   JobID submitJob(ConnectionID& conn, const char* service, Params& params);
   // The job's record read by the administrator.
