@@ -9,6 +9,7 @@
 #include "jex/JexClientLib.h"
 #include "jex/port/CodePage.h"
 #include "jex/dom/XmlWriter.h"
+#include "jex/value/ListEntryInternal.h"
 
 namespace jexbench {
 namespace {

@@ -14,6 +14,7 @@
 #ifndef JEX_RECORDS_IDENTIFIERS_H
 #define JEX_RECORDS_IDENTIFIERS_H
 
+#include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
 class JEX_API ConnectionID final : public BaseConstruct {

@@ -27,6 +27,7 @@
 #ifndef JEX_RECORDS_PARAMETERTYPE_H
 #define JEX_RECORDS_PARAMETERTYPE_H
 
+#include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
 namespace jex::detail {

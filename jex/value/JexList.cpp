@@ -6,6 +6,7 @@
 #include "jex/dom/DomInternal.h"
 #include "jex/dom/XmlParser.h"
 #include "jex/dom/XmlWriter.h"
+#include "jex/value/ListEntryInternal.h"
 
 using namespace jex::detail;
 
