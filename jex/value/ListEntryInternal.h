@@ -53,9 +53,11 @@ const ListEntryClass* listEntryClassCreatedAs(const char* className);
 const ListEntryClass* listEntryClassFreedAs(const char* className);
 const ListEntryClass* listEntryClassOf(const BaseConstruct& entry);
 
-// A new entry of the class that element class name selects, made to be
-// decoded into (its dates wait for their fields); null for a class no row
-// names.
+// A new entry of the row's class, made to be decoded into (its dates wait
+// for their fields).
+BaseConstruct* newListEntry(const ListEntryClass& row);
+// The same for the class that element class name selects; null for a class
+// no row names.
 BaseConstruct* createListEntry(const char* className);
 // Destroys an entry created under that element class name; false (and the
 // entry left alone) for an unknown class.

@@ -53,11 +53,14 @@ const ListEntryClass* listEntryClassOf(const BaseConstruct& entry) {
   return find([&type](const ListEntryClass& c) { return *c.type == type; });
 }
 
+BaseConstruct* newListEntry(const ListEntryClass& row) {
+  DatesDecodedLater later;
+  return row.make();
+}
+
 BaseConstruct* createListEntry(const char* className) {
   const ListEntryClass* c = listEntryClassCreatedAs(className);
-  if (c == nullptr) return nullptr;
-  DatesDecodedLater later;
-  return c->make();
+  return c == nullptr ? nullptr : newListEntry(*c);
 }
 
 bool destroyCreatedEntry(const char* className, BaseConstruct* entry) {
