@@ -10,6 +10,7 @@
 #include "jex/JexClientLib.h"
 #include "jex/dom/XmlWriter.h"
 #include "jex/port/CodePage.h"
+#include "jex/value/ListEntryInternal.h"
 
 namespace jexbench {
 namespace {
