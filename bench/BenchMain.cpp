@@ -1,23 +1,33 @@
 // The benchmark program. Without options of its own it runs the Google
-// Benchmark suite (any --benchmark_* option applies). Two more modes serve
-// the peak-memory figures of list decoding, each in a fresh process:
+// Benchmark suite (any --benchmark_* option applies), with the gSOAP peer's
+// benchmarks when it was built with them. More modes serve the peak-memory
+// figures of list decoding, each in a fresh process:
 //
 //   jex_bench --write-list-reply CLASS ENTRIES FILE   writes a reply body
-//   jex_bench --peak-memory CLASS FILE                decodes it once and
-//       prints "reply_bytes=B peak_before_kib=P0 peak_after_kib=P1"
-//       (the process's peak resident size before and after the decode).
+//   jex_bench --peak-memory CLASS FILE                decodes it once through
+//       the library and prints "entries=N reply_bytes=B peak_before_kib=P0
+//       peak_after_kib=P1" (the process's peak resident size before and
+//       after the decode; the reply text is held before it)
+//   jex_bench --write-list-reply gsoap:JobInfo ENTRIES FILE
+//   jex_bench --peak-memory gsoap:JobInfo FILE        the same for the gSOAP
+//       peer's reply of the same records, decoded the same way
+//   jex_bench --list-kinds                            prints the CLASS names
+//       (gsoap:JobInfo last when the peer is built in)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "ListReplies.h"
+#ifdef JEX_BENCH_GSOAP
+#include "GsoapPeer.h"
+#endif
 
 namespace jexbench {
 void registerListDecodeBenchmarks();
@@ -40,18 +50,35 @@ const jexbench::ListEntryKind& kindOrExit(const char* className) {
   return *kind;
 }
 
+constexpr const char* kGsoapJobInfo = "gsoap:JobInfo";
+
 int writeListReply(const char* className, int entries, const char* file) {
-  const jexbench::ListReply reply = kindOrExit(className).make(className, entries);
+#ifdef JEX_BENCH_GSOAP
+  if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapWriteListReply(entries, file);
+#endif
+  const jexbench::ListReply reply = kindOrExit(className).make(entries);
   std::ofstream(file, std::ios::binary) << reply.body;
   return 0;
 }
 
+// The file's bytes in a string of exactly their size (a string grown while
+// reading would leave a peak of its own that differs from reply to reply).
+std::string readFile(const char* file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
 int peakMemory(const char* className, const char* file) {
-  kindOrExit(className);
-  std::ifstream in(file, std::ios::binary);
-  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string body = readFile(file);
+#ifdef JEX_BENCH_GSOAP
+  if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapPeakMemory(body);
+#endif
+  const jexbench::ListEntryKind& kind = kindOrExit(className);
   const long before = peakKib();
-  const std::size_t n = jexbench::decodeThroughLibrary(body, className);
+  const std::size_t n = jexbench::decodeThroughLibrary(body, kind);
   const long after = peakKib();
   std::printf("entries=%zu reply_bytes=%zu peak_before_kib=%ld peak_after_kib=%ld\n", n, body.size(), before, after);
   return n == 0 ? 1 : 0;
@@ -64,7 +91,18 @@ int main(int argc, char** argv) {
     return writeListReply(argv[2], std::atoi(argv[3]), argv[4]);
   if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(argv[2], argv[3]);
 
+  if (argc == 2 && std::strcmp(argv[1], "--list-kinds") == 0) {
+    for (int i = 0; i < jexbench::kListEntryKindCount; ++i) std::printf("%s\n", jexbench::kListEntryKinds[i].className);
+#ifdef JEX_BENCH_GSOAP
+    std::printf("%s\n", kGsoapJobInfo);
+#endif
+    return 0;
+  }
+
   jexbench::registerListDecodeBenchmarks();
+#ifdef JEX_BENCH_GSOAP
+  jexbench::registerGsoapBenchmarks();
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "JobSamples.h"
 #include "jex/JexClientLib.h"
 #include "jex/dom/XmlWriter.h"
 
@@ -84,24 +85,24 @@ void BM_Writer_WriterAlone(benchmark::State& state) {
 }
 
 // SubmitJob's arguments: connection, service name, job description and a
-// parameter list of N text parameters (values travel Base64-coded).
+// parameter list of N text parameters (values travel Base64-coded), the
+// content of JobSamples.h that the gSOAP peer's request holds too.
 struct SubmitJobRequest {
-  ConnectionID connection{JexString("c-42")};
-  JexString service{"render"};
+  ConnectionID connection{JexString(jexbench::kSubmitConnection)};
+  JexString service{jexbench::kSubmitService};
   JobInfo info;
   std::vector<std::unique_ptr<Parameter>> owned;
   std::vector<BaseConstruct*> entries;
   JobParameterList parameters{&entries};
 
   explicit SubmitJobRequest(int n) {
-    info.setName(JexString("frame sequence 42"));
-    info.setPriority(5);
+    info.setName(JexString(jexbench::kSubmitJobName));
+    info.setPriority(jexbench::kSubmitPriority);
     for (int i = 0; i < n; ++i) {
-      const std::string k = std::to_string(i);
-      owned.push_back(std::make_unique<Parameter>(JexString(("frame" + k).c_str()),
-                                                  JexString(("/projects/demo/frames/f" + k + ".exr").c_str()),
-                                                  ParameterType::kString, JexString(("Frame " + k).c_str()),
-                                                  JexString("input frame"), false));
+      const jexbench::ParameterSample s = jexbench::parameterSample(i);
+      owned.push_back(std::make_unique<Parameter>(JexString(s.name.c_str()), JexString(s.value.c_str()),
+                                                  ParameterType::kString, JexString(s.uiName.c_str()),
+                                                  JexString(s.uiDescription.c_str()), false));
       entries.push_back(owned.back().get());
     }
   }

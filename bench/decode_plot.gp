@@ -1,8 +1,8 @@
-# Decode time of a list reply against its number of entries (log-log), the
-# library beside the plain parses of the same texts. Called by run_all.sh
-# with datafile and outfile set; the data file has one block per entry
-# class: entries, library ms, plain parses ms, with the class in a comment.
-set terminal svg size 720,450 dynamic font "sans,11"
+# Decode time of a list reply against its number of entries (log-log): the
+# library, the gSOAP peer and the plain parses of the same texts. Called by
+# run_all.sh with datafile and outfile set; the data file has one block per
+# series (its title in the first line, then entries and ms per reply).
+set terminal svg size 760,480 dynamic font "sans,11"
 set output outfile
 set title "List reply decoding: time against entries"
 set xlabel "entries"
@@ -13,7 +13,5 @@ set grid
 set key top left
 set format x "%.0s%c"
 stats datafile using 1 nooutput
-plot for [i=0:STATS_blocks-1] datafile index i using 1:2 with linespoints lw 2 pt 7 \
-       title columnheader(1)." library", \
-     for [i=0:STATS_blocks-1] datafile index i using 1:3 with linespoints lw 2 pt 5 dt 2 \
-       title columnheader(1)." plain parses"
+plot for [i=0:STATS_blocks-1] datafile index i using 1:2 with linespoints lw 2 pt (5 + 2 * (i % 3)) \
+       title columnheader(1)

@@ -9,6 +9,7 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
+#include "jex/value/ListEntryInternal.h"
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
   jexfuzz::runInput("cdata list", [&] {

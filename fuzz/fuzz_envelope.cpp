@@ -14,6 +14,7 @@
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
 #include "jex/dom/XmlWriter.h"
+#include "jex/value/ListEntryInternal.h"
 
 namespace {
 

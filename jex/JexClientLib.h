@@ -34,6 +34,8 @@
 #include "jex/records/JobRecords.h"
 #include "jex/records/BatchRecords.h"
 
+#include "jex/records/JexOutVector.h"
+
 #include "jex/proxy/BrokerProxy.h"
 
 #endif

@@ -173,6 +173,40 @@ TEST(JexStringConversion, Utf8AndBack) {
   EXPECT_STREQ(s, "Mu\x96oz \x8E");
 }
 
+
+// The helpers for callers that hold UTF-8: local text (Mac OS Roman) in the
+// object, UTF-8 out of it; what local text cannot hold becomes '?'.
+TEST(JexStringConversion, FromAndToUtf8) {
+  struct Case {
+    const char* utf8;
+    const char* local;
+    const char* back;  // toUTF8 of the local text
+  };
+  const Case cases[] = {
+      {"plain ASCII", "plain ASCII", "plain ASCII"},
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e f\xC3\xBCr Zo\xC3\xAB", "Cr\x8Fme br\x9El\x8E" "e f\x9Fr Zo\x91",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e f\xC3\xBCr Zo\xC3\xAB"},
+      {"\xE2\x82\xAC 5 \xE2\x80\x94 \xCF\x80", "\xDB 5 \xD1 \xB9", "\xE2\x82\xAC 5 \xE2\x80\x94 \xCF\x80"},
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80", "? ?", "? ?"},  // no local form
+      {"bad \xC3 end \xFF", "bad ? end ?", "bad ? end ?"},   // invalid sequences
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const JexString text = JexString::fromUTF8(c.utf8);
+    EXPECT_STREQ(text, c.local);
+    EXPECT_FALSE(text.isNull());
+    EXPECT_EQ(text.toUTF8(), c.back);
+    EXPECT_STREQ(JexString::fromUTF8(std::string(c.utf8)), c.local);
+  }
+  EXPECT_STREQ(JexString::fromUTF8(static_cast<const char*>(nullptr)), "");
+
+  // Every local byte has a UTF-8 form and comes back as it was.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const JexString local(all.c_str());
+  EXPECT_STREQ(JexString::fromUTF8(local.toUTF8()), all.c_str());
+}
 class JexStringXml : public XmlTest {};
 
 TEST_F(JexStringXml, EncodeUsesTheOwnTagName) {

@@ -228,6 +228,13 @@ TEST_F(JobRecords, ReusedJobInfoReadsEmptyOrMissingNameAsEmpty) {
     EXPECT_STREQ(j.getUser(), "ann");  // the members around it are read as usual
     EXPECT_TRUE(j.getIgnoreResults());
   }
+  // A name read after a missing one is no longer null, as a message body.
+  JobInfo j;
+  readInto(j, replyJob(""));
+  ASSERT_TRUE(j.getName().isNull());
+  readInto(j, replyJob("<iName>YWJj</iName>"));
+  EXPECT_STREQ(j.getName(), "abc");
+  EXPECT_FALSE(j.getName().isNull());
 }
 
 TEST_F(JobRecords, JobInfoReadsTheInPlaceFormOfListEntries) {

@@ -8,6 +8,7 @@
 #include "jex/records/MessagingRecords.h"
 #include "jex/dom/XmlParser.h"
 #include "jex/value/JexList.h"
+#include "jex/value/ListEntryInternal.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;

@@ -48,10 +48,11 @@ pugi::xml_node_type typeOf(const DOM_Node& n) {
 }
 
 // The value of a node of that kind (null for kinds without one).
-const char* valueOfKind(xml_node_struct* n, pugi::xml_node_type type) {
+const char* valueOfKind(const DocHolder* doc, xml_node_struct* n, pugi::xml_node_type type) {
   switch (type) {
-    case pugi::node_pcdata:
     case pugi::node_cdata:
+      return jex::detail::builtValue(doc, n);
+    case pugi::node_pcdata:
     case pugi::node_comment:
     case pugi::node_pi:
       return xml_node(n).value();
@@ -213,12 +214,11 @@ void reopen(StreamWriter& s, const DOM_Node& e) {
 // Local text as it reads after a trip to UTF-8 and back through the writer:
 // escaped where the writer escapes.
 void appendEscapedLocal(std::string& out, const char* local) {
-  std::string utf8;
-  const char* text = jex::detail::asUtf8(local, utf8);
-  const char* run = text;
-  for (const char* p = text;; ++p) {
+  const char* run = local;
+  for (const char* p = local;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
     const char* esc;
-    switch (*p) {
+    switch (c) {
       case '"': esc = "&quot;"; break;
       case '&': esc = "&amp;"; break;
       case '<': esc = "&lt;"; break;
@@ -227,12 +227,28 @@ void appendEscapedLocal(std::string& out, const char* local) {
       case '\0':
         out.append(run, static_cast<std::size_t>(p - run));
         return;
-      default: continue;
+      default:
+        if (c < 0x80) continue;
+        // A byte of local text beyond ASCII: its character in UTF-8.
+        out.append(run, static_cast<std::size_t>(p - run));
+        jex::detail::appendLocalAsUtf8(out, p, 1);
+        run = p + 1;
+        continue;
     }
     out.append(run, static_cast<std::size_t>(p - run));
     out += esc;
     run = p + 1;
   }
+}
+
+// The length of local text when it is an XML name of ASCII characters; 0
+// for anything else (such names take the general way).
+std::size_t asciiNameLength(const char* s) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  if (*p >= 0x80 || !(kNameCharacters.kind[*p] & 1)) return 0;
+  for (++p; *p != '\0'; ++p)
+    if (*p >= 0x80 || !(kNameCharacters.kind[*p] & 2)) return 0;
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(p) - s);
 }
 
 // ---- Lookups by name
@@ -377,7 +393,7 @@ DOM_Element firstElementNamed(const DOM_Node& root, const char* name) {
   if (doc == nullptr || r == nullptr) return DOM_Element();
   if (const DocIndex::Entry* e = entryOf(root)) {
     const std::uint32_t p = Access::position(root);
-    return indexed<DOM_Element>(doc, firstIndexed(*doc->index, p + 1, e->end, name, nameHash(name)));
+    return indexed<DOM_Element>(doc, firstIndexed(*doc->index, p + 1, e->end, name, nameHash(name, doc->index->seed)));
   }
   for (xml_node_struct* n = firstChildOf(doc, r); n != nullptr; n = nextInTree(doc, n, r))
     if (xml_node(n).type() == pugi::node_element && sameName(n, name)) return Access::make<DOM_Element>(doc, n);
@@ -390,7 +406,7 @@ std::vector<DOM_Element> elementsNamed(const DOM_Node& root, const char* name) {
   xml_node_struct* r = Access::node(root);
   if (doc == nullptr || r == nullptr) return out;
   if (const DocIndex::Entry* e = entryOf(root)) {
-    const std::uint32_t hash = nameHash(name);
+    const std::uint32_t hash = nameHash(name, doc->index->seed);
     const DocIndex::Entry* all = doc->index->entries.data();
     for (std::uint32_t i = Access::position(root) + 1; i < e->end; ++i)
       if (all[i].hash == hash && all[i].type == pugi::node_element && sameName(all[i].node, name))
@@ -412,7 +428,7 @@ const char* attributeValue(const DOM_Node& element, const char* name) {
 const char* nodeValue(const DOM_Node& node) {
   if (xml_attribute_struct* a = Access::attribute(node)) return xml_attribute(a).value();
   xml_node_struct* n = Access::node(node);
-  return n == nullptr ? nullptr : valueOfKind(n, typeOf(node));
+  return n == nullptr ? nullptr : valueOfKind(holderOf(node), n, typeOf(node));
 }
 
 const char* firstChildValue(const DOM_Node& node) {
@@ -423,34 +439,63 @@ const char* firstChildValue(const DOM_Node& node) {
     const std::uint32_t p = Access::position(node);
     if (e->end <= p + 1) return nullptr;
     const DocIndex::Entry& child = doc->index->entries[p + 1];
-    return valueOfKind(child.node, static_cast<pugi::xml_node_type>(child.type));
+    return valueOfKind(doc, child.node, static_cast<pugi::xml_node_type>(child.type));
   }
   xml_node_struct* c = firstChildOf(doc, n);
-  return c == nullptr ? nullptr : valueOfKind(c, xml_node(c).type());
+  return c == nullptr ? nullptr : valueOfKind(doc, c, xml_node(c).type());
 }
+
+namespace {
+
+std::uint32_t idHash(std::uint32_t nameHashValue, const char* id, std::uint64_t seed) {
+  return (nameHashValue * 0x9E3779B1u) ^ nameHash(id, seed);
+}
+
+// The first element of each name and id goes into the table; a later one
+// with the same name and id is left out.
+void buildIds(DocIndex& index) {
+  std::vector<std::uint32_t> withIds;
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
+    if (index.entries[i].type == pugi::node_element && xml_node(index.entries[i].node).attribute("s:id"))
+      withIds.push_back(i);
+  std::size_t size = 16;
+  while (size < 2 * withIds.size()) size *= 2;
+  index.ids.assign(size, DocIndex::IdSlot{0, kNoPosition});
+  const std::size_t mask = size - 1;
+  for (std::uint32_t i : withIds) {
+    xml_node e(index.entries[i].node);
+    const char* id = e.attribute("s:id").value();
+    const std::uint32_t hash = idHash(index.entries[i].hash, id, index.seed);
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      DocIndex::IdSlot& slot = index.ids[k];
+      if (slot.position == kNoPosition) {
+        slot = {hash, i};
+        break;
+      }
+      if (slot.hash == hash && sameName(index.entries[slot.position].node, e.name()) &&
+          std::strcmp(xml_node(index.entries[slot.position].node).attribute("s:id").value(), id) == 0)
+        break;  // an earlier one holds the place
+    }
+  }
+  index.idsBuilt = true;
+}
+
+}  // namespace
 
 DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const char* id) {
   DocHolder* doc = holderOf(anyNode);
   if (doc == nullptr) return DOM_Element();
   if (DocIndex* index = doc->index.get()) {
-    if (!index->idsBuilt) {
-      for (std::uint32_t i = 0; i < index->entries.size(); ++i) {
-        if (index->entries[i].type != pugi::node_element) continue;
-        xml_node e(index->entries[i].node);
-        xml_attribute a = e.attribute("s:id");
-        if (!a) continue;
-        std::string key = e.name();
-        key.push_back('\0');
-        key += a.value();
-        index->byNameAndId.emplace(std::move(key), i);
-      }
-      index->idsBuilt = true;
+    if (!index->idsBuilt) buildIds(*index);
+    const std::uint32_t hash = idHash(nameHash(name, index->seed), id, index->seed);
+    const std::size_t mask = index->ids.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      const DocIndex::IdSlot& slot = index->ids[k];
+      if (slot.position == kNoPosition) return DOM_Element();
+      if (slot.hash == hash && sameName(index->entries[slot.position].node, name) &&
+          std::strcmp(xml_node(index->entries[slot.position].node).attribute("s:id").value(), id) == 0)
+        return indexed<DOM_Element>(doc, slot.position);
     }
-    std::string key = name;
-    key.push_back('\0');
-    key += id;
-    auto it = index->byNameAndId.find(key);
-    return it == index->byNameAndId.end() ? DOM_Element() : indexed<DOM_Element>(doc, it->second);
   }
   xml_node_struct* root = doc->doc.internal_object();
   for (xml_node_struct* n = firstChildOf(doc, root); n != nullptr; n = nextInTree(doc, n, root)) {
@@ -478,11 +523,15 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
   xml_node_struct* p = Access::node(parent);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   if (StreamWriter* s = doc->stream.get()) {
-    const char* utf8 = utf8Of(name, tNameBuffer);
-    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+    const char* utf8 = name;
+    std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
+    if (n == 0) {
+      utf8 = utf8Of(name, tNameBuffer);
+      if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+      n = std::strlen(utf8);
+    }
     reopen(*s, parent);
     openContent(*s);
-    const std::size_t n = std::strlen(utf8);
     s->out += '<';
     s->out.append(utf8, n);
     s->push(utf8, n);
@@ -545,6 +594,27 @@ void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   requireWritable(doc);
   xml_node t = created(xml_node(p).append_child(pugi::node_cdata));
   if (!t.set_value(utf8.data(), utf8.size())) throw std::bad_alloc();
+}
+
+void appendWrittenCdata(const DOM_Element& element, std::string&& written) {
+  DocHolder* doc = holderOf(element);
+  xml_node_struct* p = Access::node(element);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  if (doc->stream != nullptr) {
+    appendCdataUtf8(element, written);
+    return;
+  }
+  requireWritable(doc);
+  xml_node t = created(xml_node(p).append_child(pugi::node_cdata));
+  doc->keptTexts[t.internal_object()] = std::move(written);
+}
+
+const char* builtValue(const DocHolder* doc, const xml_node_struct* node) {
+  if (doc != nullptr && !doc->keptTexts.empty()) {
+    auto it = doc->keptTexts.find(node);
+    if (it != doc->keptTexts.end()) return it->second.c_str();
+  }
+  return xml_node(const_cast<xml_node_struct*>(node)).value();
 }
 
 void setLocalAttribute(const DOM_Element& element, const char* name, const char* value) {
@@ -626,9 +696,12 @@ DOM_Document adoptParsed(std::unique_ptr<DocHolder> holder) {
 void DOM_Node::destroyDocument(JexDocumentHandles* doc) noexcept { delete static_cast<DocHolder*>(doc); }
 
 DOMString DOM_Node::getNodeName() const {
-  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).name(), std::strlen(xml_attribute(fAttr).name()));
+  if (fAttr != nullptr) {
+    const char* name = xml_attribute(Access::attribute(*this)).name();
+    return DOMString::fromUTF8(name, std::strlen(name));
+  }
   if (fNode == nullptr) return DOMString();
-  xml_node n(fNode);
+  xml_node n(Access::node(*this));
   switch (typeOf(*this)) {
     case pugi::node_element:
     case pugi::node_pi:
@@ -647,12 +720,18 @@ DOMString DOM_Node::getNodeName() const {
 }
 
 DOMString DOM_Node::getNodeValue() const {
-  if (fAttr != nullptr) return DOMString::fromUTF8(xml_attribute(fAttr).value(), std::strlen(xml_attribute(fAttr).value()));
+  if (fAttr != nullptr) {
+    const char* value = xml_attribute(Access::attribute(*this)).value();
+    return DOMString::fromUTF8(value, std::strlen(value));
+  }
   if (fNode == nullptr) return DOMString();
-  xml_node n(fNode);
+  xml_node n(Access::node(*this));
   switch (typeOf(*this)) {
+    case pugi::node_cdata: {
+      const char* value = jex::detail::builtValue(holderOf(*this), Access::node(*this));
+      return DOMString::fromUTF8(value, std::strlen(value));
+    }
     case pugi::node_pcdata:
-    case pugi::node_cdata:
     case pugi::node_comment:
     case pugi::node_pi:
       return DOMString::fromUTF8(n.value(), std::strlen(n.value()));
@@ -680,7 +759,7 @@ DOM_Node DOM_Node::getFirstChild() const {
   if (fNode == nullptr) return DOM_Node();
   DocHolder* doc = holderOf(*this);
   if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1 ? indexed(doc, fPosition + 1) : DOM_Node();
-  return Access::make<DOM_Node>(doc, firstChildOf(doc, fNode));
+  return Access::make<DOM_Node>(doc, firstChildOf(doc, Access::node(*this)));
 }
 
 DOM_Node DOM_Node::getLastChild() const {
@@ -692,7 +771,7 @@ DOM_Node DOM_Node::getLastChild() const {
     while (doc->index->entries[c].end < e->end) c = doc->index->entries[c].end;
     return indexed(doc, c);
   }
-  xml_node_struct* c = xml_node(fNode).last_child().internal_object();
+  xml_node_struct* c = xml_node(Access::node(*this)).last_child().internal_object();
   if (c != nullptr && c == doc->limbo) c = nullptr;
   return Access::make<DOM_Node>(doc, c);
 }
@@ -704,21 +783,21 @@ DOM_Node DOM_Node::getNextSibling() const {
     if (e->parent == kNoPosition) return DOM_Node();
     return e->end < doc->index->entries[e->parent].end ? indexed(doc, e->end) : DOM_Node();
   }
-  if (detached(doc, fNode)) return DOM_Node();
-  return Access::make<DOM_Node>(doc, xml_node(fNode).next_sibling().internal_object());
+  if (detached(doc, Access::node(*this))) return DOM_Node();
+  return Access::make<DOM_Node>(doc, xml_node(Access::node(*this)).next_sibling().internal_object());
 }
 
 DOM_Node DOM_Node::getParentNode() const {
   if (fNode == nullptr) return DOM_Node();
   DocHolder* doc = holderOf(*this);
   if (const DocIndex::Entry* e = entryOf(*this)) return indexed(doc, e->parent);
-  return Access::make<DOM_Node>(doc, parentOf(doc, fNode));
+  return Access::make<DOM_Node>(doc, parentOf(doc, Access::node(*this)));
 }
 
 bool DOM_Node::hasChildNodes() const {
   if (fNode == nullptr) return false;
   if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1;
-  return firstChildOf(holderOf(*this), fNode) != nullptr;
+  return firstChildOf(holderOf(*this), Access::node(*this)) != nullptr;
 }
 
 DOM_Document DOM_Node::getOwnerDocument() const {
@@ -732,9 +811,9 @@ DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
   DocHolder* doc = holderOf(*this);
   if (holderOf(child) != doc) throw DOM_DOMException(DOM_DOMException::WRONG_DOCUMENT_ERR);
   requireWritable(doc);
-  if (child.fAttr != nullptr) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
-  xml_node parent(fNode);
-  xml_node moved(child.fNode);
+  if (Access::attribute(child) != nullptr) throw DOM_DOMException(DOM_DOMException::HIERARCHY_REQUEST_ERR);
+  xml_node parent(Access::node(*this));
+  xml_node moved(Access::node(child));
   const pugi::xml_node_type parentType = parent.type();
   const pugi::xml_node_type childType = moved.type();
   if (parentType != pugi::node_element && parentType != pugi::node_document)
@@ -759,20 +838,20 @@ DOM_Node DOM_Node::appendChild(const DOM_Node& child) {
 int DOM_Node::getAttributeCount() const {
   if (fNode == nullptr || typeOf(*this) != pugi::node_element) return 0;
   int count = 0;
-  for (xml_attribute a = xml_node(fNode).first_attribute(); a; a = a.next_attribute()) ++count;
+  for (xml_attribute a = xml_node(Access::node(*this)).first_attribute(); a; a = a.next_attribute()) ++count;
   return count;
 }
 
 DOM_Node DOM_Node::getAttributeAt(int index) const {
   if (fNode == nullptr || index < 0 || typeOf(*this) != pugi::node_element) return DOM_Node();
-  xml_attribute a = xml_node(fNode).first_attribute();
+  xml_attribute a = xml_node(Access::node(*this)).first_attribute();
   for (int i = 0; a && i < index; ++i) a = a.next_attribute();
   return Access::makeAttribute(holderOf(*this), a.internal_object());
 }
 
 DOM_Element DOM_Node::asElement() const {
   if (fNode == nullptr || typeOf(*this) != pugi::node_element) return DOM_Element();
-  return Access::make<DOM_Element>(holderOf(*this), fNode, fPosition);
+  return Access::make<DOM_Element>(holderOf(*this), Access::node(*this), fPosition);
 }
 
 // ---- DOM_Element
@@ -790,7 +869,7 @@ void DOM_Element::setAttribute(const DOMString& name, const DOMString& value) {
   if (fNode == nullptr) throw DOM_DOMException(DOM_DOMException::NOT_FOUND_ERR);
   requireWritable(holderOf(*this));
   if (!isXmlName(name.rawBuffer())) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
-  setSortedAttribute(xml_node(fNode), name.rawBuffer(), value.rawBuffer(), value.length());
+  setSortedAttribute(xml_node(Access::node(*this)), name.rawBuffer(), value.rawBuffer(), value.length());
 }
 
 DOM_Element DOM_Element::getFirstElementByTagName(const DOMString& name) const {

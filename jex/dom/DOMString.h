@@ -13,6 +13,8 @@
 
 #include "jex/JexExport.h"
 
+class JexDomAccess;
+
 class JEX_API DOMString {
  public:
   DOMString() = default;
@@ -49,6 +51,7 @@ class JEX_API DOMString {
   bool operator!=(const DOMString& other) const { return !equals(other); }
 
  private:
+  friend class JexDomAccess;
   struct Utf8Tag {};
   DOMString(Utf8Tag, std::string bytes) : fBytes(std::move(bytes)) {}
 

@@ -20,14 +20,12 @@
 #include "jex/dom/DOMString.h"
 #include "jex/dom/DOM_DOMException.h"
 
-namespace pugi {
-struct xml_node_struct;
-struct xml_attribute_struct;
-}  // namespace pugi
-
 class DOM_Document;
 class DOM_Element;
 class JexDomAccess;
+// The nodes and attributes of the document model, known only to the library.
+struct JexNodeImpl;
+struct JexAttributeImpl;
 
 // The count of handles on one document; the library's document owner starts
 // with it. Only the library creates and frees documents.
@@ -135,8 +133,8 @@ class JEX_API DOM_Node {
   static void destroyDocument(JexDocumentHandles* doc) noexcept;
 
   JexDocumentHandles* fDoc = nullptr;
-  pugi::xml_node_struct* fNode = nullptr;
-  pugi::xml_attribute_struct* fAttr = nullptr;
+  JexNodeImpl* fNode = nullptr;
+  JexAttributeImpl* fAttr = nullptr;
   // The node's place in its document's index (parsed documents).
   std::uint32_t fPosition = 0xFFFFFFFFu;
 };

@@ -20,23 +20,28 @@ namespace jex::detail {
 
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 
-// The hash of a name of n bytes under which the index files it: its length
-// and its first and last eight bytes (the byte loop for shorter names).
-inline std::uint32_t nameHash(const char* s, std::size_t n) {
-  std::uint64_t h;
-  if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, s, 8);
-    std::memcpy(&tail, s + n - 8, 8);
-    h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ n;
-  } else {
-    h = n;
-    for (std::size_t i = 0; i < n; ++i) h = (h << 8) | static_cast<unsigned char>(s[i]);
-    h *= 0x9E3779B97F4A7C15ULL;
+// The hash of a name of n bytes under which an index files it, eight bytes
+// at a time. Each index draws its own seed, so that a reply cannot be made of
+// names that all meet in its tables.
+inline std::uint32_t nameHash(const char* s, std::size_t n, std::uint64_t seed) {
+  std::uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ULL);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
   }
-  return static_cast<std::uint32_t>(h >> 32) ^ static_cast<std::uint32_t>(h);
+  if (i < n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s + i, n - i);
+    h = (h ^ w) * 0x94D049BB133111EBULL;
+    h ^= h >> 29;
+  }
+  h *= 0xD6E8FEB86659FD93ULL;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
-inline std::uint32_t nameHash(const char* s) { return nameHash(s, std::strlen(s)); }
+inline std::uint32_t nameHash(const char* s, std::uint64_t seed) { return nameHash(s, std::strlen(s), seed); }
 
 // The nodes of a parsed document in document order (the document node
 // first): each node's parent, the end of its subtree (one past its last
@@ -51,12 +56,18 @@ struct DocIndex {
     std::uint32_t type;  // pugi::xml_node_type
   };
   std::vector<Entry> entries;
+  std::uint64_t seed = 0;  // of nameHash
 
-  // The multi-reference elements by qualified name and "s:id" value (key:
-  // name, a NUL, the id), the first of each in document order; built on
-  // first use.
+  // The elements that carry "s:id", by a hash of their qualified name and
+  // id, in an open table (a power of two of slots; empty slots hold
+  // kNoPosition); the first element of each name and id in document order.
+  // Built on first use.
+  struct IdSlot {
+    std::uint32_t hash;
+    std::uint32_t position;
+  };
   bool idsBuilt = false;
-  std::unordered_map<std::string, std::uint32_t> byNameAndId;
+  std::vector<IdSlot> ids;
 
   // Lookups by name scan the subtree they start from. Should scanning grow
   // far beyond the size of the document (entries nested in one another, each
@@ -127,6 +138,10 @@ struct DocHolder : JexDocumentHandles {
   std::string source;
   // Set for a document written as it is built.
   std::unique_ptr<StreamWriter> stream;
+  // CDATA texts the library wrote itself (list documents), kept beside the
+  // tree rather than copied into it; they are already in the writer's form,
+  // so the writer copies them out as they are. Built documents only.
+  std::unordered_map<const pugi::xml_node_struct*, std::string> keptTexts;
 };
 
 }  // namespace jex::detail
@@ -135,8 +150,10 @@ struct DocHolder : JexDocumentHandles {
 class JexDomAccess {
  public:
   static jex::detail::DocHolder* holder(const DOM_Node& n) { return static_cast<jex::detail::DocHolder*>(n.fDoc); }
-  static pugi::xml_node_struct* node(const DOM_Node& n) { return n.fNode; }
-  static pugi::xml_attribute_struct* attribute(const DOM_Node& n) { return n.fAttr; }
+  static pugi::xml_node_struct* node(const DOM_Node& n) { return reinterpret_cast<pugi::xml_node_struct*>(n.fNode); }
+  static pugi::xml_attribute_struct* attribute(const DOM_Node& n) {
+    return reinterpret_cast<pugi::xml_attribute_struct*>(n.fAttr);
+  }
   static std::uint32_t position(const DOM_Node& n) { return n.fPosition; }
 
   // A handle of class H on node (of the holder's document), counted.
@@ -146,7 +163,7 @@ class JexDomAccess {
     H h;
     if (node == nullptr) return h;
     h.fDoc = doc;
-    h.fNode = node;
+    h.fNode = reinterpret_cast<JexNodeImpl*>(node);
     h.fPosition = position;
     h.retain();
     return h;
@@ -155,13 +172,16 @@ class JexDomAccess {
     DOM_Node h;
     if (attr == nullptr) return h;
     h.fDoc = doc;
-    h.fAttr = attr;
+    h.fAttr = reinterpret_cast<JexAttributeImpl*>(attr);
     h.retain();
     return h;
   }
+  // A string of bytes the library made as well-formed UTF-8 (the writer's
+  // output), taken over without a second look.
+  static DOMString writtenUtf8(std::string&& bytes) { return DOMString(DOMString::Utf8Tag{}, std::move(bytes)); }
   // Points h at another node of the same document.
   static void repoint(DOM_Node& h, pugi::xml_node_struct* node, std::uint32_t position) {
-    h.fNode = node;
+    h.fNode = reinterpret_cast<JexNodeImpl*>(node);
     h.fPosition = position;
   }
 };
@@ -215,6 +235,11 @@ DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name);
 void appendLocalText(const DOM_Element& element, const char* text);
 // Appends a CDATA section holding UTF-8 bytes to element.
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8);
+// The same for a text the writer made (UTF-8 as it reads after a trip
+// through local text), which the document takes over without a copy.
+void appendWrittenCdata(const DOM_Element& element, std::string&& written);
+// The value of a node of a built document, also a kept CDATA text.
+const char* builtValue(const DocHolder* doc, const pugi::xml_node_struct* node);
 // Sets the attribute (its name ASCII) to a local text.
 void setLocalAttribute(const DOM_Element& element, const char* name, const char* value);
 

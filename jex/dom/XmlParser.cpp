@@ -1,9 +1,10 @@
 #include "jex/dom/XmlParser.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "jex/dom/DomInternal.h"
@@ -154,7 +155,8 @@ class PrefixScope {
 
 // Checks an element's name and attributes, declares its prefixes and
 // resolves the references of its attribute values.
-void checkElement(const xml_node& e, const char* elementName, const char* colon, PrefixScope& scope) {
+void checkElement(const xml_node& e, const char* elementName, const char* colon, PrefixScope& scope,
+                  std::uint64_t seed) {
   std::size_t count = 0;
   bool prefixedAttributes = false;
   for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
@@ -193,14 +195,36 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
         if (std::strcmp(a.name(), b.name()) == 0) fail("attribute given twice", e);
     return;
   }
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(count);
-  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
-    if (!seen.insert(a.name()).second) fail("attribute given twice", e);
+  // An open table of the names seen, a power of two of slots.
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<const char*> seen(size, nullptr);
+  const std::size_t mask = size - 1;
+  for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    for (std::size_t k = nameHash(name, seed) & mask;; k = (k + 1) & mask) {
+      if (seen[k] == nullptr) {
+        seen[k] = name;
+        break;
+      }
+      if (std::strcmp(seen[k], name) == 0) fail("attribute given twice", e);
+    }
+  }
 }
 
 // Walks the parsed tree once in document order: checks what pugixml lets
 // through, resolves references, and records the index.
+// A seed no reply can foresee: the clock's finest count mixed with a count
+// of the seeds drawn and an address of this run.
+std::uint64_t freshSeed() {
+  static std::atomic<std::uint64_t> drawn{0};
+  const std::uint64_t n = drawn.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t t = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t h = t ^ (n * 0x9E3779B97F4A7C15ULL) ^ reinterpret_cast<std::uintptr_t>(&drawn);
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+  return h ^ (h >> 33);
+}
+
 // What may stand beside the document element: blanks (dropped, as they
 // carry nothing), comments, processing instructions, and the XML
 // declaration at the very start.
@@ -227,13 +251,36 @@ void checkTopLevel(DocHolder& holder) {
   }
 }
 
-void checkAndIndex(DocHolder& holder, std::size_t textBytes) {
+// About as many index entries as the text has "<" outside its CDATA
+// sections: every node but the document is an element, which starts with
+// "<", or a text, which a "<" ends (a text at the end of the document is
+// dropped or refused). A CDATA section (a list document travels in one) is
+// one node however many "<" it holds.
+std::size_t indexEntriesAtMost(const char* text, std::size_t n) {
+  std::size_t count = 2;
+  const char* const end = text + n;
+  for (const char* p = text; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++count;
+    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+      const std::string_view rest(p + 9, static_cast<std::size_t>(end - p - 9));
+      const std::size_t close = rest.find("]]>");
+      if (close == std::string_view::npos) break;
+      p += 9 + close + 3;
+      continue;
+    }
+    ++p;
+  }
+  return count;
+}
+
+void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
   checkTopLevel(holder);
   auto index = std::make_unique<DocIndex>();
+  index->seed = freshSeed();
   std::vector<DocIndex::Entry>& entries = index->entries;
-  // About one node for every 20 bytes of a list document: reserved so that
-  // the index is not copied as it grows.
-  entries.reserve(textBytes / 20 + 16);
+  entries.reserve(entriesAtMost);  // never copied as it grows
   xml_node root = holder.doc;
   entries.push_back({root.internal_object(), kNoPosition, 0, 0, pugi::node_document});
 
@@ -260,8 +307,8 @@ void checkAndIndex(DocHolder& holder, std::size_t textBytes) {
         {
           const char* name = n.name();
           const std::size_t length = std::strlen(name);
-          hash = nameHash(name, length);
-          checkElement(n, name, static_cast<const char*>(std::memchr(name, ':', length)), scope);
+          hash = nameHash(name, length, index->seed);
+          checkElement(n, name, static_cast<const char*>(std::memchr(name, ':', length)), scope, index->seed);
         }
         break;
       case pugi::node_pcdata:
@@ -332,8 +379,9 @@ void checkResult(const pugi::xml_parse_result& result) {
 
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
   auto holder = std::make_unique<DocHolder>();
+  const std::size_t entries = indexEntriesAtMost(bytes, size);
   checkResult(holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8));
-  checkAndIndex(*holder, size);
+  checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
 }
 
@@ -341,8 +389,9 @@ DOM_Document parseXmlBuffer(std::string&& bytes) {
   auto holder = std::make_unique<DocHolder>();
   holder->source = std::move(bytes);  // moved first: the parse points into its final place
   std::string& text = holder->source;
+  const std::size_t entries = indexEntriesAtMost(text.data(), text.size());
   checkResult(holder->doc.load_buffer_inplace(&text[0], text.size(), kParseOptions, pugi::encoding_utf8));
-  checkAndIndex(*holder, text.size());
+  checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
 }
 

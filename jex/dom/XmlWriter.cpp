@@ -1,6 +1,7 @@
 #include "jex/dom/XmlWriter.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "jex/dom/DomInternal.h"
 #include "jex/port/CodePage.h"
@@ -89,11 +90,18 @@ void write(XmlOutput& out, const xml_node& node, const DocHolder* doc) {
     case pugi::node_pcdata:
       appendEscaped<Form>(out, node.value());
       break;
-    case pugi::node_cdata:
+    case pugi::node_cdata: {
       out += "<![CDATA[";
-      appendPlain<Form>(out, node.value());
+      auto kept = doc->keptTexts.find(node.internal_object());
+      if (kept == doc->keptTexts.end())
+        appendPlain<Form>(out, node.value());
+      else if (std::is_same<Form, Utf8Text>::value)
+        out += kept->second;  // already in the writer's form
+      else
+        Form::append(out, kept->second.data(), kept->second.size());
       out += "]]>";
       break;
+    }
     case pugi::node_pi:
       out += "<?";
       appendPlain<Form>(out, node.name());

@@ -10,6 +10,7 @@
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/JexList.h"
+#include "jex/value/ListEntryInternal.h"
 
 namespace jex::detail {
 

@@ -1,24 +1,29 @@
 #include "jex/records/BatchRecords.h"
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-using jex::detail::encodeMember;
-using jex::detail::encodeSimpleMember;
+using namespace jex::detail::members;
 
 namespace {
 
-const DOMString kNullAttribute("xsi:null");
 constexpr const char* kJobStuffListElement = "com.zarq.jex.utils.JobStuffList";
 
-// The first child element (not a deeper descendant) named name, or a null
-// handle.
-DOM_Element firstChildNamed(const DOM_Element& element, const DOMString& name) {
-  for (DOM_Node n = element.getFirstChild(); !n.isNull(); n = n.getNextSibling())
-    if (n.isElement() && n.getNodeName() == name) return n.asElement();
-  return DOM_Element();
-}
-
 }  // namespace
+
+// ---- The member table (wire order)
+
+// The record's own priority is read from its direct children: inside a list
+// the job description is written in place before it and holds an
+// "iPriority" of its own.
+template <>
+struct JexRecordMembers<JobStuff> {
+  static constexpr const char* kWrittenType = "ns3:JobStuff";
+  static constexpr const char* kReadType = "ns2:JobStuff";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iInfo", &JobStuff::fInfo), plain("iParams", &JobStuff::fParams),
+      plain("iServiceName", &JobStuff::fServiceName),
+      simple<kEveryUse | kFromChildren>("iPriority", &JobStuff::fPriority));
+};
 
 // ---- list entries
 
@@ -46,41 +51,13 @@ JobStuff::JobStuff(const JobStuff& other) : BaseConstruct(), fParams(other.fPara
 
 JobStuff::~JobStuff() = default;
 
-JobStuff& JobStuff::operator=(const JobStuff& other) {
-  if (this == &other) return *this;
-  fInfo = other.fInfo;
-  fParams = other.fParams;
-  fServiceName = other.fServiceName;
-  fPriority = other.fPriority;
-  fNull = other.fNull;
-  return *this;
-}
+JobStuff& JobStuff::operator=(const JobStuff& other) { return assignRecord(*this, other); }
 
-bool JobStuff::operator==(const JobStuff& o) const {
-  return fInfo == o.fInfo && fParams == o.fParams && fServiceName == o.fServiceName && fPriority == o.fPriority;
-}
+bool JobStuff::operator==(const JobStuff& other) const { return sameMembers(*this, other); }
 
-void JobStuff::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:JobStuff", parent);
-  if (fNull) return;
-  encodeMember(fInfo, "iInfo", into);
-  encodeMember(fParams, "iParams", into);
-  encodeMember(fServiceName, "iServiceName", into);
-  encodeSimpleMember(fPriority, "iPriority", into);
-}
+void JobStuff::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void JobStuff::decode(DOM_Element element) {
-  genericDecode("ns2:JobStuff", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iInfo", fInfo);
-  decodeMember(element, "iParams", fParams);
-  decodeMember(element, "iServiceName", fServiceName);
-  const DOM_Element priority = firstChildNamed(element, DOMString("iPriority"));
-  if (priority.isNull())
-    fPriority.setNull(true);
-  else
-    fPriority.decode(priority);
-}
+void JobStuff::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- JobStuffList
 

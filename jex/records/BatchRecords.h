@@ -3,7 +3,8 @@
 // jobs of one batch, sent together).
 //
 // JobStuff contract (the record pattern of Identifiers.h):
-// - Members, in wire order: "iInfo" JobInfo, "iParams" JobParameterList,
+// - Members, named once in the member table (BatchRecords.cpp), which drives
+//   encode, decode, copy and equality, in wire order: "iInfo" JobInfo, "iParams" JobParameterList,
 //   "iServiceName" JexString, "iPriority" JexInteger (simple). encode writes
 //   a member element referring to "ns3:JobStuff" (in place inside lists);
 //   decode reads "ns2:JobStuff". Inside a batch list the parameter list is
@@ -83,6 +84,8 @@ class JEX_API JobStuff final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
   friend BaseConstruct* jex::detail::newJobStuffEntry();
   explicit JobStuff(std::unique_ptr<std::vector<BaseConstruct*>> owned);
 

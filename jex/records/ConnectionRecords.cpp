@@ -1,9 +1,45 @@
 #include "jex/records/ConnectionRecords.h"
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-using jex::detail::encodeMember;
-using jex::detail::encodeSimpleMember;
+using namespace jex::detail::members;
+
+// ---- The member tables (wire order)
+
+template <>
+struct JexRecordMembers<Password> {
+  static constexpr const char* kWrittenType = "ns3:Password";
+  static constexpr const char* kReadType = "ns2:Password";
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iPassword", &Password::fPassword), plain("isEncrypted", &Password::fEncrypted));
+};
+
+// "iPassword" names both the Password member and the Password's own text:
+// members are read in table order and each finds the first element of its
+// name below the record, so the outer one is found first.
+template <>
+struct JexRecordMembers<ConnectionInfo> {
+  static constexpr const char* kWrittenType = "ns3:ConnectionInfo";
+  static constexpr const char* kReadType = "ns2:ConnectionInfo";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iID", &ConnectionInfo::fID), plain("iLastHeartbeat", &ConnectionInfo::fLastHeartbeat),
+      simple("iType", &ConnectionInfo::fType), plain("iUserName", &ConnectionInfo::fUserName),
+      plain("iPassword", &ConnectionInfo::fPassword), plain("iService", &ConnectionInfo::fService),
+      plain("iProvider", &ConnectionInfo::fProvider), plain("iApplication", &ConnectionInfo::fApplication),
+      plain("iMachine", &ConnectionInfo::fMachine), plain("iIP", &ConnectionInfo::fIP),
+      simple("iPort", &ConnectionInfo::fPort));
+};
+
+// Two users that differ only in their phone are equal.
+template <>
+struct JexRecordMembers<UserInfo> {
+  static constexpr const char* kWrittenType = "ns3:UserInfo";
+  static constexpr const char* kReadType = "ns2:UserInfo";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iUserName", &UserInfo::fUserName), plain("iPassword", &UserInfo::fPassword),
+      simple("iIsAdmin", &UserInfo::fIsAdmin), plain("iRealName", &UserInfo::fRealName),
+      plain("iEMailAddress", &UserInfo::fEMailAddress), plain<kNotCompared>("iPhone", &UserInfo::fPhone));
+};
 
 // ---- Password
 
@@ -18,32 +54,15 @@ void Password::Init(const JexString& password, bool encrypted) {
   fEncrypted = JexBoolean(encrypted);
 }
 
-const Password& Password::operator=(const Password& other) {
-  fPassword = other.fPassword;
-  fEncrypted = other.fEncrypted;
-  fNull = other.fNull;
-  return *this;
-}
+const Password& Password::operator=(const Password& other) { return assignRecord(*this, other); }
 
-bool Password::operator==(const Password& other) const {
-  return fPassword == other.fPassword && fEncrypted == other.fEncrypted;
-}
+bool Password::operator==(const Password& other) const { return sameMembers(*this, other); }
 
 bool Password::isValid() const { return fPassword.length() <= 255; }
 
-void Password::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:Password", parent);
-  if (fNull) return;
-  encodeMember(fPassword, "iPassword", into);
-  encodeMember(fEncrypted, "isEncrypted", into);
-}
+void Password::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void Password::decode(DOM_Element element) {
-  genericDecode("ns2:Password", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iPassword", fPassword);
-  decodeMember(element, "isEncrypted", fEncrypted);
-}
+void Password::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- ConnectionInfo
 
@@ -51,59 +70,13 @@ ConnectionInfo::ConnectionInfo() = default;
 ConnectionInfo::ConnectionInfo(const ConnectionInfo& other) : BaseConstruct() { *this = other; }
 ConnectionInfo::~ConnectionInfo() = default;
 
-const ConnectionInfo& ConnectionInfo::operator=(const ConnectionInfo& other) {
-  fID = other.fID;
-  fLastHeartbeat = other.fLastHeartbeat;
-  fType = other.fType;
-  fUserName = other.fUserName;
-  fPassword = other.fPassword;
-  fService = other.fService;
-  fProvider = other.fProvider;
-  fApplication = other.fApplication;
-  fMachine = other.fMachine;
-  fIP = other.fIP;
-  fPort = other.fPort;
-  fNull = other.fNull;
-  return *this;
-}
+const ConnectionInfo& ConnectionInfo::operator=(const ConnectionInfo& other) { return assignRecord(*this, other); }
 
-bool ConnectionInfo::operator==(const ConnectionInfo& o) const {
-  return fID == o.fID && fLastHeartbeat == o.fLastHeartbeat && fType == o.fType && fUserName == o.fUserName &&
-         fPassword == o.fPassword && fService == o.fService && fProvider == o.fProvider &&
-         fApplication == o.fApplication && fMachine == o.fMachine && fIP == o.fIP && fPort == o.fPort;
-}
+bool ConnectionInfo::operator==(const ConnectionInfo& other) const { return sameMembers(*this, other); }
 
-void ConnectionInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:ConnectionInfo", parent);
-  if (fNull) return;
-  encodeMember(fID, "iID", into);
-  encodeMember(fLastHeartbeat, "iLastHeartbeat", into);
-  encodeSimpleMember(fType, "iType", into);
-  encodeMember(fUserName, "iUserName", into);
-  encodeMember(fPassword, "iPassword", into);
-  encodeMember(fService, "iService", into);
-  encodeMember(fProvider, "iProvider", into);
-  encodeMember(fApplication, "iApplication", into);
-  encodeMember(fMachine, "iMachine", into);
-  encodeMember(fIP, "iIP", into);
-  encodeSimpleMember(fPort, "iPort", into);
-}
+void ConnectionInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void ConnectionInfo::decode(DOM_Element element) {
-  genericDecode("ns2:ConnectionInfo", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iID", fID);
-  decodeMember(element, "iLastHeartbeat", fLastHeartbeat);
-  decodeMember(element, "iType", fType);
-  decodeMember(element, "iUserName", fUserName);
-  decodeMember(element, "iPassword", fPassword);
-  decodeMember(element, "iService", fService);
-  decodeMember(element, "iProvider", fProvider);
-  decodeMember(element, "iApplication", fApplication);
-  decodeMember(element, "iMachine", fMachine);
-  decodeMember(element, "iIP", fIP);
-  decodeMember(element, "iPort", fPort);
-}
+void ConnectionInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- UserInfo
 
@@ -111,40 +84,10 @@ UserInfo::UserInfo() = default;
 UserInfo::UserInfo(const UserInfo& other) : BaseConstruct() { *this = other; }
 UserInfo::~UserInfo() = default;
 
-const UserInfo& UserInfo::operator=(const UserInfo& other) {
-  fUserName = other.fUserName;
-  fPassword = other.fPassword;
-  fIsAdmin = other.fIsAdmin;
-  fRealName = other.fRealName;
-  fEMailAddress = other.fEMailAddress;
-  fPhone = other.fPhone;
-  fNull = other.fNull;
-  return *this;
-}
+const UserInfo& UserInfo::operator=(const UserInfo& other) { return assignRecord(*this, other); }
 
-bool UserInfo::operator==(const UserInfo& o) const {
-  return fUserName == o.fUserName && fPassword == o.fPassword && fIsAdmin == o.fIsAdmin &&
-         fRealName == o.fRealName && fEMailAddress == o.fEMailAddress;
-}
+bool UserInfo::operator==(const UserInfo& other) const { return sameMembers(*this, other); }
 
-void UserInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:UserInfo", parent);
-  if (fNull) return;
-  encodeMember(fUserName, "iUserName", into);
-  encodeMember(fPassword, "iPassword", into);
-  encodeSimpleMember(fIsAdmin, "iIsAdmin", into);
-  encodeMember(fRealName, "iRealName", into);
-  encodeMember(fEMailAddress, "iEMailAddress", into);
-  encodeMember(fPhone, "iPhone", into);
-}
+void UserInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void UserInfo::decode(DOM_Element element) {
-  genericDecode("ns2:UserInfo", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iUserName", fUserName);
-  decodeMember(element, "iPassword", fPassword);
-  decodeMember(element, "iIsAdmin", fIsAdmin);
-  decodeMember(element, "iRealName", fRealName);
-  decodeMember(element, "iEMailAddress", fEMailAddress);
-  decodeMember(element, "iPhone", fPhone);
-}
+void UserInfo::decode(DOM_Element element) { decodeRecord(*this, element); }

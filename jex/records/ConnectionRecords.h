@@ -4,12 +4,14 @@
 // (a user account).
 //
 // Contract (the record pattern of Identifiers.h):
-// - Members are held by value. encode writes a member element referring to
-//   a multi-reference element "ns3:{Class}" holding one element per member,
-//   in table order (in place inside lists; a null record writes only its
-//   null-marked element); decode reads "ns2:{Class}". Integer and boolean
-//   members marked "simple" below ask for the simple form right before
-//   every encode; the others are written plain. Record members (ConnectionID,
+// - Members are held by value, each named once in the class's member table
+//   (ConnectionRecords.cpp), which drives encode, decode, copy and equality.
+//   encode writes a member element referring to a multi-reference element
+//   "ns3:{Class}" holding one element per member, in table order (in place
+//   inside lists; a null record writes only its null-marked element);
+//   decode reads "ns2:{Class}". Integer and boolean members marked "simple"
+//   below ask for the simple form right before every encode; the others are
+//   written plain. Record members (ConnectionID,
 //   Password) write their own multi-reference elements.
 // - A decoded element without children (or a null handle) leaves the record
 //   as it was; a missing member element marks that member null.
@@ -60,6 +62,9 @@ class JEX_API Password : public BaseConstruct {
   virtual void Init(const JexString& password, bool encrypted);
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fPassword;
   JexBoolean fEncrypted;
 };
@@ -109,6 +114,9 @@ class JEX_API ConnectionInfo : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   ConnectionID fID;
   JexDate fLastHeartbeat;
   JexInteger fType;
@@ -152,6 +160,9 @@ class JEX_API UserInfo : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fUserName;
   Password fPassword;
   JexBoolean fIsAdmin;

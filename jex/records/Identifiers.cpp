@@ -1,44 +1,28 @@
 #include "jex/records/Identifiers.h"
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-namespace {
+using namespace jex::detail::members;
 
-// Writes and reads a record made of one text member.
-void encodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
-                      DOM_Element& parent) {
-  char tag[100];
-  record.getTagName(tag);
-  DOM_Element into = record.genericEncode(tag, type, parent);
-  if (!record.isNull()) jex::detail::encodeMember(member, memberName, into);
-}
-
-void decodeTextRecord(BaseConstruct& record, const char* type, const char* memberName, JexString& member,
-                      DOM_Element element) {
-  record.genericDecode(type, element);
-  if (element.hasChildNodes()) record.decodeMember(element, memberName, member);
-}
-
-}  // namespace
-
-// Copies start from a default record and then assign: text and null flag,
-// never the tag name.
-#define JEX_TEXT_RECORD(Class, Member, MemberName)                                         \
-  Class::Class() = default;                                                                \
-  Class::Class(const JexString& text) : BaseConstruct(), Member(text) {}                   \
-  Class::Class(const Class& other) : BaseConstruct() { *this = other; }                    \
-  Class::~Class() = default;                                                               \
-  const Class& Class::operator=(const Class& other) {                                      \
-    Member.setString(other.Member);                                                        \
-    fNull = other.fNull;                                                                   \
-    return *this;                                                                          \
-  }                                                                                        \
-  void Class::encode(DOM_Element& parent) {                                                \
-    encodeTextRecord(*this, "ns3:" #Class, MemberName, Member, parent);                    \
-  }                                                                                        \
-  void Class::decode(DOM_Element element) {                                                \
-    decodeTextRecord(*this, "ns2:" #Class, MemberName, Member, element);                   \
-  }
+// Each class is one text member and its member table. The member is copied
+// as text only: assignment takes the source's text and the record's null
+// flag, while the member keeps its own null flag and element name. Copies
+// start from a default record and then assign; never the tag name.
+#define JEX_TEXT_RECORD(Class, Member, MemberName)                                                                  \
+  template <>                                                                                                       \
+  struct JexRecordMembers<Class> {                                                                                  \
+    static constexpr const char* kWrittenType = "ns3:" #Class;                                                      \
+    static constexpr const char* kReadType = "ns2:" #Class;                                                         \
+    static constexpr auto kMembers = std::make_tuple(plain<kEveryUse | kTextCopied>(MemberName, &Class::Member)); \
+  };                                                                                                                \
+  Class::Class() = default;                                                                                         \
+  Class::Class(const JexString& text) : BaseConstruct(), Member(text) {}                                            \
+  Class::Class(const Class& other) : BaseConstruct() { *this = other; }                                             \
+  Class::~Class() = default;                                                                                        \
+  const Class& Class::operator=(const Class& other) { return assignRecord(*this, other); }                          \
+  bool Class::operator==(const Class& other) const { return sameMembers(*this, other); }                            \
+  void Class::encode(DOM_Element& parent) { encodeRecord(*this, parent); }                                          \
+  void Class::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 JEX_TEXT_RECORD(ConnectionID, fID, "iID")
 JEX_TEXT_RECORD(JobID, fID, "iID")

@@ -3,17 +3,21 @@
 // kind of a message, with seven predefined kinds).
 //
 // Contract (the pattern every record follows):
-// - Each owns one text member ("iID", or "iType" for MessageType). encode
-//   writes a member element referring to a multi-reference element
-//   "ns3:{Class}" holding the member (in place inside lists; a null record
-//   writes only its null-marked element); decode reads "ns2:{Class}".
+// - Each owns one text member ("iID", or "iType" for MessageType), named in
+//   the class's member table (Identifiers.cpp), which drives encode, decode,
+//   copy and equality. encode writes a member element referring to a
+//   multi-reference element "ns3:{Class}" holding the member (in place
+//   inside lists; a null record writes only its null-marked element); decode
+//   reads "ns2:{Class}".
 // - A decoded element without children leaves the member as it was; a
 //   missing "iID" marks the member null, not the record.
-// - Equality compares the texts only; assignment and copy take text and
-//   null flag, never the tag name.
+// - Equality compares the texts only; assignment and copy take the text
+//   (the member keeps its own null flag) and the record's null flag, never
+//   the tag name.
 #ifndef JEX_RECORDS_IDENTIFIERS_H
 #define JEX_RECORDS_IDENTIFIERS_H
 
+#include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
 class JEX_API ConnectionID final : public BaseConstruct {
@@ -23,7 +27,7 @@ class JEX_API ConnectionID final : public BaseConstruct {
   ConnectionID(const ConnectionID& other);
   ~ConnectionID();
   const ConnectionID& operator=(const ConnectionID& other);
-  bool operator==(const ConnectionID& other) const { return fID == other.fID; }
+  bool operator==(const ConnectionID& other) const;
 
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
@@ -32,6 +36,9 @@ class JEX_API ConnectionID final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fID;
 };
 
@@ -42,7 +49,7 @@ class JEX_API JobID final : public BaseConstruct {
   JobID(const JobID& other);
   ~JobID();
   const JobID& operator=(const JobID& other);
-  bool operator==(const JobID& other) const { return fID == other.fID; }
+  bool operator==(const JobID& other) const;
 
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
@@ -53,6 +60,9 @@ class JEX_API JobID final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fID;
 };
 
@@ -63,7 +73,7 @@ class JEX_API MessageID final : public BaseConstruct {
   MessageID(const MessageID& other);
   ~MessageID();
   const MessageID& operator=(const MessageID& other);
-  bool operator==(const MessageID& other) const { return fID == other.fID; }
+  bool operator==(const MessageID& other) const;
 
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
@@ -72,6 +82,9 @@ class JEX_API MessageID final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fID;
 };
 
@@ -82,7 +95,7 @@ class JEX_API MessageType final : public BaseConstruct {
   MessageType(const MessageType& other);
   ~MessageType();
   const MessageType& operator=(const MessageType& other);
-  bool operator==(const MessageType& other) const { return fType == other.fType; }
+  bool operator==(const MessageType& other) const;
 
   const JexString& getType() const { return fType; }
   void setType(const JexString& type) { fType = type; }
@@ -99,6 +112,9 @@ class JEX_API MessageType final : public BaseConstruct {
   static const MessageType RESULT_CODE;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fType;
 };
 

@@ -1,11 +1,8 @@
 #include "jex/records/JobRecords.h"
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-using jex::detail::decodeBase64Member;
-using jex::detail::encodeBase64Member;
-using jex::detail::encodeMember;
-using jex::detail::encodeSimpleMember;
+using namespace jex::detail::members;
 
 namespace {
 
@@ -15,6 +12,58 @@ const JexString kNoErrorMessage("");
 const JexString kAbortMessage("User Abort");
 
 }  // namespace
+
+// ---- The member tables (wire order)
+
+template <>
+struct JexRecordMembers<JobStatus> {
+  static constexpr const char* kWrittenType = "ns3:JobStatus";
+  static constexpr const char* kReadType = "ns2:JobStatus";
+  static constexpr auto kMembers = std::make_tuple(plain("iPercentDone", &JobStatus::fPercentDone),
+                                                   plain("iMillisecondsLeft", &JobStatus::fMillisecondsLeft),
+                                                   plain("iItemsDone", &JobStatus::fItemsDone),
+                                                   plain("iTotalItems", &JobStatus::fTotalItems),
+                                                   plain("iStatusName", &JobStatus::fStatusName),
+                                                   plain("iStatusDetail", &JobStatus::fStatusDetail));
+};
+
+template <>
+struct JexRecordMembers<JobError> {
+  static constexpr const char* kWrittenType = "ns3:JobError";
+  static constexpr const char* kReadType = "ns2:JobError";
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iDescription", &JobError::fDescription), plain("iSeverity", &JobError::fSeverity));
+};
+
+template <>
+struct JexRecordMembers<NotifyInfo> {
+  static constexpr const char* kWrittenType = "ns3:NotifyInfo";
+  static constexpr const char* kReadType = "ns2:NotifyInfo";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iAddress", &NotifyInfo::fAddress), simple("iPort", &NotifyInfo::fPort),
+      simple("iType", &NotifyInfo::fType), simple("iNotifyErrors", &NotifyInfo::fNotifyErrors),
+      simple("iNotifyComplete", &NotifyInfo::fNotifyComplete));
+};
+
+// Each member is the first element of its name below the record: one walk
+// of the record's own subtree per member, never of the whole document. The
+// name is read after the members before it, as the plain text of its
+// Base64 form (an empty element reads as the empty name, a missing one as the
+// empty name marked null; the previous plain name is never decoded again).
+template <>
+struct JexRecordMembers<JobInfo> {
+  static constexpr const char* kWrittenType = "ns3:JobInfo";
+  static constexpr const char* kReadType = "ns2:JobInfo";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iID", &JobInfo::fID), plain("iBatchID", &JobInfo::fBatchID), plain("iService", &JobInfo::fService),
+      simple("iPriority", &JobInfo::fPriority), simple("iState", &JobInfo::fState),
+      plain("iProvider", &JobInfo::fProvider), plain("iPreferredProvider", &JobInfo::fPreferredProvider),
+      plain("iConsumer", &JobInfo::fConsumer), plain("iUser", &JobInfo::fUser), base64("iName", &JobInfo::fName),
+      simple("iIgnoreResults", &JobInfo::fIgnoreResults), plain("iStartTime", &JobInfo::fStartTime),
+      plain("iSubmitTime", &JobInfo::fSubmitTime), plain("iStateTime", &JobInfo::fStateTime),
+      plain("iCompleteTime", &JobInfo::fCompleteTime), plain("iStatus", &JobInfo::fStatus),
+      plain("iErr", &JobInfo::fErr), plain("iNotify", &JobInfo::fNotify));
+};
 
 // ---- JobStatus
 
@@ -30,44 +79,13 @@ JobStatus::JobStatus(const JobStatus& other) : BaseConstruct() { *this = other; 
 
 JobStatus::~JobStatus() = default;
 
-const JobStatus& JobStatus::operator=(const JobStatus& other) {
-  if (this == &other) return *this;
-  fPercentDone = other.fPercentDone;
-  fMillisecondsLeft = other.fMillisecondsLeft;
-  fItemsDone = other.fItemsDone;
-  fTotalItems = other.fTotalItems;
-  fStatusName = other.fStatusName;
-  fStatusDetail = other.fStatusDetail;
-  fNull = other.fNull;
-  return *this;
-}
+const JobStatus& JobStatus::operator=(const JobStatus& other) { return assignRecord(*this, other); }
 
-bool JobStatus::operator==(const JobStatus& o) const {
-  return fPercentDone == o.fPercentDone && fMillisecondsLeft == o.fMillisecondsLeft && fItemsDone == o.fItemsDone &&
-         fTotalItems == o.fTotalItems && fStatusName == o.fStatusName && fStatusDetail == o.fStatusDetail;
-}
+bool JobStatus::operator==(const JobStatus& other) const { return sameMembers(*this, other); }
 
-void JobStatus::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:JobStatus", parent);
-  if (fNull) return;
-  encodeMember(fPercentDone, "iPercentDone", into);
-  encodeMember(fMillisecondsLeft, "iMillisecondsLeft", into);
-  encodeMember(fItemsDone, "iItemsDone", into);
-  encodeMember(fTotalItems, "iTotalItems", into);
-  encodeMember(fStatusName, "iStatusName", into);
-  encodeMember(fStatusDetail, "iStatusDetail", into);
-}
+void JobStatus::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void JobStatus::decode(DOM_Element element) {
-  genericDecode("ns2:JobStatus", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iPercentDone", fPercentDone);
-  decodeMember(element, "iMillisecondsLeft", fMillisecondsLeft);
-  decodeMember(element, "iItemsDone", fItemsDone);
-  decodeMember(element, "iTotalItems", fTotalItems);
-  decodeMember(element, "iStatusName", fStatusName);
-  decodeMember(element, "iStatusDetail", fStatusDetail);
-}
+void JobStatus::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- JobError
 
@@ -84,17 +102,9 @@ JobError::JobError(const JobError& other) : BaseConstruct() { *this = other; }
 
 JobError::~JobError() = default;
 
-const JobError& JobError::operator=(const JobError& other) {
-  if (this == &other) return *this;
-  fDescription = other.fDescription;
-  fSeverity = other.fSeverity;
-  fNull = other.fNull;
-  return *this;
-}
+const JobError& JobError::operator=(const JobError& other) { return assignRecord(*this, other); }
 
-bool JobError::operator==(const JobError& o) const {
-  return fDescription == o.fDescription && fSeverity == o.fSeverity;
-}
+bool JobError::operator==(const JobError& other) const { return sameMembers(*this, other); }
 
 void JobError::setFatal(bool fatal) {
   // Bit operations on the unsigned form; the value alone changes.
@@ -103,19 +113,9 @@ void JobError::setFatal(bool fatal) {
   fSeverity.setInteger(static_cast<int>(bits));
 }
 
-void JobError::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:JobError", parent);
-  if (fNull) return;
-  encodeMember(fDescription, "iDescription", into);
-  encodeMember(fSeverity, "iSeverity", into);
-}
+void JobError::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void JobError::decode(DOM_Element element) {
-  genericDecode("ns2:JobError", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iDescription", fDescription);
-  decodeMember(element, "iSeverity", fSeverity);
-}
+void JobError::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- NotifyInfo
 
@@ -125,21 +125,9 @@ NotifyInfo::NotifyInfo(const NotifyInfo& other) : BaseConstruct() { *this = othe
 
 NotifyInfo::~NotifyInfo() = default;
 
-const NotifyInfo& NotifyInfo::operator=(const NotifyInfo& other) {
-  if (this == &other) return *this;
-  fAddress = other.fAddress;
-  fPort = other.fPort;
-  fType = other.fType;
-  fNotifyErrors = other.fNotifyErrors;
-  fNotifyComplete = other.fNotifyComplete;
-  fNull = other.fNull;
-  return *this;
-}
+const NotifyInfo& NotifyInfo::operator=(const NotifyInfo& other) { return assignRecord(*this, other); }
 
-bool NotifyInfo::operator==(const NotifyInfo& o) const {
-  return fAddress == o.fAddress && fPort == o.fPort && fType == o.fType && fNotifyErrors == o.fNotifyErrors &&
-         fNotifyComplete == o.fNotifyComplete;
-}
+bool NotifyInfo::operator==(const NotifyInfo& other) const { return sameMembers(*this, other); }
 
 void NotifyInfo::setEMail(const JexString& address) {
   setType(EMAIL);
@@ -154,25 +142,9 @@ void NotifyInfo::setPopUp(const JexString& address, int port) {
 
 void NotifyInfo::setPopUp(const JexString& address) { setPopUp(address, POPUP_PORT); }
 
-void NotifyInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:NotifyInfo", parent);
-  if (fNull) return;
-  encodeMember(fAddress, "iAddress", into);
-  encodeSimpleMember(fPort, "iPort", into);
-  encodeSimpleMember(fType, "iType", into);
-  encodeSimpleMember(fNotifyErrors, "iNotifyErrors", into);
-  encodeSimpleMember(fNotifyComplete, "iNotifyComplete", into);
-}
+void NotifyInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void NotifyInfo::decode(DOM_Element element) {
-  genericDecode("ns2:NotifyInfo", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iAddress", fAddress);
-  decodeMember(element, "iPort", fPort);
-  decodeMember(element, "iType", fType);
-  decodeMember(element, "iNotifyErrors", fNotifyErrors);
-  decodeMember(element, "iNotifyComplete", fNotifyComplete);
-}
+void NotifyInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- JobInfo
 
@@ -182,86 +154,10 @@ JobInfo::JobInfo(const JobInfo& other) : BaseConstruct() { *this = other; }
 
 JobInfo::~JobInfo() = default;
 
-const JobInfo& JobInfo::operator=(const JobInfo& other) {
-  if (this == &other) return *this;
-  fID = other.fID;
-  fBatchID = other.fBatchID;
-  fService = other.fService;
-  fPriority = other.fPriority;
-  fState = other.fState;
-  fProvider = other.fProvider;
-  fPreferredProvider = other.fPreferredProvider;
-  fConsumer = other.fConsumer;
-  fUser = other.fUser;
-  fName = other.fName;
-  fIgnoreResults = other.fIgnoreResults;
-  fStartTime = other.fStartTime;
-  fSubmitTime = other.fSubmitTime;
-  fStateTime = other.fStateTime;
-  fCompleteTime = other.fCompleteTime;
-  fStatus = other.fStatus;
-  fErr = other.fErr;
-  fNotify = other.fNotify;
-  fNull = other.fNull;
-  return *this;
-}
+const JobInfo& JobInfo::operator=(const JobInfo& other) { return assignRecord(*this, other); }
 
-bool JobInfo::operator==(const JobInfo& o) const {
-  return fID == o.fID && fBatchID == o.fBatchID && fService == o.fService && fPriority == o.fPriority &&
-         fState == o.fState && fProvider == o.fProvider && fPreferredProvider == o.fPreferredProvider &&
-         fConsumer == o.fConsumer && fUser == o.fUser && fName == o.fName && fIgnoreResults == o.fIgnoreResults &&
-         fStartTime == o.fStartTime && fSubmitTime == o.fSubmitTime && fStateTime == o.fStateTime &&
-         fCompleteTime == o.fCompleteTime && fStatus == o.fStatus && fErr == o.fErr && fNotify == o.fNotify;
-}
+bool JobInfo::operator==(const JobInfo& other) const { return sameMembers(*this, other); }
 
-void JobInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:JobInfo", parent);
-  if (fNull) return;
-  encodeMember(fID, "iID", into);
-  encodeMember(fBatchID, "iBatchID", into);
-  encodeMember(fService, "iService", into);
-  encodeSimpleMember(fPriority, "iPriority", into);
-  encodeSimpleMember(fState, "iState", into);
-  encodeMember(fProvider, "iProvider", into);
-  encodeMember(fPreferredProvider, "iPreferredProvider", into);
-  encodeMember(fConsumer, "iConsumer", into);
-  encodeMember(fUser, "iUser", into);
-  encodeBase64Member(fName, "iName", into);  // the member keeps the plain text
-  encodeSimpleMember(fIgnoreResults, "iIgnoreResults", into);
-  encodeMember(fStartTime, "iStartTime", into);
-  encodeMember(fSubmitTime, "iSubmitTime", into);
-  encodeMember(fStateTime, "iStateTime", into);
-  encodeMember(fCompleteTime, "iCompleteTime", into);
-  encodeMember(fStatus, "iStatus", into);
-  encodeMember(fErr, "iErr", into);
-  encodeMember(fNotify, "iNotify", into);
-}
+void JobInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void JobInfo::decode(DOM_Element element) {
-  genericDecode("ns2:JobInfo", element);
-  if (!element.hasChildNodes()) return;
-  // Each member is the first element of its name below the record: one walk
-  // of the record's own subtree per member, never of the whole document.
-  decodeMember(element, "iID", fID);
-  decodeMember(element, "iBatchID", fBatchID);
-  decodeMember(element, "iService", fService);
-  decodeMember(element, "iPriority", fPriority);
-  decodeMember(element, "iState", fState);
-  decodeMember(element, "iProvider", fProvider);
-  decodeMember(element, "iPreferredProvider", fPreferredProvider);
-  decodeMember(element, "iConsumer", fConsumer);
-  decodeMember(element, "iUser", fUser);
-
-  // An empty element reads as the empty name, a missing one as the empty
-  // name marked null (the previous plain name is never decoded again).
-  decodeBase64Member(element, "iName", fName);
-
-  decodeMember(element, "iIgnoreResults", fIgnoreResults);
-  decodeMember(element, "iStartTime", fStartTime);
-  decodeMember(element, "iSubmitTime", fSubmitTime);
-  decodeMember(element, "iStateTime", fStateTime);
-  decodeMember(element, "iCompleteTime", fCompleteTime);
-  decodeMember(element, "iStatus", fStatus);
-  decodeMember(element, "iErr", fErr);
-  decodeMember(element, "iNotify", fNotify);
-}
+void JobInfo::decode(DOM_Element element) { decodeRecord(*this, element); }

@@ -4,11 +4,12 @@
 // is told of the outcome).
 //
 // Contract (the record pattern of Identifiers.h):
-// - Members are held by value. encode writes a member element referring to
-//   a multi-reference element "ns3:{Class}" holding one element per member,
-//   in the fixed order listed with each class (in place inside lists; a
-//   null record writes only its null-marked element); decode reads
-//   "ns2:{Class}". Integer and boolean members marked "simple" ask for the
+// - Members are held by value, each named once in the class's member table
+//   (JobRecords.cpp), which drives encode, decode, copy and equality. encode
+//   writes a member element referring to a multi-reference element
+//   "ns3:{Class}" holding one element per member, in the fixed order listed
+//   with each class (in place inside lists; a null record writes only its
+//   null-marked element); decode reads "ns2:{Class}". Integer and boolean members marked "simple" ask for the
 //   simple form right before every encode; the others are written plain.
 //   Dates, identifiers and the nested records write themselves.
 // - A decoded element without children (or a null handle) leaves the record
@@ -17,7 +18,7 @@
 //   text. A reply whose "iName" element is empty reads as the empty name,
 //   and one without an "iName" element as the empty name marked null, so
 //   that a reused record never decodes its previous plain name as if it were
-//   Base64.
+//   Base64; a name read from an element is never null.
 // - Equality compares all members (nested records by their own equality);
 //   null flags and tag names take no part. Assignment and copy take every
 //   member and the null flag, never the tag name.
@@ -64,6 +65,9 @@ class JEX_API JobStatus final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexDouble fPercentDone;
   JexLong fMillisecondsLeft;
   JexInteger fItemsDone;
@@ -103,6 +107,9 @@ class JEX_API JobError final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fDescription;
   JexInteger fSeverity;
 };
@@ -148,6 +155,9 @@ class JEX_API NotifyInfo final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fAddress;
   JexInteger fPort;
   JexInteger fType;
@@ -224,6 +234,9 @@ class JEX_API JobInfo final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JobID fID;
   JobID fBatchID;
   JexString fService;

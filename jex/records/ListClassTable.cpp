@@ -1,21 +1,26 @@
-// The classes of list entries: which object a list creates for an entry of
-// a given element class name, and how an entry is destroyed, by the name
-// its creator used and by the name a caller passes to deleteOUTVector.
+// The record classes of list entries: which object a list creates for an
+// entry of a given element class name, and how an entry is destroyed, by the
+// name its creator used and by the name a caller passes to deleteOUTVector.
+// The table is registered with the value layer's lists (ListEntryInternal.h)
+// by every source file that includes a record header (ListEntryClasses.h);
+// the text row ("string", "JexString") is the value layer's own.
 //
 // Entries are created by the library as objects of exactly the class of
 // their row, so destroying them as that class is sound although the classes
 // have no virtual destructor.
-#include <cstring>
+#include <iterator>
 
 #include "jex/records/BatchRecords.h"
 #include "jex/records/ConnectionRecords.h"
 #include "jex/records/Identifiers.h"
 #include "jex/records/JobRecords.h"
+#include "jex/records/ListEntryClasses.h"
 #include "jex/records/MessagingRecords.h"
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
 #include "jex/records/ServiceRecords.h"
 #include "jex/value/JexList.h"
+#include "jex/value/ListEntryInternal.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 
@@ -42,81 +47,41 @@ void destroyWithEntries(BaseConstruct* entry) {
   delete record;
 }
 
-struct ListClass {
-  const char* createdAs;  // the element class name that creates the class
-  const char* freedAs;    // the class name deleteOUTVector frees it under
-  BaseConstruct* (*make)();
-  void (*free)(BaseConstruct*);
-};
-
-const ListClass kClasses[] = {
-    {"JobID", "JobID", create<JobID>, destroy<JobID>},
-
-    {"string", "JexString", create<JexString>, destroy<JexString>},
-
-    {"MessageID", "MessageID", create<MessageID>, destroy<MessageID>},
-
-    {"UserInfo", "UserInfo", create<UserInfo>, destroy<UserInfo>},
-
-    {"MessageInfo", "MessageInfo", create<MessageInfo>, destroy<MessageInfo>},
-
-    {"ParameterType", "ParameterType", create<ParameterType>, destroy<ParameterType>},
-
-    {"Parameter", "Parameter", create<Parameter>, destroy<Parameter>},
-
-    {"ServiceInfo", "ServiceInfo", [] { return static_cast<BaseConstruct*>(newServiceInfoEntry()); },
-     destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>},
-
-    {"Profile", "Profile", [] { return static_cast<BaseConstruct*>(newProfileEntry()); },
-     destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>},
-
-    {"JobInfo", "JobInfo", create<JobInfo>, destroy<JobInfo>},
-
-    // A record over a new element vector it owns; freed with its parameters.
-    {"JobStuff", "JobStuff", newJobStuffEntry,
-     destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>},
-};
-
-const ListClass* byCreatedName(const char* name) {
-  for (const ListClass& c : kClasses)
-    if (std::strcmp(c.createdAs, name) == 0) return &c;
-  return nullptr;
+template <class T>
+constexpr ListEntryClass row(const char* name, BaseConstruct* (*make)(), void (*free)(BaseConstruct*)) {
+  return {name, name, &typeid(T), make, free};
 }
 
-const ListClass* byFreedName(const char* name) {
-  for (const ListClass& c : kClasses)
-    if (std::strcmp(c.freedAs, name) == 0) return &c;
-  return nullptr;
+template <class T>
+constexpr ListEntryClass plainRow(const char* name) {
+  return row<T>(name, create<T>, destroy<T>);
 }
+
+BaseConstruct* newServiceInfo() { return newServiceInfoEntry(); }
+BaseConstruct* newProfile() { return newProfileEntry(); }
+
+// Constant data: in place before any static initialisation registers it.
+constexpr ListEntryClass kClasses[] = {
+    plainRow<JobID>("JobID"),
+    plainRow<MessageID>("MessageID"),
+    plainRow<UserInfo>("UserInfo"),
+    plainRow<MessageInfo>("MessageInfo"),
+    plainRow<ParameterType>("ParameterType"),
+    plainRow<Parameter>("Parameter"),
+    // Records over a new element vector of their own, freed with the entries
+    // they read into it.
+    row<ServiceInfo>("ServiceInfo", newServiceInfo,
+                     destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>),
+    row<Profile>("Profile", newProfile, destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
+    plainRow<JobInfo>("JobInfo"),
+    row<JobStuff>("JobStuff", newJobStuffEntry,
+                  destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>),
+};
+
+constexpr ListEntryTable kTable = {kClasses, std::size(kClasses)};
 
 }  // namespace
 
-// An entry is created to be decoded into: its dates wait for their fields.
-BaseConstruct* createListEntry(const char* className) {
-  const ListClass* c = byCreatedName(className);
-  if (c == nullptr) return nullptr;
-  DatesDecodedLater later;
-  return c->make();
-}
-
-bool destroyCreatedEntry(const char* className, BaseConstruct* entry) {
-  const ListClass* c = byCreatedName(className);
-  if (c == nullptr) return false;
-  c->free(entry);
-  return true;
-}
-
-bool destroyListEntry(const char* className, BaseConstruct* entry) {
-  const ListClass* c = byFreedName(className);
-  if (c == nullptr) return false;
-  c->free(entry);
-  return true;
-}
-
-std::vector<ListEntryClassNames> listEntryClasses() {
-  std::vector<ListEntryClassNames> names;
-  for (const ListClass& c : kClasses) names.push_back({c.createdAs, c.freedAs});
-  return names;
-}
-
 }  // namespace jex::detail
+
+JexRecordListEntries::JexRecordListEntries() { jex::detail::registerListEntryClasses(&jex::detail::kTable); }

@@ -1,11 +1,29 @@
 #include "jex/records/MessagingRecords.h"
 
-#include <memory>
+#include "jex/records/MemberTableInternal.h"
 
-#include "jex/records/RecordSupport.h"
+using namespace jex::detail::members;
 
-using jex::detail::encodeBase64Member;
-using jex::detail::encodeMember;
+// ---- The member tables (wire order) -------------------------------------
+
+template <>
+struct JexRecordMembers<Recipient> {
+  static constexpr const char* kWrittenType = "ns3:Recipient";
+  static constexpr const char* kReadType = "ns2:Recipient";
+  static constexpr auto kMembers = std::make_tuple(plain("iRecipientName", &Recipient::fName),
+                                                   plain("iServiceName", &Recipient::fService),
+                                                   plain("iType", &Recipient::fType));
+};
+
+template <>
+struct JexRecordMembers<MessageInfo> {
+  static constexpr const char* kWrittenType = "ns3:MessageInfo";
+  static constexpr const char* kReadType = "ns2:MessageInfo";
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iID", &MessageInfo::fID), plain("iFrom", &MessageInfo::fFrom),
+                      plain("iTo", &MessageInfo::fTo), base64("iBody", &MessageInfo::fBody),
+                      plain("iType", &MessageInfo::fType));
+};
 
 // ---- Recipient ------------------------------------------------------------
 
@@ -20,18 +38,9 @@ Recipient::Recipient(const Recipient& other) : BaseConstruct() { *this = other; 
 
 Recipient::~Recipient() = default;
 
-const Recipient& Recipient::operator=(const Recipient& other) {
-  if (this == &other) return *this;
-  fName = other.fName;
-  fService = other.fService;
-  fType = other.fType;
-  fNull = other.fNull;
-  return *this;
-}
+const Recipient& Recipient::operator=(const Recipient& other) { return assignRecord(*this, other); }
 
-bool Recipient::operator==(const Recipient& other) const {
-  return fName == other.fName && fService == other.fService && fType == other.fType;
-}
+bool Recipient::operator==(const Recipient& other) const { return sameMembers(*this, other); }
 
 Recipient* Recipient::createBrokerRecipient() {
   Recipient* r = new Recipient();
@@ -54,21 +63,9 @@ Recipient* Recipient::createProviderRecipient(const JexString& name, const JexSt
   return r;
 }
 
-void Recipient::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:Recipient", parent);
-  if (fNull) return;
-  encodeMember(fName, "iRecipientName", into);
-  encodeMember(fService, "iServiceName", into);
-  encodeMember(fType, "iType", into);
-}
+void Recipient::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void Recipient::decode(DOM_Element element) {
-  genericDecode("ns2:Recipient", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iRecipientName", fName);
-  decodeMember(element, "iServiceName", fService);
-  decodeMember(element, "iType", fType);
-}
+void Recipient::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- MessageInfo ----------------------------------------------------------
 
@@ -78,55 +75,10 @@ MessageInfo::MessageInfo(const MessageInfo& other) : BaseConstruct() { *this = o
 
 MessageInfo::~MessageInfo() = default;
 
-const MessageInfo& MessageInfo::operator=(const MessageInfo& other) {
-  if (this == &other) return *this;
-  fID = other.fID;
-  fFrom = other.fFrom;
-  fTo = other.fTo;
-  fBody = other.fBody;
-  fType = other.fType;
-  fNull = other.fNull;
-  return *this;
-}
+const MessageInfo& MessageInfo::operator=(const MessageInfo& other) { return assignRecord(*this, other); }
 
-bool MessageInfo::operator==(const MessageInfo& other) const {
-  return fID == other.fID && fFrom == other.fFrom && fTo == other.fTo && fType == other.fType &&
-         fBody == other.fBody;
-}
+bool MessageInfo::operator==(const MessageInfo& other) const { return sameMembers(*this, other); }
 
-void MessageInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:MessageInfo", parent);
-  if (fNull) return;
-  encodeMember(fID, "iID", into);
-  encodeMember(fFrom, "iFrom", into);
-  encodeMember(fTo, "iTo", into);
-  encodeBase64Member(fBody, "iBody", into);  // the member keeps the plain text
-  encodeMember(fType, "iType", into);
-}
+void MessageInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void MessageInfo::decode(DOM_Element element) {
-  genericDecode("ns2:MessageInfo", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iID", fID);
-  decodeMember(element, "iFrom", fFrom);
-  decodeMember(element, "iTo", fTo);
-
-  // The body is decoded from Base64 into a fresh text. A text read from an
-  // element without children would keep the previous plain body, which must
-  // not be Base64-decoded again: an empty element reads as the empty body,
-  // a missing one as the empty body marked null.
-  DOM_Element body = element.getFirstElementByTagName(DOMString("iBody"));
-  if (body.isNull()) {
-    fBody = "";
-    fBody.setNull(true);
-  } else if (!body.hasChildNodes()) {
-    fBody = "";
-  } else {
-    JexString wire;
-    wire.decode(body);
-    std::unique_ptr<JexString> plain(wire.FromBase64());
-    fBody = *plain;
-  }
-
-  decodeMember(element, "iType", fType);
-}
+void MessageInfo::decode(DOM_Element element) { decodeRecord(*this, element); }

@@ -3,7 +3,9 @@
 // identifier, sender, addressee, body and kind).
 //
 // Contract (the record pattern of Identifiers.h):
-// - encode writes a member element referring to a multi-reference element
+// - Each class names its members once, in its member table
+//   (MessagingRecords.cpp), which drives encode, decode, copy and equality.
+//   encode writes a member element referring to a multi-reference element
 //   "ns3:{Class}" holding the members in their fixed order (in place inside
 //   lists; a null record writes only its null-marked element); decode reads
 //   "ns2:{Class}". A decoded element without children leaves the record as
@@ -15,7 +17,8 @@
 //   Base64-encoded; the object always holds the plain text. A reply whose
 //   "iBody" element is empty reads as the empty body, and one without an
 //   "iBody" element as the empty body marked null, so that a reused record
-//   never decodes its previous plain text as if it were Base64.
+//   never decodes its previous plain text as if it were Base64; a body read
+//   from an element is never null.
 // - Equality compares the members only (never null flags or tag names);
 //   assignment and copy take the members and the null flag, never the tag
 //   name.
@@ -56,6 +59,9 @@ class JEX_API Recipient final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fName;
   JexString fService;
   JexInteger fType;
@@ -84,6 +90,9 @@ class JEX_API MessageInfo : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   MessageID fID;
   Recipient fFrom;
   Recipient fTo;

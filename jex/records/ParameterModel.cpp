@@ -2,14 +2,47 @@
 
 #include <memory>
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-using jex::detail::encodeMember;
-using jex::detail::encodeSimpleMember;
+using namespace jex::detail::members;
 
-namespace {
-const DOMString kNullAttribute("xsi:null");
-}  // namespace
+// ---- The member tables (wire order)
+
+// The value travels Base64-coded when the type's primitive type is "STRING",
+// judged once the type has been read; the constraints travel but are neither
+// copied by assignment (the copy constructor takes them) nor compared.
+template <>
+struct JexRecordMembers<Parameter> {
+  static constexpr const char* kWrittenType = "ns3:Parameter";
+  static constexpr const char* kReadType = "ns2:Parameter";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iName", &Parameter::fName), base64When("iValue", &Parameter::fValue, &Parameter::isBase64),
+      plain("iType", &Parameter::fType), plain<kOnWire>("iConstraints", &Parameter::fConstraints),
+      plain("iUIName", &Parameter::fUIName), plain("iUIDescription", &Parameter::fUIDescription),
+      simple("iRequired", &Parameter::fRequired), simple("iCanBeArray", &Parameter::fCanBeArray));
+};
+
+// The lists' own members, written and read in place after the entries.
+template <>
+struct JexRecordMembers<ParameterList> {
+  static constexpr auto kMembers = std::make_tuple(plain("iVersion", &ParameterList::fVersion));
+};
+
+// No version on the wire, nor in equality; assignment copies it.
+template <>
+struct JexRecordMembers<JobParameterList> {
+  static constexpr auto kMembers =
+      std::make_tuple(kept(&JobParameterList::fVersion), plain("iJobID", &JobParameterList::fJobID));
+};
+
+// The version is read but not written, and not compared.
+template <>
+struct JexRecordMembers<ServiceParameterList> {
+  static constexpr auto kMembers = std::make_tuple(
+      plain<kRead | kCopied>("iVersion", &ServiceParameterList::fVersion),
+      plain("iDirection", &ServiceParameterList::fDirection),
+      plain("iServiceName", &ServiceParameterList::fServiceName));
+};
 
 // ---- Parameter
 
@@ -42,70 +75,15 @@ Parameter::Parameter(const Parameter& other) : BaseConstruct() {
 
 Parameter::~Parameter() = default;
 
-const Parameter& Parameter::operator=(const Parameter& other) {
-  if (this == &other) return *this;
-  fName = other.fName;
-  fValue = other.fValue;
-  fType = other.fType;
-  fUIName = other.fUIName;
-  fUIDescription = other.fUIDescription;
-  fRequired = other.fRequired;
-  fCanBeArray = other.fCanBeArray;
-  fNull = other.fNull;
-  return *this;
-}
+const Parameter& Parameter::operator=(const Parameter& other) { return assignRecord(*this, other); }
 
-bool Parameter::operator==(const Parameter& other) const {
-  return fName == other.fName && fValue == other.fValue && fType == other.fType && fUIName == other.fUIName &&
-         fUIDescription == other.fUIDescription && getRequired() == other.getRequired() &&
-         getCanBeArray() == other.getCanBeArray();
-}
+bool Parameter::operator==(const Parameter& other) const { return sameMembers(*this, other); }
 
 bool Parameter::isBase64() const { return fType.getPrimitiveType() == ParameterType::PRIM_TYPE_STRING; }
 
-void Parameter::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:Parameter", parent);
-  if (fNull) return;
-  encodeMember(fName, "iName", into);
-  if (isBase64())
-    jex::detail::encodeBase64Member(fValue, "iValue", into);  // the member keeps its plain text
-  else
-    encodeMember(fValue, "iValue", into);
-  encodeMember(fType, "iType", into);
-  encodeMember(fConstraints, "iConstraints", into);
-  encodeMember(fUIName, "iUIName", into);
-  encodeMember(fUIDescription, "iUIDescription", into);
-  encodeSimpleMember(fRequired, "iRequired", into);
-  encodeSimpleMember(fCanBeArray, "iCanBeArray", into);
-}
+void Parameter::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void Parameter::decode(DOM_Element element) {
-  genericDecode("ns2:Parameter", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iName", fName);
-  // The value is read as decodeMember reads it, keeping its element for the
-  // Base64 step below.
-  const DOM_Element valueElement = element.getFirstElementByTagName(DOMString("iValue"));
-  if (valueElement.isNull())
-    fValue.setNull(true);
-  else
-    fValue.decode(valueElement);
-  decodeMember(element, "iType", fType);
-  decodeMember(element, "iConstraints", fConstraints);
-  decodeMember(element, "iUIName", fUIName);
-  decodeMember(element, "iUIDescription", fUIDescription);
-  decodeMember(element, "iRequired", fRequired);
-  decodeMember(element, "iCanBeArray", fCanBeArray);
-  if (!isBase64()) return;
-  // An empty or missing element carries the empty text: the text the member
-  // kept from before is plain, not Base64, and must not be decoded.
-  if (!valueElement.hasChildNodes()) {
-    fValue.setString("");
-    return;
-  }
-  std::unique_ptr<JexString> plain(fValue.FromBase64());
-  fValue.setString(*plain);
-}
+void Parameter::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- ParameterList
 
@@ -136,22 +114,17 @@ ParameterList::ParameterList(std::vector<BaseConstruct*>* elements) : JexList(el
 
 ParameterList::ParameterList(const JexList& list, int version) : JexList(&list.getVector()), fVersion(version) {}
 
-ParameterList::ParameterList(const ParameterList& other) : JexList(&other.getVector()), fVersion(other.fVersion) {
+ParameterList::ParameterList(const ParameterList& other) : JexList(&other.getVector()) {
+  copyMembers(*this, other);
   fNull = other.fNull;
 }
 
 ParameterList::~ParameterList() = default;
 
-const ParameterList& ParameterList::operator=(const ParameterList& other) {
-  if (this == &other) return *this;
-  setVector(other.getVector());
-  fVersion = other.fVersion;
-  fNull = other.fNull;
-  return *this;
-}
+const ParameterList& ParameterList::operator=(const ParameterList& other) { return assignList(*this, other); }
 
 bool ParameterList::operator==(const ParameterList& other) const {
-  return JexList::operator==(other) && fVersion == other.fVersion;
+  return JexList::operator==(other) && sameMembers(*this, other);
 }
 
 int ParameterList::countInstances(const JexString& name) const {
@@ -205,15 +178,13 @@ void ParameterList::decodeList(DOM_Element element, const char* classElementName
 }
 
 void ParameterList::encode(DOM_Element& parent) {
-  encodeList(parent, "com.zarq.jex.utils.ParameterList", [](ParameterList& self, DOM_Element& into) {
-    encodeMember(self.fVersion, "iVersion", into);
-  });
+  encodeList(parent, "com.zarq.jex.utils.ParameterList",
+             [](ParameterList& self, DOM_Element& into) { writeMembers(self, into); });
 }
 
 void ParameterList::decode(DOM_Element element) {
-  decodeList(element, "com.zarq.jex.utils.ParameterList", [](ParameterList& self, DOM_Element& from) {
-    self.decodeMember(from, "iVersion", self.fVersion);
-  });
+  decodeList(element, "com.zarq.jex.utils.ParameterList",
+             [](ParameterList& self, DOM_Element& from) { readMembers(self, from); });
 }
 
 // ---- JobParameterList
@@ -223,30 +194,29 @@ JobParameterList::JobParameterList(std::vector<BaseConstruct*>* elements) : Para
 JobParameterList::JobParameterList(const JobID& jobID, const JexList& list)
     : ParameterList(list, 0), fJobID(jobID) {}
 
-JobParameterList::JobParameterList(const JobParameterList& other) : ParameterList(other), fJobID(other.fJobID) {}
+JobParameterList::JobParameterList(const JobParameterList& other) : ParameterList(other) {
+  copyMembers(*this, other);
+}
 
 JobParameterList::~JobParameterList() = default;
 
 const JobParameterList& JobParameterList::operator=(const JobParameterList& other) {
-  ParameterList::operator=(other);
-  fJobID = other.fJobID;
-  return *this;
+  return assignList(*this, other);
 }
 
 bool JobParameterList::operator==(const JobParameterList& other) const {
-  return JexList::operator==(other) && fJobID == other.fJobID;
+  return JexList::operator==(other) && sameMembers(*this, other);
 }
 
 void JobParameterList::encode(DOM_Element& parent) {
   encodeList(parent, "com.zarq.jex.utils.JobParameterList", [](ParameterList& list, DOM_Element& into) {
-    encodeMember(static_cast<JobParameterList&>(list).fJobID, "iJobID", into);
+    writeMembers(static_cast<JobParameterList&>(list), into);
   });
 }
 
 void JobParameterList::decode(DOM_Element element) {
   decodeList(element, "com.zarq.jex.utils.JobParameterList", [](ParameterList& list, DOM_Element& from) {
-    auto& self = static_cast<JobParameterList&>(list);
-    self.decodeMember(from, "iJobID", self.fJobID);
+    readMembers(static_cast<JobParameterList&>(list), from);
   });
 }
 
@@ -264,35 +234,28 @@ ServiceParameterList::ServiceParameterList(int version, const JexList& list, int
 ServiceParameterList::ServiceParameterList(int version, const JexList& list, int direction)
     : ParameterList(list, version), fDirection(direction) {}
 
-ServiceParameterList::ServiceParameterList(const ServiceParameterList& other)
-    : ParameterList(other), fDirection(other.fDirection), fServiceName(other.fServiceName) {}
+ServiceParameterList::ServiceParameterList(const ServiceParameterList& other) : ParameterList(other) {
+  copyMembers(*this, other);
+}
 
 ServiceParameterList::~ServiceParameterList() = default;
 
 const ServiceParameterList& ServiceParameterList::operator=(const ServiceParameterList& other) {
-  ParameterList::operator=(other);
-  fDirection = other.fDirection;
-  fServiceName = other.fServiceName;
-  return *this;
+  return assignList(*this, other);
 }
 
 bool ServiceParameterList::operator==(const ServiceParameterList& other) const {
-  return JexList::operator==(other) && fDirection == other.fDirection && fServiceName == other.fServiceName;
+  return JexList::operator==(other) && sameMembers(*this, other);
 }
 
 void ServiceParameterList::encode(DOM_Element& parent) {
   encodeList(parent, "com.zarq.jex.utils.ServiceParameterList", [](ParameterList& list, DOM_Element& into) {
-    auto& self = static_cast<ServiceParameterList&>(list);
-    encodeMember(self.fDirection, "iDirection", into);
-    encodeMember(self.fServiceName, "iServiceName", into);
+    writeMembers(static_cast<ServiceParameterList&>(list), into);
   });
 }
 
 void ServiceParameterList::decode(DOM_Element element) {
   decodeList(element, "com.zarq.jex.utils.ServiceParameterList", [](ParameterList& list, DOM_Element& from) {
-    auto& self = static_cast<ServiceParameterList&>(list);
-    self.decodeMember(from, "iVersion", self.fVersion);
-    self.decodeMember(from, "iDirection", self.fDirection);
-    self.decodeMember(from, "iServiceName", self.fServiceName);
+    readMembers(static_cast<ServiceParameterList&>(list), from);
   });
 }

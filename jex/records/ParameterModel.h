@@ -13,6 +13,8 @@
 //   was; decode decodes it, following the primitive type just read. A
 //   "STRING" value whose element is empty or missing reads as the empty
 //   text (a missing one is also marked null), never as the earlier text.
+// - The member table (ParameterModel.cpp) names the members once and drives
+//   encode, decode, copy and equality, with the exceptions below.
 // - Equality compares name, value, type (by identifier), user-interface
 //   texts and both flags; not the constraints, not the null flags.
 //   Assignment copies the same and the null flag and keeps the target's
@@ -26,8 +28,9 @@
 //   the parameters, except the copies append() creates, which belong to
 //   whoever frees the list's elements (JexList::deleteOUTVector with
 //   "Parameter"). Empty entries (null pointers) match no lookup.
-// - Copy construction shares the source's element vector; assignment copies
-//   the element pointers into this list's vector. Equality compares the
+// - Each list's own members are named once in its member table
+//   (ParameterModel.cpp). Copy construction shares the source's element
+//   vector; assignment copies the element pointers into this list's vector. Equality compares the
 //   element pointers (the same objects in order) and then: ParameterList
 //   the versions, JobParameterList the job identifiers, ServiceParameterList
 //   the directions and service names.
@@ -99,6 +102,9 @@ class JEX_API Parameter : public BaseConstruct {
   static const JexString JOBINFO_NOTIFY;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   bool isBase64() const;
 
   JexString fName;
@@ -149,6 +155,9 @@ class JEX_API ParameterList : public JexList {
   JexInteger fVersion;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   static const Parameter& initNullParameter();
   static Parameter* sNullParameter;
 };
@@ -171,6 +180,9 @@ class JEX_API JobParameterList : public ParameterList {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JobID fJobID;
 };
 
@@ -198,6 +210,9 @@ class JEX_API ServiceParameterList : public ParameterList {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexInteger fDirection;
   JexString fServiceName;
 };

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
 // ---- The constants
 
@@ -150,7 +150,19 @@ JEX_CONSTANT(ParameterType, kEnumeration, enumeration)
 
 // ---- The record
 
-using jex::detail::encodeMember;
+using namespace jex::detail::members;
+
+// Only the identifier and the primitive type travel; equality looks at the
+// identifier alone; the user-interface name and the constraint class are
+// kept by the side that built the object.
+template <>
+struct JexRecordMembers<ParameterType> {
+  static constexpr const char* kWrittenType = "ns3:ParameterType";
+  static constexpr const char* kReadType = "ns2:ParameterType";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iType", &ParameterType::fType), plain<kNotCompared>("iPrimitiveType", &ParameterType::fPrimitiveType),
+      kept(&ParameterType::fUIName), kept(&ParameterType::fConstraintClass));
+};
 
 ParameterType::ParameterType() = default;
 
@@ -167,25 +179,10 @@ ParameterType::ParameterType(const ParameterType& other) : BaseConstruct() { *th
 
 ParameterType::~ParameterType() = default;
 
-const ParameterType& ParameterType::operator=(const ParameterType& other) {
-  fType = other.fType;
-  fPrimitiveType = other.fPrimitiveType;
-  fUIName = other.fUIName;
-  fConstraintClass = other.fConstraintClass;
-  fNull = other.fNull;
-  return *this;
-}
+const ParameterType& ParameterType::operator=(const ParameterType& other) { return assignRecord(*this, other); }
 
-void ParameterType::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:ParameterType", parent);
-  if (fNull) return;
-  encodeMember(fType, "iType", into);
-  encodeMember(fPrimitiveType, "iPrimitiveType", into);
-}
+bool ParameterType::operator==(const ParameterType& other) const { return sameMembers(*this, other); }
 
-void ParameterType::decode(DOM_Element element) {
-  genericDecode("ns2:ParameterType", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iType", fType);
-  decodeMember(element, "iPrimitiveType", fPrimitiveType);
-}
+void ParameterType::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
+
+void ParameterType::decode(DOM_Element element) { decodeRecord(*this, element); }

@@ -10,7 +10,8 @@
 //   "iType" then "iPrimitiveType" (in place inside lists); decode reads
 //   "ns2:ParameterType". Nothing else is written or read.
 // - Equality compares the type identifiers only. Assignment and copy take
-//   all four texts and the null flag, never the tag name.
+//   all four texts and the null flag, never the tag name. The member table
+//   (ParameterType.cpp) names the four texts once and drives all of it.
 // - The catalog, the primitive-type texts and the constraint-class texts are
 //   constants that live as long as the library. Load order: they are built
 //   on first use, before any static object of a source file that includes
@@ -27,6 +28,7 @@
 #ifndef JEX_RECORDS_PARAMETERTYPE_H
 #define JEX_RECORDS_PARAMETERTYPE_H
 
+#include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
 namespace jex::detail {
@@ -49,7 +51,7 @@ class JEX_API ParameterType : public BaseConstruct {
   ParameterType(const ParameterType& other);
   ~ParameterType();
   const ParameterType& operator=(const ParameterType& other);
-  bool operator==(const ParameterType& other) const { return fType == other.fType; }
+  bool operator==(const ParameterType& other) const;
   bool operator!=(const ParameterType& other) const { return !(*this == other); }
 
   const JexString& getType() const { return fType; }
@@ -118,6 +120,8 @@ class JEX_API ParameterType : public BaseConstruct {
   static const ParameterType& kEnumeration;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
   friend struct jex::detail::ParameterTypeCatalog;
   // Builds a catalog type: identifier, primitive type, user-interface name,
   // constraint class.

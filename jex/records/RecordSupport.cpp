@@ -16,11 +16,13 @@ void decodeBase64Member(const DOM_Element& from, const char* name, JexString& me
     member.setNull(true);
   } else if (!element.hasChildNodes()) {
     member.setString("");
+    member.setNull(false);
   } else {
     JexString wire;
     wire.decode(element);
     std::unique_ptr<JexString> plain(wire.FromBase64());
     member.setString(*plain);
+    member.setNull(false);
   }
 }
 

@@ -34,9 +34,11 @@ inline void encodeSimpleMember(JexBoolean& member, const char* name, DOM_Element
 void encodeBase64Member(const JexString& member, const char* name, DOM_Element& into);
 
 // Reads a Base64-coded text from the first descendant of from named name,
-// as decodeMember finds it, into member as plain text. An element without
-// children gives the empty text and a missing one the empty text marked
-// null: the text the member held before is plain and must not be decoded.
+// as decodeMember finds it, into member as plain text, as if the member were
+// replaced by a new text: an element without children gives the empty text,
+// one with text its decoded form, both not null; a missing element gives the
+// empty text marked null. The text the member held before is plain and is
+// never decoded.
 void decodeBase64Member(const DOM_Element& from, const char* name, JexString& member);
 
 }  // namespace jex::detail

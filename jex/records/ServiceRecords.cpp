@@ -1,11 +1,8 @@
 #include "jex/records/ServiceRecords.h"
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/MemberTableInternal.h"
 
-using jex::detail::decodeBase64Member;
-using jex::detail::encodeBase64Member;
-using jex::detail::encodeMember;
-using jex::detail::encodeSimpleMember;
+using namespace jex::detail::members;
 
 namespace {
 
@@ -13,6 +10,54 @@ constexpr const char* kServiceInfoClass = "com.zarq.jex.utils.ServiceInfo";
 constexpr const char* kProfileClass = "com.zarq.jex.utils.Profile";
 
 }  // namespace
+
+// ---- The member tables (wire order) -------------------------------------
+
+// Written into and read from the class element of the record's list
+// document; equality also asks for equal null flags (ServiceInfo::operator==).
+template <>
+struct JexRecordMembers<ServiceInfo> {
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iName", &ServiceInfo::fName), plain("iUIName", &ServiceInfo::fUIName),
+      plain("iUIDescription", &ServiceInfo::fUIDescription), plain("iVersion", &ServiceInfo::fVersion),
+      plain("iManufacturer", &ServiceInfo::fManufacturer), plain("iGUIURL", &ServiceInfo::fGUIURL),
+      plain("iSuperclass", &ServiceInfo::fSuperclass), plain("iSuperclassVersion", &ServiceInfo::fSuperclassVersion),
+      list("iRequiredParameterTypes", &ServiceInfo::fRequiredParameterTypes, "ParameterType"));
+};
+
+template <>
+struct JexRecordMembers<ProviderInfo> {
+  static constexpr const char* kWrittenType = "ns3:ProviderInfo";
+  static constexpr const char* kReadType = "ns2:ProviderInfo";
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iProviderName", &ProviderInfo::fProviderName), plain("iServiceName", &ProviderInfo::fServiceName),
+      plain("iMachineName", &ProviderInfo::fMachineName),
+      plain("iApplicationName", &ProviderInfo::fApplicationName), plain("iMachineIP", &ProviderInfo::fMachineIP),
+      base64("iPrivateInfo", &ProviderInfo::fPrivateInfo), plain("iConnected", &ProviderInfo::fConnected));
+};
+
+// Written into and read from the class element of the profile's list
+// document, the parameter list in place there; the parameters are read after
+// the other members.
+template <>
+struct JexRecordMembers<Profile> {
+  static constexpr auto kMembers = std::make_tuple(
+      base64("iName", &Profile::fName), plain("iServiceName", &Profile::fServiceName),
+      list<kEveryUse | kReadLast>("iParams", &Profile::fParams, "Parameter"),
+      simple("iCompatibleProviders", &Profile::fCompatibleProviders),
+      simple("iCompatibleConnectedProviders", &Profile::fCompatibleConnectedProviders),
+      plain("iProviderNames", &Profile::fProviderNames),
+      plain("iConnectedProviderNames", &Profile::fConnectedProviderNames));
+};
+
+template <>
+struct JexRecordMembers<Version> {
+  static constexpr const char* kWrittenType = "ns3:Version";
+  static constexpr const char* kReadType = "ns2:Version";
+  static constexpr auto kMembers = std::make_tuple(plain("iMajorRev", &Version::fMajorRev),
+                                                   plain("iMinorRev", &Version::fMinorRev),
+                                                   plain("iInfo", &Version::fInfo));
+};
 
 // ---- ServiceInfo ----------------------------------------------------------
 
@@ -23,67 +68,26 @@ ServiceInfo::ServiceInfo(std::unique_ptr<std::vector<BaseConstruct*>> ownTypes)
 
 ServiceInfo::ServiceInfo(const ServiceInfo& other)
     : BaseConstruct(), fRequiredParameterTypes(other.fRequiredParameterTypes) {
-  copyTexts(other);
+  *this = other;
 }
 
 ServiceInfo::~ServiceInfo() = default;
 
-void ServiceInfo::copyTexts(const ServiceInfo& other) {
-  fName = other.fName;
-  fUIName = other.fUIName;
-  fUIDescription = other.fUIDescription;
-  fVersion = other.fVersion;
-  fManufacturer = other.fManufacturer;
-  fGUIURL = other.fGUIURL;
-  fSuperclass = other.fSuperclass;
-  fSuperclassVersion = other.fSuperclassVersion;
-  fNull = other.fNull;
-}
-
-const ServiceInfo& ServiceInfo::operator=(const ServiceInfo& other) {
-  if (this == &other) return *this;
-  copyTexts(other);
-  fRequiredParameterTypes = other.fRequiredParameterTypes;
-  return *this;
-}
+const ServiceInfo& ServiceInfo::operator=(const ServiceInfo& other) { return assignRecord(*this, other); }
 
 bool ServiceInfo::operator==(const ServiceInfo& other) const {
-  return fNull == other.fNull && fName == other.fName && fVersion == other.fVersion &&
-         fManufacturer == other.fManufacturer && fGUIURL == other.fGUIURL && fSuperclass == other.fSuperclass &&
-         fSuperclassVersion == other.fSuperclassVersion && fUIDescription == other.fUIDescription &&
-         fUIName == other.fUIName && fRequiredParameterTypes == other.fRequiredParameterTypes;
+  return fNull == other.fNull && sameMembers(*this, other);
 }
 
 void ServiceInfo::encode(DOM_Element& parent) {
-  jex::detail::encodeListFrame(*this, fRequiredParameterTypes, kServiceInfoClass, parent, [this](DOM_Element& into) {
-    encodeMember(fName, "iName", into);
-    encodeMember(fUIName, "iUIName", into);
-    encodeMember(fUIDescription, "iUIDescription", into);
-    encodeMember(fVersion, "iVersion", into);
-    encodeMember(fManufacturer, "iManufacturer", into);
-    encodeMember(fGUIURL, "iGUIURL", into);
-    encodeMember(fSuperclass, "iSuperclass", into);
-    encodeMember(fSuperclassVersion, "iSuperclassVersion", into);
-    fRequiredParameterTypes.setClassName(JexString("ParameterType"));
-    fRequiredParameterTypes.setTagName("iRequiredParameterTypes");
-    fRequiredParameterTypes.encode(into);
-  });
+  jex::detail::encodeListFrame(*this, fRequiredParameterTypes, kServiceInfoClass, parent,
+                               [this](DOM_Element& into) { writeMembers(*this, into); });
 }
 
 void ServiceInfo::decode(DOM_Element element) {
   DOM_Element from = jex::detail::openListFrame(*this, fRequiredParameterTypes, kServiceInfoClass, element);
   if (from.isNull()) return;
-  decodeMember(from, "iName", fName);
-  decodeMember(from, "iUIName", fUIName);
-  decodeMember(from, "iUIDescription", fUIDescription);
-  decodeMember(from, "iVersion", fVersion);
-  decodeMember(from, "iManufacturer", fManufacturer);
-  decodeMember(from, "iGUIURL", fGUIURL);
-  decodeMember(from, "iSuperclass", fSuperclass);
-  decodeMember(from, "iSuperclassVersion", fSuperclassVersion);
-  const DOM_Element types = from.getFirstElementByTagName(DOMString("iRequiredParameterTypes"));
-  fRequiredParameterTypes.setClassName(JexString("ParameterType"));
-  if (!types.isNull()) fRequiredParameterTypes.decode(types);
+  readMembers(*this, from);
 }
 
 // ---- ProviderInfo ---------------------------------------------------------
@@ -94,48 +98,13 @@ ProviderInfo::ProviderInfo(const ProviderInfo& other) : BaseConstruct() { *this 
 
 ProviderInfo::~ProviderInfo() = default;
 
-const ProviderInfo& ProviderInfo::operator=(const ProviderInfo& other) {
-  if (this == &other) return *this;
-  fProviderName = other.fProviderName;
-  fServiceName = other.fServiceName;
-  fMachineName = other.fMachineName;
-  fApplicationName = other.fApplicationName;
-  fMachineIP = other.fMachineIP;
-  fPrivateInfo = other.fPrivateInfo;
-  fConnected = other.fConnected;
-  fNull = other.fNull;
-  return *this;
-}
+const ProviderInfo& ProviderInfo::operator=(const ProviderInfo& other) { return assignRecord(*this, other); }
 
-bool ProviderInfo::operator==(const ProviderInfo& other) const {
-  return fProviderName == other.fProviderName && fServiceName == other.fServiceName &&
-         fMachineName == other.fMachineName && fApplicationName == other.fApplicationName &&
-         fMachineIP == other.fMachineIP && fPrivateInfo == other.fPrivateInfo && fConnected == other.fConnected;
-}
+bool ProviderInfo::operator==(const ProviderInfo& other) const { return sameMembers(*this, other); }
 
-void ProviderInfo::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:ProviderInfo", parent);
-  if (fNull) return;
-  encodeMember(fProviderName, "iProviderName", into);
-  encodeMember(fServiceName, "iServiceName", into);
-  encodeMember(fMachineName, "iMachineName", into);
-  encodeMember(fApplicationName, "iApplicationName", into);
-  encodeMember(fMachineIP, "iMachineIP", into);
-  encodeBase64Member(fPrivateInfo, "iPrivateInfo", into);
-  encodeMember(fConnected, "iConnected", into);
-}
+void ProviderInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void ProviderInfo::decode(DOM_Element element) {
-  genericDecode("ns2:ProviderInfo", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iProviderName", fProviderName);
-  decodeMember(element, "iServiceName", fServiceName);
-  decodeMember(element, "iMachineName", fMachineName);
-  decodeMember(element, "iApplicationName", fApplicationName);
-  decodeMember(element, "iMachineIP", fMachineIP);
-  decodeBase64Member(element, "iPrivateInfo", fPrivateInfo);
-  decodeMember(element, "iConnected", fConnected);
-}
+void ProviderInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- Profile --------------------------------------------------------------
 
@@ -148,66 +117,29 @@ Profile::Profile(std::shared_ptr<std::vector<BaseConstruct*>> ownParameters)
 
 Profile::Profile(const Profile& other)
     : BaseConstruct(), fOwnParameters(other.fOwnParameters), fParams(other.fParams) {
-  copyMembers(other);
+  *this = other;
 }
 
 Profile::~Profile() = default;
 
-void Profile::copyMembers(const Profile& other) {
-  fName = other.fName;
-  fServiceName = other.fServiceName;
-  fCompatibleProviders = other.fCompatibleProviders;
-  fCompatibleConnectedProviders = other.fCompatibleConnectedProviders;
-  fProviderNames = other.fProviderNames;
-  fConnectedProviderNames = other.fConnectedProviderNames;
-  fNull = other.fNull;
-}
+const Profile& Profile::operator=(const Profile& other) { return assignRecord(*this, other); }
 
-const Profile& Profile::operator=(const Profile& other) {
-  if (this == &other) return *this;
-  copyMembers(other);
-  fParams = other.fParams;
-  return *this;
-}
+bool Profile::operator==(const Profile& other) const { return sameMembers(*this, other); }
 
-bool Profile::operator==(const Profile& other) const {
-  return fName == other.fName && fServiceName == other.fServiceName && fParams == other.fParams &&
-         fCompatibleProviders == other.fCompatibleProviders &&
-         fCompatibleConnectedProviders == other.fCompatibleConnectedProviders &&
-         fProviderNames == other.fProviderNames && fConnectedProviderNames == other.fConnectedProviderNames;
-}
-
+// The parameter list goes in place into the profile's own document, so the
+// count of lists being written or read stays raised while the members are.
 void Profile::encode(DOM_Element& parent) {
   jex::detail::encodeListFrame(*this, fParams, kProfileClass, parent, [this](DOM_Element& into) {
-    // The parameter list goes in place into the profile's own document, so
-    // the count of lists being written stays raised while the members are.
     jex::detail::RecurScope nested;
-    encodeBase64Member(fName, "iName", into);
-    encodeMember(fServiceName, "iServiceName", into);
-    fParams.setClassName(JexString("Parameter"));
-    fParams.setTagName("iParams");
-    fParams.encode(into);
-    encodeSimpleMember(fCompatibleProviders, "iCompatibleProviders", into);
-    encodeSimpleMember(fCompatibleConnectedProviders, "iCompatibleConnectedProviders", into);
-    encodeMember(fProviderNames, "iProviderNames", into);
-    encodeMember(fConnectedProviderNames, "iConnectedProviderNames", into);
+    writeMembers(*this, into);
   });
 }
 
 void Profile::decode(DOM_Element element) {
   DOM_Element from = jex::detail::openListFrame(*this, fParams, kProfileClass, element);
   if (from.isNull()) return;
-  // The parameter list is read in place from the profile's document.
   jex::detail::RecurScope nested;
-  decodeBase64Member(from, "iName", fName);
-  decodeMember(from, "iServiceName", fServiceName);
-  decodeMember(from, "iCompatibleProviders", fCompatibleProviders);
-  decodeMember(from, "iCompatibleConnectedProviders", fCompatibleConnectedProviders);
-  decodeMember(from, "iProviderNames", fProviderNames);
-  decodeMember(from, "iConnectedProviderNames", fConnectedProviderNames);
-  const DOM_Element params = from.getFirstElementByTagName(DOMString("iParams"));
-  fParams.setClassName(JexString("Parameter"));
-  if (!params.isNull()) fParams.decode(params);
+  readMembers(*this, from);
 }
 
 // ---- Version --------------------------------------------------------------
@@ -223,39 +155,18 @@ Version::Version(const Version& other) : BaseConstruct() { *this = other; }
 
 Version::~Version() = default;
 
-const Version& Version::operator=(const Version& other) {
-  if (this == &other) return *this;
-  fMajorRev = other.fMajorRev;
-  fMinorRev = other.fMinorRev;
-  fInfo = other.fInfo;
-  fNull = other.fNull;
-  return *this;
-}
+const Version& Version::operator=(const Version& other) { return assignRecord(*this, other); }
 
-bool Version::operator==(const Version& other) const {
-  return fMajorRev == other.fMajorRev && fMinorRev == other.fMinorRev && fInfo == other.fInfo;
-}
+bool Version::operator==(const Version& other) const { return sameMembers(*this, other); }
 
 void Version::setRevision(int majorRev, int minorRev) {
   setMajorRev(majorRev);
   setMinorRev(minorRev);
 }
 
-void Version::encode(DOM_Element& parent) {
-  DOM_Element into = genericEncode(fTagName, "ns3:Version", parent);
-  if (fNull) return;
-  encodeMember(fMajorRev, "iMajorRev", into);
-  encodeMember(fMinorRev, "iMinorRev", into);
-  encodeMember(fInfo, "iInfo", into);
-}
+void Version::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
-void Version::decode(DOM_Element element) {
-  genericDecode("ns2:Version", element);
-  if (!element.hasChildNodes()) return;
-  decodeMember(element, "iMajorRev", fMajorRev);
-  decodeMember(element, "iMinorRev", fMinorRev);
-  decodeMember(element, "iInfo", fInfo);
-}
+void Version::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- List entries ---------------------------------------------------------
 

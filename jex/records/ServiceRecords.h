@@ -4,6 +4,8 @@
 // numbers and a text).
 //
 // Contract:
+// - Each class names its members once, in its member table
+//   (ServiceRecords.cpp), which drives encode, decode, copy and equality.
 // - ProviderInfo and Version follow the record pattern of Identifiers.h:
 //   encode writes a member element referring to a multi-reference element
 //   "ns3:{Class}" holding the members in table order (in place inside
@@ -21,9 +23,10 @@
 //   document without the class element reads nothing.
 // - Texts that travel Base64-coded (a provider's private info, a profile's
 //   name) are held as plain text; encode writes the Base64 form and leaves
-//   the member as it was. Read from an element without children they become
-//   the empty text, and from a missing element the empty text marked null,
-//   so that a reused record never Base64-decodes the plain text it held.
+//   the member as it was. Read from an element they are not null (an
+//   element without children gives the empty text), and from a missing
+//   element they become the empty text marked null, so that a reused record
+//   never Base64-decodes the plain text it held.
 // - Element vectors: a ServiceInfo (its required parameter types) and a
 //   Profile (its parameters) work on an element vector they are given; the
 //   caller keeps that vector alive and owns it and the objects in it,
@@ -99,9 +102,11 @@ class JEX_API ServiceInfo final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   friend ServiceInfo* jex::detail::newServiceInfoEntry();
   explicit ServiceInfo(std::unique_ptr<std::vector<BaseConstruct*>> ownTypes);
-  void copyTexts(const ServiceInfo& other);
 
   // Declared before the list, which works on it: built first, freed last.
   std::unique_ptr<std::vector<BaseConstruct*>> fOwnTypes;
@@ -147,6 +152,9 @@ class JEX_API ProviderInfo final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexString fProviderName;
   JexString fServiceName;
   JexString fMachineName;
@@ -185,9 +193,11 @@ class JEX_API Profile final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   friend Profile* jex::detail::newProfileEntry();
   explicit Profile(std::shared_ptr<std::vector<BaseConstruct*>> ownParameters);
-  void copyMembers(const Profile& other);
 
   // Declared before the list, which works on it: built first, freed last.
   std::shared_ptr<std::vector<BaseConstruct*>> fOwnParameters;
@@ -225,6 +235,9 @@ class JEX_API Version final : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  template <class>
+  friend struct JexRecordMembers;
+
   JexInteger fMajorRev;
   JexInteger fMinorRev;
   JexString fInfo;

@@ -42,7 +42,7 @@ DOMString SOAP_Message::Encode(const char* methodName, const std::vector<BaseCon
     std::string text;
     jex::detail::writeNodeUtf8(text, fDocument);
     BaseConstruct::resetSID();
-    return DOMString::fromUTF8(std::move(text));
+    return JexDomAccess::writtenUtf8(std::move(text));
   } catch (...) {
     BaseConstruct::resetSID();
     fRequestElement = DOM_Element();

@@ -143,7 +143,48 @@ JexString& JexDate::getDate() const {
   return *fText;
 }
 
+namespace {
+
+// The value of k digits at p, or -1 when one of them is no digit.
+int digits(const char* p, int k) {
+  int v = 0;
+  for (int i = 0; i < k; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    v = v * 10 + (p[i] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+// The form the library and the broker write, "2013-11-04T14:05:09.007Z01:00"
+// (or "Z-05:00"), read at fixed places; any other text takes the general
+// parse, which reads this form to the same fields.
+bool JexDate::parseCanonical(const char* t, std::size_t n) {
+  const bool west = n == 30 && t[24] == '-';
+  if (n != 29 && !west) return false;
+  const char* z = t + (west ? 25 : 24);
+  if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != '.' || t[23] != 'Z' ||
+      z[2] != ':')
+    return false;
+  const int year = digits(t, 4), month = digits(t + 5, 2), day = digits(t + 8, 2), hour = digits(t + 11, 2),
+            minute = digits(t + 14, 2), second = digits(t + 17, 2), ms = digits(t + 20, 3), zh = digits(z, 2),
+            zm = digits(z + 3, 2);
+  if ((year | month | day | hour | minute | second | ms | zh | zm) < 0) return false;
+  fYear = year;
+  fMonth = month;
+  fDay = day;
+  fHour = hour;
+  fMinute = minute;
+  fSecond = second;
+  fMilliseconds = ms;
+  fZoneHours = west ? -zh : zh;
+  fZoneMinutes = zm;
+  return true;
+}
+
 bool JexDate::parse(const char* text, std::size_t n) {
+  if (parseCanonical(text, n)) return true;
   // The delimiters that end each of the nine pieces (a blank or "T" ends the day).
   static const char kDelimiters[9][2] = {{'-', '-'}, {'-', '-'}, {' ', 'T'}, {':', ':'}, {':', ':'},
                                          {'.', '.'}, {'Z', 'Z'}, {':', ':'}, {':', ':'}};

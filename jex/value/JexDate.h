@@ -87,6 +87,7 @@ class JEX_API JexDate : public BaseConstruct {
   void setCurrent(std::int64_t seconds, int milliseconds);
   // Parses the nine numbers of a text of n bytes; false when one is missing.
   bool parse(const char* text, std::size_t n);
+  bool parseCanonical(const char* text, std::size_t n);
   // Writes the text form into buffer (at least kTextBytes) and returns its length.
   std::size_t format(char* buffer) const;
   static constexpr std::size_t kTextBytes = 128;

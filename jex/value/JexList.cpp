@@ -6,6 +6,7 @@
 #include "jex/dom/DomInternal.h"
 #include "jex/dom/XmlParser.h"
 #include "jex/dom/XmlWriter.h"
+#include "jex/value/ListEntryInternal.h"
 
 using namespace jex::detail;
 
@@ -87,7 +88,7 @@ DOM_Element JexList::handleRecursion(DOM_Element element, const char* name) {
 void JexList::vectorCDATAEncode(DOM_Element& target, DOM_Element& classElement) {
   if (sRecurCount != 0) return;
   if (isStreamed(classElement)) {
-    appendCdataUtf8(target, finishStream(classElement));
+    appendWrittenCdata(target, finishStream(classElement));
     return;
   }
   std::string text = "<?xml version='1.0' encoding='UTF-8'?>";
@@ -122,14 +123,16 @@ void JexList::decode(DOM_Element element) {
   RecurScope nested;
   const std::string className = static_cast<const char*>(fElementClassName);
   const std::string entryName = className == "string" ? className : packaged(className.c_str());
+  // The entries' class is looked up once for the whole list.
+  const ListEntryClass* entryClass = listEntryClassCreatedAs(className.c_str());
   std::string buffer;
   for (DOM_Element& entryElement : elementsNamed(element, asUtf8(entryName.c_str(), buffer))) {
-    BaseConstruct* entry = createListEntry(className.c_str());
-    if (entry == nullptr) return;  // a class the library does not know
+    if (entryClass == nullptr) return;  // a class the library does not know
+    BaseConstruct* entry = newListEntry(*entryClass);
     try {
       entry->decode(entryElement);
     } catch (...) {
-      destroyCreatedEntry(className.c_str(), entry);
+      entryClass->free(entry);
       throw;
     }
     fElements->push_back(entry);

@@ -9,8 +9,9 @@
 // - A list body is written as <tag><vectorOfcom.zarq.jex.utils.X> holding
 //   one entry per element (null entries are skipped) and read back by
 //   creating a new object per entry element of the class the element class
-//   name selects ("string" creates JexString entries); a class name that the
-//   library does not know appends nothing.
+//   name selects ("string" creates JexString entries, the record classes
+//   register their names from their own layer: see ListEntryInternal.h); a
+//   class name that the library does not know appends nothing.
 // - The outermost list of a message travels as a small XML document of its
 //   own, put in its element as one CDATA section; lists inside it are
 //   written and read in place. The recursion count (one per thread, 0
@@ -113,25 +114,6 @@ class RecurScope {
   RecurScope(const RecurScope&) = delete;
   RecurScope& operator=(const RecurScope&) = delete;
 };
-
-// The classes a list can create entries of, by element class name (null for
-// a class the library does not know), and their destruction.
-BaseConstruct* createListEntry(const char* className);
-// Destroys an entry created under that element class name; false (and the
-// entry left alone) for an unknown class.
-bool destroyCreatedEntry(const char* className, BaseConstruct* entry);
-// Destroys an entry under the class name a caller passes to deleteOUTVector
-// (which names texts "JexString"); false for an unknown class.
-bool destroyListEntry(const char* className, BaseConstruct* entry);
-
-// The rows of that table, in order: the element class name that creates each
-// class and the name deleteOUTVector frees it under (for tools that walk
-// every list class, such as the fuzz targets and benchmarks).
-struct ListEntryClassNames {
-  const char* createdAs;
-  const char* freedAs;
-};
-std::vector<ListEntryClassNames> listEntryClasses();
 
 // The frame of a value that travels as a list (a vector or a list-carrying
 // record): its element under parent, named by record's tag name and

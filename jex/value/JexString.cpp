@@ -159,3 +159,14 @@ JexString* JexString::FromBase64() const {
   delete[] decoded;
   return result;
 }
+
+JexString JexString::fromUTF8(const char* utf8) {
+  if (utf8 == nullptr) return JexString();
+  return JexString(jex::detail::utf8ToLocalText(utf8, std::strlen(utf8)).c_str());
+}
+
+JexString JexString::fromUTF8(const std::string& utf8) {
+  return JexString(jex::detail::utf8ToLocalText(utf8.data(), utf8.size()).c_str());
+}
+
+std::string JexString::toUTF8() const { return jex::detail::localToUtf8(fText, std::strlen(fText)); }

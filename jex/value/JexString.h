@@ -9,11 +9,15 @@
 //   null flag. operator== compares the texts byte for byte only.
 // - encode writes <tag>text</tag> (null: <tag xsi:null="1"/> outside lists,
 //   nothing inside lists); a text is never a multi-reference element.
+// - Local text is Mac OS Roman (jex/port/CodePage.h); fromUTF8 and toUTF8
+//   convert for callers that hold UTF-8.
 // - decode takes the value of the element's first child node; an element
 //   without children (or a null handle) leaves the text as it was, and the
 //   null flag is never touched by decode.
 #ifndef JEX_VALUE_JEXSTRING_H
 #define JEX_VALUE_JEXSTRING_H
+
+#include <string>
 
 #include "jex/value/BaseConstruct.h"
 
@@ -50,6 +54,16 @@ class JEX_API JexString final : public BaseConstruct {
   // Converts the text in place between local text and UTF-8.
   JexString& convertToUTF8();
   JexString& convertToMultiByte();
+
+  // For callers that hold UTF-8 (a terminal, most files and GUIs): a new
+  // text holding the local form of utf8 (a null pointer reads as empty;
+  // invalid sequences and characters local text cannot hold become '?'),
+  // and the UTF-8 form of this text. Local text never loses a character on
+  // its way to UTF-8, so toUTF8 of fromUTF8 gives back every character that
+  // local text can hold.
+  static JexString fromUTF8(const char* utf8);
+  static JexString fromUTF8(const std::string& utf8);
+  std::string toUTF8() const;
 
   // New texts (deleted by the caller) holding the Base64 form of the bytes,
   // or the bytes decoded from Base64 (a copy of the text when nothing
