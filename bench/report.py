@@ -253,13 +253,22 @@ def main():
           if traced and plain else "")
     f.add(calls, "TLS Heartbeat ÷ plain Heartbeat", tls, plain, None,
           "%.1f µs / %.1f µs" % (tls * 1e3, plain * 1e3) if tls and plain else "")
-    for label, bench, goal in (("calls", "BM_Calls_Threads", 5), ("raw-socket exchanges", "BM_Calls_RawThreads", None),
-                               ("envelope work (no network)", "BM_Calls_EnvelopeThreads", None)):
+    scale = {}
+    for bench in ("BM_Calls_Threads", "BM_Calls_RawThreads", "BM_Calls_EnvelopeThreads"):
         # The time of one call with all threads together: calls per second
         # are its inverse.
-        one, eight = G(bench + "/real_time/threads:1"), G(bench + "/real_time/threads:8")
+        scale[bench] = (G(bench + "/real_time/threads:1"), G(bench + "/real_time/threads:8"))
+    raw1, raw8 = scale["BM_Calls_RawThreads"]
+    env1, env8 = scale["BM_Calls_EnvelopeThreads"]
+    why = ("Raw-socket exchanges with the same server on this machine scale %.2f times and the library's envelope"
+           " work alone %.2f times: the loopback connections, not the library, set the bound." % (raw1 / raw8, env1 / env8)
+           if raw1 and raw8 and env1 and env8 else None)
+    for label, bench, goal in (("calls", "BM_Calls_Threads", 5), ("raw-socket exchanges", "BM_Calls_RawThreads", None),
+                               ("envelope work (no network)", "BM_Calls_EnvelopeThreads", None)):
+        one, eight = scale[bench]
         f.add(calls, "8-thread %s per second ÷ 1-thread" % label, one, eight, goal,
-              "%.0f/s / %.0f/s" % (1e3 / eight, 1e3 / one) if one and eight else "", at_least=True)
+              "%.0f/s / %.0f/s" % (1e3 / eight, 1e3 / one) if one and eight else "", at_least=True,
+              reason=why if goal else None)
     # ---- end of the calls' figures ----------------------------------------------
 
     # ---- reasons for the missed goals ---------------------------------------------
