@@ -87,7 +87,7 @@ TEST_F(E2eThreads, EightProxiesOnEightThreads) {
             right = mine.Heartbeat(id) == JexResult::errNone;
             break;
           case 1: {
-            Out users("string");
+            Out users("JexString");
             right = mine.ListConnectedUsers(id, users.get()) == JexResult::errNone;
             const std::vector<std::string> listed = users.texts();
             right = right && std::find(listed.begin(), listed.end(), names[t]) != listed.end();

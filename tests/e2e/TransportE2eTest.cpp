@@ -15,7 +15,7 @@ TEST_F(E2eIpv6, CallsGoThroughAnAddressLiteral) {
   ASSERT_EQ(url.compare(0, 12, "http://[::1]"), 0);
   EXPECT_EQ(wire(proxy.Heartbeat(admin)), "NOERR");
   addUser("carol", "carol-pw");
-  Out users("string");
+  Out users("JexString");
   ASSERT_EQ(wire(proxy.ListUsers(admin, users.get())), "NOERR");
   EXPECT_EQ(users.texts().size(), 2u);
   // Nothing listens on 127.0.0.1 at that port: the IPv4 address is refused.
