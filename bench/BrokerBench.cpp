@@ -48,8 +48,8 @@
 
 
 #include "jex/JexClientLib.h"
-#include "jex/port/CodePage.h"
-#include "jex/soap/HttpClient.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/soap/internal/HttpClient.h"
 
 namespace {
 

@@ -40,9 +40,10 @@
 #include <openssl/ssl.h>
 
 #include "jex/JexClientLib.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/soap/SOAP_Message.h"
 #include "support/TestCertificates.h"
+#include "jex/soap/internal/Reply.h"
 
 namespace {
 

@@ -8,9 +8,12 @@
 
 #include "JobSamples.h"
 #include "jex/JexClientLib.h"
-#include "jex/dom/XmlWriter.h"
-#include "jex/port/CodePage.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/dom/internal/XmlWriter.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/ListFrame.h"
+#include "jex/soap/internal/Reply.h"
 
 namespace jexbench {
 namespace {

@@ -12,7 +12,8 @@
 
 #include "JobSamples.h"
 #include "jex/JexClientLib.h"
-#include "jex/dom/XmlWriter.h"
+#include "jex/dom/internal/XmlWriter.h"
+#include "jex/value/internal/ListFrame.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "jex/dom/DOM_DOMException.h"
-#include "jex/dom/XmlParser.h"
+#include "jex/dom/internal/XmlParser.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/JexList.h"
 

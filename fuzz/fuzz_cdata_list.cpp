@@ -9,7 +9,7 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
   jexfuzz::runInput("cdata list", [&] {

@@ -13,8 +13,9 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
-#include "jex/dom/XmlWriter.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/dom/internal/XmlWriter.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/soap/internal/Reply.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzTarget.h"
-#include "jex/soap/HttpReply.h"
+#include "jex/soap/internal/HttpReply.h"
 
 namespace {
 

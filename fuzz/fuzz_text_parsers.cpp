@@ -13,8 +13,9 @@
 
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
-#include "jex/port/CodePage.h"
-#include "jex/value/Base64.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/value/internal/Base64.h"
+#include "jex/value/internal/Numbers.h"
 
 namespace {
 

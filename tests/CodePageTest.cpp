@@ -6,7 +6,7 @@
 #include <string>
 
 #include "jex/dom/DOMString.h"
-#include "jex/port/CodePage.h"
+#include "jex/port/internal/CodePage.h"
 
 TEST(CodePage, AllMacRomanBytesRoundTripThroughUtf8AndDomStrings) {
   for (int b = 1; b < 256; ++b) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 

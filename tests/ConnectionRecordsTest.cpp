@@ -9,6 +9,7 @@
 #include "jex/value/JexList.h"
 #include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
+#include "jex/value/internal/ValueSupport.h"
 
 using namespace jextest;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
-#include "jex/dom/DomInternal.h"
-#include "jex/dom/XmlParser.h"
-#include "jex/dom/XmlWriter.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlParser.h"
+#include "jex/dom/internal/XmlWriter.h"
 
 namespace {
 

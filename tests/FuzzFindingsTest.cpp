@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jex/JexClientLib.h"
-#include "jex/dom/XmlParser.h"
+#include "jex/dom/internal/XmlParser.h"
 
 // A zone of the lowest int (a parsed "-99999999999" saturates there) was
 // negated as an int when the text was rebuilt: undefined behaviour, and in

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "jex/soap/HttpClient.h"
-#include "jex/soap/HttpLimits.h"
-#include "jex/soap/HttpReply.h"
+#include "jex/soap/internal/HttpClient.h"
+#include "jex/soap/internal/HttpLimits.h"
+#include "jex/soap/internal/HttpReply.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SoapExceptions.h"
-#include "jex/soap/Transport.h"
+#include "jex/soap/internal/Transport.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 

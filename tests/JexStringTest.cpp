@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "jex/value/Base64.h"
+#include "jex/value/internal/Base64.h"
 #include "jex/value/JexString.h"
 #include "support/XmlFixture.h"
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "jex/records/MessagingRecords.h"
-#include "jex/dom/XmlParser.h"
+#include "jex/dom/internal/XmlParser.h"
 #include "jex/value/JexList.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;

@@ -11,6 +11,7 @@
 #include "support/XmlFixture.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
+#include "jex/value/internal/ListFrame.h"
 
 using namespace jextest;
 

@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "jex/port/CodePage.h"
+#include "jex/port/internal/CodePage.h"
 #include "jex/soap/SOAP_Message.h"
 #include "support/XmlFixture.h"
+#include "jex/soap/internal/Reply.h"
 
 using namespace jextest;
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "jex/JexClientLib.h"
-#include "jex/dom/XmlParser.h"
+#include "jex/dom/internal/XmlParser.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
 

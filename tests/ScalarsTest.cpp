@@ -13,6 +13,8 @@
 #include "jex/value/JexScalars.h"
 #include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/Numbers.h"
 
 using namespace jextest;
 using jex::detail::formatDouble;

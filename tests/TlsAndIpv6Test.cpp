@@ -6,7 +6,7 @@
 #include <string>
 
 #include "jex/JexClientLib.h"
-#include "jex/port/Socket.h"
+#include "jex/port/internal/Socket.h"
 #include "support/ScriptedServer.h"
 #include "support/TestCertificates.h"
 
@@ -81,15 +81,15 @@ TEST(Ipv6, LiteralAddressesAndResolutionOrder) {
   EXPECT_EQ(&proxy.Heartbeat(id), &JexResult::errNone) << proxy.lastFailure().detail;
   EXPECT_EQ(server.lastRequest().find("POST "), 0u);
 
-  std::vector<jex::detail::net::Address> addresses;
+  std::vector<jex::detail::Address> addresses;
   int sysError = 0;
-  ASSERT_EQ(jex::detail::net::resolve("::1", 8080, &addresses, &sysError), 0);
+  ASSERT_EQ(jex::detail::resolve("::1", 8080, &addresses, &sysError), 0);
   ASSERT_EQ(addresses.size(), 1u);
-  EXPECT_EQ(jex::detail::net::addressText(addresses[0]), "[::1]:8080");
-  ASSERT_EQ(jex::detail::net::resolve("127.0.0.1", 80, &addresses, &sysError), 0);
-  EXPECT_EQ(jex::detail::net::addressText(addresses[0]), "127.0.0.1:80");
+  EXPECT_EQ(jex::detail::addressText(addresses[0]), "[::1]:8080");
+  ASSERT_EQ(jex::detail::resolve("127.0.0.1", 80, &addresses, &sysError), 0);
+  EXPECT_EQ(jex::detail::addressText(addresses[0]), "127.0.0.1:80");
   // A name with addresses of both families gives the IPv4 ones first.
-  if (jex::detail::net::resolve("localhost", 80, &addresses, &sysError) == 0 && addresses.size() > 1) {
+  if (jex::detail::resolve("localhost", 80, &addresses, &sysError) == 0 && addresses.size() > 1) {
     bool seenV6 = false;
     for (const auto& a : addresses) {
       if (a.family() == AF_INET6) seenV6 = true;

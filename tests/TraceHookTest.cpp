@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
-#include "jex/value/Base64.h"
+#include "jex/value/internal/Base64.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;

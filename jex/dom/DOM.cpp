@@ -12,8 +12,8 @@
 #include <cstring>
 #include <new>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
 
 using jex::detail::DocHolder;
 using jex::detail::DocIndex;

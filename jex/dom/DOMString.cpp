@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "jex/port/CodePage.h"
+#include "jex/port/internal/CodePage.h"
 
 using namespace jex::detail;
 

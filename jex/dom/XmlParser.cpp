@@ -1,4 +1,4 @@
-#include "jex/dom/XmlParser.h"
+#include "jex/dom/internal/XmlParser.h"
 
 #include <atomic>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
 
 namespace jex::detail {
 namespace {

@@ -1,10 +1,10 @@
-#include "jex/dom/XmlWriter.h"
+#include "jex/dom/internal/XmlWriter.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
 
 namespace jex::detail {
 namespace {

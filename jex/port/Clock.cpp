@@ -1,10 +1,10 @@
-#include "jex/port/Clock.h"
+#include "jex/port/internal/Clock.h"
 
 #include <mutex>
 
 #include <time.h>
 
-namespace jex::detail::clock {
+namespace jex::detail {
 namespace {
 // The C library's time-zone state (what tzset loads, and localtime_r and
 // mktime read) belongs to the process: the calls that use it go one at a
@@ -45,7 +45,7 @@ void reloadTimeZone() {
   tzset();
 }
 
-void now(std::int64_t* seconds, int* milliseconds) {
+void clockNow(std::int64_t* seconds, int* milliseconds) {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   *seconds = static_cast<std::int64_t>(ts.tv_sec);
@@ -88,4 +88,4 @@ void keepOffset(long minutes) {
   tScope.offset = minutes;
 }
 
-}  // namespace jex::detail::clock
+}  // namespace jex::detail

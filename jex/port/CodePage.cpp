@@ -1,5 +1,5 @@
 // Code-page tables and the UTF-8 / UTF-16 / local text conversions.
-#include "jex/port/CodePage.h"
+#include "jex/port/internal/CodePage.h"
 
 #include <array>
 #include <cstdint>

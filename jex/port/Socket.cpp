@@ -1,4 +1,4 @@
-#include "jex/port/Socket.h"
+#include "jex/port/internal/Socket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace jex::detail::net {
+namespace jex::detail {
 
 int resolve(const char* host, int port, std::vector<Address>* addresses, int* sysError) {
   addresses->clear();
@@ -127,4 +127,4 @@ std::string errorText(int code) {
   return text ? text : "";
 }
 
-}  // namespace jex::detail::net
+}  // namespace jex::detail

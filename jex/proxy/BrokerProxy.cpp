@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
-#include "jex/proxy/Call.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/Identifiers.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace {
 
@@ -24,17 +25,17 @@ void startXmlPlatform() {
 
 }  // namespace
 
-BrokerProxy::BrokerProxy() : fState(std::make_unique<jex::detail::ProxyState>()) {
+BrokerProxy::BrokerProxy() : fState(std::make_unique<JexProxyState>()) {
   startXmlPlatform();
   jex::detail::copyCut(fURL, sizeof fURL, kDefaultUrl);
 }
 
-BrokerProxy::BrokerProxy(const char* url) : fState(std::make_unique<jex::detail::ProxyState>()) {
+BrokerProxy::BrokerProxy(const char* url) : fState(std::make_unique<JexProxyState>()) {
   startXmlPlatform();
   utf8ToLocal(url ? url : "", fURL, sizeof fURL, 0);
 }
 
-BrokerProxy::BrokerProxy(const BrokerProxy& other) : fState(std::make_unique<jex::detail::ProxyState>()) {
+BrokerProxy::BrokerProxy(const BrokerProxy& other) : fState(std::make_unique<JexProxyState>()) {
   startXmlPlatform();
   std::memcpy(fURL, other.fURL, sizeof fURL);
   fState->traceHook = other.fState->traceHook;

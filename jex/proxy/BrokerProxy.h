@@ -77,10 +77,10 @@ class ServiceParameterList;
 class ServiceInfo;
 class Profile;
 
-namespace jex::detail {
-class Call;
-struct ProxyState;
-}  // namespace jex::detail
+// The library's parts of a proxy (its settings and last failure) and the
+// library's access to them.
+struct JexProxyState;
+struct JexProxyAccess;
 
 class JEX_API BrokerProxy {
  public:
@@ -201,7 +201,7 @@ class JEX_API BrokerProxy {
   const JexResult& ListProfilesInfo(ConnectionID& connection, JexString& serviceName, OutVector* profiles);
 
  private:
-  friend class jex::detail::Call;
+  friend struct JexProxyAccess;
 
   // The logging hook, called once at the end of every operation; it records
   // nothing (the library logs nothing).
@@ -209,7 +209,7 @@ class JEX_API BrokerProxy {
   void FormSOAPLogFileName();
 
   char fURL[399];
-  std::unique_ptr<jex::detail::ProxyState> fState;
+  std::unique_ptr<JexProxyState> fState;
 };
 
 #endif

@@ -1,16 +1,17 @@
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 
 #include <new>
 
-#include "jex/dom/XmlParser.h"
-#include "jex/port/Clock.h"
-#include "jex/port/CodePage.h"
-#include "jex/soap/HttpClient.h"
+#include "jex/dom/internal/XmlParser.h"
+#include "jex/port/internal/Clock.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/soap/internal/HttpClient.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/JexList.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/soap/internal/Reply.h"
 
 namespace jex::detail {
 
@@ -23,7 +24,7 @@ JexString convertedToLocal(const JexString& text) {
 Call::Call(BrokerProxy& proxy, const char* method) : fProxy(proxy), fMethod(method) {
   fContext.times.start = SteadyClock::now();
   try {
-    fHttp = std::make_unique<HttpClient>(DOMString(proxy.fURL));
+    fHttp = std::make_unique<HttpClient>(DOMString(JexProxyAccess::url(proxy)));
   } catch (const MalformedURLException& e) {
     FailureNote note;
     note.phase = JexCallFailure::Url;
@@ -115,7 +116,7 @@ JexPhaseTimes phaseTimes(const CallTimes& t) {
 // texts are made only when one is set).
 const JexResult& Call::finish(const JexResult& result, const FailureNote& note, const std::string* reply,
                               bool raised) {
-  ProxyState& state = *fProxy.fState;
+  ProxyState& state = JexProxyAccess::state(fProxy);
   JexCallFailure& failure = state.failure;
   failure = JexCallFailure();
   failure.phase = note.phase;
@@ -128,7 +129,7 @@ const JexResult& Call::finish(const JexResult& result, const FailureNote& note, 
   }
   const SteadyTime end = SteadyClock::now();
   failure.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
-  if (!raised) fProxy.LogSOAPMsg(fMethod.c_str(), result, DOMString(), DOMString());
+  if (!raised) JexProxyAccess::log(fProxy, fMethod.c_str(), result);
 
   if (state.traceHook) {
     JexTraceEvent event;
@@ -168,8 +169,8 @@ void Call::decodeList(SOAP_Message& message, const Out& out) {
 
 const JexResult& Call::run() {
   // The dates an operation writes or reads reload the zone at most once.
-  clock::ZoneScope zone;
-  ProxyState& state = *fProxy.fState;
+  ZoneScope zone;
+  ProxyState& state = JexProxyAccess::state(fProxy);
   const bool tracing = static_cast<bool>(state.traceHook);
   fContext.limits = state.limits;
   fContext.tlsOptions = state.tlsOptions;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "jex/proxy/BrokerProxy.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/ConnectionRecords.h"
 
 using jex::detail::Call;

@@ -12,9 +12,9 @@
 // are not converted.
 #include <cstring>
 
-#include "jex/port/CodePage.h"
+#include "jex/port/internal/CodePage.h"
 #include "jex/proxy/BrokerProxy.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/BatchRecords.h"
 #include "jex/records/JobRecords.h"
 

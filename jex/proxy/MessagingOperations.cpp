@@ -5,7 +5,7 @@
 // "info". Only ListMessages converts texts: the sender's name and service
 // of the caller's filter, in place, from UTF-8 to local text.
 #include "jex/proxy/BrokerProxy.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/MessagingRecords.h"
 
 using jex::detail::Call;

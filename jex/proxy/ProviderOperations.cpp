@@ -6,7 +6,7 @@
 // UTF-8 to local text (on copies); every other text is sent as the caller
 // holds it.
 #include "jex/proxy/BrokerProxy.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/JobRecords.h"
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ServiceRecords.h"

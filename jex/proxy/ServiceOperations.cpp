@@ -7,7 +7,7 @@
 // profile is stored (AddProfile, UpdateProfile) and as the caller holds it
 // otherwise.
 #include "jex/proxy/BrokerProxy.h"
-#include "jex/proxy/Call.h"
+#include "jex/proxy/internal/Call.h"
 #include "jex/records/ServiceRecords.h"
 
 using jex::detail::Call;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "jex/proxy/Call.h"
-#include "jex/value/Base64.h"
+#include "jex/proxy/internal/Call.h"
+#include "jex/value/internal/Base64.h"
 
 namespace jex::detail {
 namespace {

@@ -1,8 +1,10 @@
 #include "jex/records/BatchRecords.h"
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
+#include "jex/value/internal/ListFrame.h"
+#include "jex/records/internal/ListEntryMaker.h"
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 namespace {
 
@@ -27,13 +29,7 @@ struct JexRecordMembers<JobStuff> {
 
 // ---- list entries
 
-namespace jex::detail {
-
-BaseConstruct* newJobStuffEntry() {
-  return new JobStuff(std::make_unique<std::vector<BaseConstruct*>>());
-}
-
-}  // namespace jex::detail
+BaseConstruct* JexListEntryMaker::jobStuff() { return new JobStuff(std::make_unique<std::vector<BaseConstruct*>>()); }
 
 // ---- JobStuff
 

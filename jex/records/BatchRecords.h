@@ -51,11 +51,8 @@
 
 class JobStuff;
 
-namespace jex::detail {
-// The list entry row of JobStuff: a record over a new element vector it
-// owns.
-BaseConstruct* newJobStuffEntry();
-}  // namespace jex::detail
+// Makes the records a list creates for its entries (the library's own).
+struct JexListEntryMaker;
 
 class JEX_API JobStuff final : public BaseConstruct {
  public:
@@ -86,7 +83,7 @@ class JEX_API JobStuff final : public BaseConstruct {
  private:
   template <class>
   friend struct JexRecordMembers;
-  friend BaseConstruct* jex::detail::newJobStuffEntry();
+  friend struct JexListEntryMaker;
   explicit JobStuff(std::unique_ptr<std::vector<BaseConstruct*>> owned);
 
   // Declared first so that it outlives the parameter list working on it.

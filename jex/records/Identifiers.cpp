@@ -1,8 +1,8 @@
 #include "jex/records/Identifiers.h"
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 // Each class is one text member and its member table. The member is copied
 // as text only: assignment takes the source's text and the record's null

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
 
 JexOutVectorBase::JexOutVectorBase(JexOutVectorBase&& other) noexcept : fEntries(std::move(other.fEntries)) {
   other.fEntries.clear();

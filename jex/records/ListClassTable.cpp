@@ -20,7 +20,8 @@
 #include "jex/records/ParameterType.h"
 #include "jex/records/ServiceRecords.h"
 #include "jex/value/JexList.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/records/internal/ListEntryMaker.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 
@@ -57,8 +58,6 @@ constexpr ListEntryClass plainRow(const char* name) {
   return row<T>(name, create<T>, destroy<T>);
 }
 
-BaseConstruct* newServiceInfo() { return newServiceInfoEntry(); }
-BaseConstruct* newProfile() { return newProfileEntry(); }
 
 // Constant data: in place before any static initialisation registers it.
 constexpr ListEntryClass kClasses[] = {
@@ -70,11 +69,11 @@ constexpr ListEntryClass kClasses[] = {
     plainRow<Parameter>("Parameter"),
     // Records over a new element vector of their own, freed with the entries
     // they read into it.
-    row<ServiceInfo>("ServiceInfo", newServiceInfo,
+    row<ServiceInfo>("ServiceInfo", JexListEntryMaker::serviceInfo,
                      destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>),
-    row<Profile>("Profile", newProfile, destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
+    row<Profile>("Profile", JexListEntryMaker::profile, destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
     plainRow<JobInfo>("JobInfo"),
-    row<JobStuff>("JobStuff", newJobStuffEntry,
+    row<JobStuff>("JobStuff", JexListEntryMaker::jobStuff,
                   destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>),
 };
 

@@ -1,8 +1,8 @@
 #include "jex/records/MessagingRecords.h"
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 // ---- The member tables (wire order) -------------------------------------
 

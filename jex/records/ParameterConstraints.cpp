@@ -6,22 +6,21 @@
 #include <unordered_map>
 
 #include "jex/value/JexScalars.h"
-
-namespace jex::detail {
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/Numbers.h"
+#include "jex/value/internal/ListFrame.h"
 
 // What a constraints object and the copies sharing its elements hold
 // together: the element vector of a default-constructed object, the texts
 // they created (by address; shared with objects assigned from them), and
 // the answers of getEnum by index.
-struct ConstraintTexts {
+struct JexConstraintTexts {
   std::vector<BaseConstruct*> elements;
   std::unordered_map<const BaseConstruct*, std::shared_ptr<JexString>> kept;
   std::vector<std::unique_ptr<JexString>> enumCopies;
 };
 
-}  // namespace jex::detail
-
-using jex::detail::ConstraintTexts;
+using ConstraintTexts = JexConstraintTexts;
 
 namespace {
 

@@ -49,9 +49,7 @@
 #include "jex/records/ParameterType.h"
 #include "jex/value/JexList.h"
 
-namespace jex::detail {
-struct ConstraintTexts;
-}
+struct JexConstraintTexts;
 
 class JEX_API ParameterConstraints : public JexList {
  public:
@@ -94,7 +92,7 @@ class JEX_API ParameterConstraints : public JexList {
   friend class EnumerationConstraints;
   friend class ExportConstraints;
 
-  explicit ParameterConstraints(std::shared_ptr<jex::detail::ConstraintTexts> texts);
+  explicit ParameterConstraints(std::shared_ptr<JexConstraintTexts> texts);
   bool validType(const JexString& type) const;
   // Takes a text this object created into its keeping; returns it.
   JexString* keep(std::unique_ptr<JexString> text);
@@ -104,7 +102,7 @@ class JEX_API ParameterConstraints : public JexList {
   const JexString& enumCopy(int i, const JexString& value);
   BaseConstruct* elementOrNull(int position) const;
 
-  std::shared_ptr<jex::detail::ConstraintTexts> fTexts;
+  std::shared_ptr<JexConstraintTexts> fTexts;
 };
 
 // A view that reads the values of a constraints object as the choices of an

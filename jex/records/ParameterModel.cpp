@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
+#include "jex/value/internal/ListFrame.h"
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 // ---- The member tables (wire order)
 

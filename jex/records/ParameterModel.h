@@ -60,7 +60,7 @@
 #include "jex/value/JexList.h"
 #include "jex/value/JexScalars.h"
 
-class JEX_API Parameter : public BaseConstruct {
+class JEX_API Parameter final : public BaseConstruct {
  public:
   Parameter();
   Parameter(const JexString& name, const JexString& value, const ParameterType& type, const JexString& uiName,

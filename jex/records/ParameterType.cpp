@@ -2,16 +2,14 @@
 
 #include <new>
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
 
 // ---- The constants
-
-namespace jex::detail {
 
 // All constants in the order in which they are built: the constraint-class
 // texts, the primitive-type texts, then the catalog (every catalog type
 // copies texts built before it).
-struct ParameterTypeCatalog {
+struct JexParameterTypeCatalog {
   using T = ParameterType;
   using S = JexString;
 
@@ -75,7 +73,7 @@ union CatalogStorage {
   constexpr CatalogStorage() : none() {}
   ~CatalogStorage() {}
   char none;
-  ParameterTypeCatalog catalog;
+  JexParameterTypeCatalog catalog;
 };
 
 CatalogStorage gStorage;
@@ -83,17 +81,13 @@ int gUsers = 0;  // start-up and exit run on one thread
 
 }  // namespace
 
-ParameterTypeConstantsUser::ParameterTypeConstantsUser() {
-  if (gUsers++ == 0) new (&gStorage.catalog) ParameterTypeCatalog();
+JexParameterTypeConstants::JexParameterTypeConstants() {
+  if (gUsers++ == 0) new (&gStorage.catalog) JexParameterTypeCatalog();
 }
 
-ParameterTypeConstantsUser::~ParameterTypeConstantsUser() {
-  if (--gUsers == 0) gStorage.catalog.~ParameterTypeCatalog();
+JexParameterTypeConstants::~JexParameterTypeConstants() {
+  if (--gUsers == 0) gStorage.catalog.~JexParameterTypeCatalog();
 }
-
-}  // namespace jex::detail
-
-using jex::detail::gStorage;
 
 #define JEX_CONSTANT(Type, Name, Member) const Type& ParameterType::Name = gStorage.catalog.Member;
 
@@ -150,7 +144,7 @@ JEX_CONSTANT(ParameterType, kEnumeration, enumeration)
 
 // ---- The record
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 // Only the identifier and the primitive type travel; equality looks at the
 // identifier alone; the user-interface name and the constraint class are

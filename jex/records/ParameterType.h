@@ -31,19 +31,17 @@
 #include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
-namespace jex::detail {
-struct ParameterTypeCatalog;
+struct JexParameterTypeCatalog;
 
 // Keeps the parameter-type constants built while any instance exists: the
 // first instance builds them, the last one destroys them.
-class JEX_API ParameterTypeConstantsUser {
+class JEX_API JexParameterTypeConstants {
  public:
-  ParameterTypeConstantsUser();
-  ~ParameterTypeConstantsUser();
-  ParameterTypeConstantsUser(const ParameterTypeConstantsUser&) = delete;
-  ParameterTypeConstantsUser& operator=(const ParameterTypeConstantsUser&) = delete;
+  JexParameterTypeConstants();
+  ~JexParameterTypeConstants();
+  JexParameterTypeConstants(const JexParameterTypeConstants&) = delete;
+  JexParameterTypeConstants& operator=(const JexParameterTypeConstants&) = delete;
 };
-}  // namespace jex::detail
 
 class JEX_API ParameterType : public BaseConstruct {
  public:
@@ -122,7 +120,7 @@ class JEX_API ParameterType : public BaseConstruct {
  private:
   template <class>
   friend struct JexRecordMembers;
-  friend struct jex::detail::ParameterTypeCatalog;
+  friend struct JexParameterTypeCatalog;
   // Builds a catalog type: identifier, primitive type, user-interface name,
   // constraint class.
   ParameterType(const JexString& type, const JexString& primitiveType, const JexString& uiName,
@@ -136,6 +134,6 @@ class JEX_API ParameterType : public BaseConstruct {
 
 // Every source file that includes this header builds the constants before
 // its own static objects.
-static const jex::detail::ParameterTypeConstantsUser kJexParameterTypeConstantsUser;
+static const JexParameterTypeConstants kJexParameterTypeConstantsUser;
 
 #endif

@@ -1,4 +1,4 @@
-#include "jex/records/RecordSupport.h"
+#include "jex/records/internal/RecordSupport.h"
 
 #include <memory>
 

@@ -1,8 +1,10 @@
 #include "jex/records/ServiceRecords.h"
 
-#include "jex/records/MemberTableInternal.h"
+#include "jex/records/internal/MemberTable.h"
+#include "jex/value/internal/ListFrame.h"
+#include "jex/records/internal/ListEntryMaker.h"
 
-using namespace jex::detail::members;
+using namespace jex::detail;
 
 namespace {
 
@@ -170,10 +172,8 @@ void Version::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 // ---- List entries ---------------------------------------------------------
 
-namespace jex::detail {
+BaseConstruct* JexListEntryMaker::serviceInfo() {
+  return new ServiceInfo(std::make_unique<std::vector<BaseConstruct*>>());
+}
 
-ServiceInfo* newServiceInfoEntry() { return new ServiceInfo(std::make_unique<std::vector<BaseConstruct*>>()); }
-
-Profile* newProfileEntry() { return new Profile(std::make_shared<std::vector<BaseConstruct*>>()); }
-
-}  // namespace jex::detail
+BaseConstruct* JexListEntryMaker::profile() { return new Profile(std::make_shared<std::vector<BaseConstruct*>>()); }

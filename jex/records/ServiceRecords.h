@@ -59,12 +59,8 @@
 class ServiceInfo;
 class Profile;
 
-namespace jex::detail {
-// The records a list creates for its entries, each working on a new element
-// vector of its own.
-ServiceInfo* newServiceInfoEntry();
-Profile* newProfileEntry();
-}  // namespace jex::detail
+// Makes the records a list creates for its entries (the library's own).
+struct JexListEntryMaker;
 
 // Members, in wire order: "iName", "iUIName", "iUIDescription", "iVersion",
 // "iManufacturer", "iGUIURL", "iSuperclass" (getSuperClass),
@@ -105,7 +101,7 @@ class JEX_API ServiceInfo final : public BaseConstruct {
   template <class>
   friend struct JexRecordMembers;
 
-  friend ServiceInfo* jex::detail::newServiceInfoEntry();
+  friend struct JexListEntryMaker;
   explicit ServiceInfo(std::unique_ptr<std::vector<BaseConstruct*>> ownTypes);
 
   // Declared before the list, which works on it: built first, freed last.
@@ -196,7 +192,7 @@ class JEX_API Profile final : public BaseConstruct {
   template <class>
   friend struct JexRecordMembers;
 
-  friend Profile* jex::detail::newProfileEntry();
+  friend struct JexListEntryMaker;
   explicit Profile(std::shared_ptr<std::vector<BaseConstruct*>> ownParameters);
 
   // Declared before the list, which works on it: built first, freed last.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "jex/value/BaseConstruct.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace {
 void copyOut(char* buffer, const char* field) { std::memcpy(buffer, field, std::strlen(field) + 1); }

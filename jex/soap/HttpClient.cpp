@@ -1,14 +1,14 @@
-#include "jex/soap/HttpClient.h"
+#include "jex/soap/internal/HttpClient.h"
 
 #include <string>
 
-#include "jex/port/CodePage.h"
-#include "jex/soap/HttpLimits.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SoapExceptions.h"
-#include "jex/soap/TcpClient.h"
-#include "jex/soap/TlsInternal.h"
-#include "jex/soap/Transport.h"
+#include "jex/soap/internal/TcpClient.h"
+#include "jex/soap/internal/Tls.h"
+#include "jex/soap/internal/Transport.h"
 
 HttpClient::HttpClient(const DOMString& url) { setURL(url); }
 

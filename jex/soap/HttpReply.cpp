@@ -1,12 +1,12 @@
-#include "jex/soap/HttpReply.h"
+#include "jex/soap/internal/HttpReply.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "jex/soap/HttpLimits.h"
+#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/SoapExceptions.h"
-#include "jex/soap/Transport.h"
+#include "jex/soap/internal/Transport.h"
 
 namespace jex::detail {
 namespace {

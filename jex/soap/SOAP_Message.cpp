@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/dom/XmlParser.h"
-#include "jex/dom/XmlWriter.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlParser.h"
+#include "jex/dom/internal/XmlWriter.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/soap/internal/Reply.h"
 
 SOAP_Message::SOAP_Message() = default;
 SOAP_Message::SOAP_Message(const SOAP_Message& other) = default;

@@ -57,20 +57,4 @@ class JEX_API SOAP_Message {
   DOM_Document fDocument;
 };
 
-namespace jex::detail {
-
-// Does what message.genericDecode(DOMString::fromUTF8(bytes, n)) does; when
-// the bytes are well-formed UTF-8 (they then parse to the same document) it
-// parses them as they are, without the two conversions of the whole text.
-void decodeReplyBytes(SOAP_Message& message, const char* bytes, std::size_t n);
-// The same for reply bytes the message's document takes over (parsed in
-// place, without a copy).
-void decodeReplyBytes(SOAP_Message& message, std::string&& bytes);
-// What GetJexResult answers; when that is errUnknown for want of a result
-// (a missing or unresolved result, an unknown result text), *why (when
-// given) gets one readable line saying so.
-const JexResult& readJexResult(SOAP_Message& message, std::string* why);
-
-}  // namespace jex::detail
-
 #endif

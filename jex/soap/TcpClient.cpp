@@ -1,4 +1,4 @@
-#include "jex/soap/TcpClient.h"
+#include "jex/soap/internal/TcpClient.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "jex/soap/TlsInternal.h"
+#include "jex/soap/internal/Tls.h"
 
-namespace net = jex::detail::net;
+namespace net = jex::detail;
 using jex::detail::SteadyClock;
 using Phase = JexCallFailure::Phase;
 

@@ -1,4 +1,4 @@
-#include "jex/soap/TlsInternal.h"
+#include "jex/soap/internal/Tls.h"
 
 #include <cerrno>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "jex/soap/Transport.h"
+#include "jex/soap/internal/Transport.h"
 
-#include "jex/soap/TlsInternal.h"
+#include "jex/soap/internal/Tls.h"
 
 namespace jex::detail {
 

@@ -1,4 +1,4 @@
-#include "jex/soap/Url.h"
+#include "jex/soap/internal/Url.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "jex/value/Base64.h"
+#include "jex/value/internal/Base64.h"
 
 #include <cstddef>
 #include <cstring>

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "jex/dom/DomInternal.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/value/internal/ValueSupport.h"
 
 thread_local int BaseConstruct::sReferenceCounter = 0;
 thread_local bool BaseConstruct::sInVector = false;

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/Clock.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/Clock.h"
+#include "jex/port/internal/CodePage.h"
 #include "jex/value/JexScalars.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/Numbers.h"
 
 using namespace jex::detail;
 
@@ -46,7 +48,7 @@ JexDate::JexDate() {
   if (tDatesDecodedLater) {
     fPending = kOnFirstUse;
   } else {
-    clock::now(&fClockSeconds, &fClockMilliseconds);
+    clockNow(&fClockSeconds, &fClockMilliseconds);
     fPending = kClockRead;
   }
 }
@@ -104,7 +106,7 @@ void JexDate::settle() const {
   JexDate& self = const_cast<JexDate&>(*this);
   std::int64_t seconds = fClockSeconds;
   int milliseconds = fClockMilliseconds;
-  if (fPending == kOnFirstUse) clock::now(&seconds, &milliseconds);
+  if (fPending == kOnFirstUse) clockNow(&seconds, &milliseconds);
   self.setCurrent(seconds, milliseconds);
 }
 
@@ -216,7 +218,7 @@ void JexDate::setDate(const JexString& given) {
 void JexDate::setDateToCurrent() {
   std::int64_t seconds;
   int milliseconds;
-  clock::now(&seconds, &milliseconds);
+  clockNow(&seconds, &milliseconds);
   setCurrent(seconds, milliseconds);
 }
 
@@ -224,10 +226,10 @@ void JexDate::setDateToCurrent() {
 // worked out once.
 void JexDate::setCurrent(std::int64_t seconds, int milliseconds) {
   fPending = kSettled;
-  clock::reloadTimeZoneInScope();
+  reloadTimeZoneInScope();
   long now = static_cast<long>(seconds);
   std::tm local{};
-  clock::toLocal(now, local);
+  toLocal(now, local);
   fYear = local.tm_year + 1900;
   fMonth = local.tm_mon + 1;
   fDay = local.tm_mday;
@@ -235,14 +237,14 @@ void JexDate::setCurrent(std::int64_t seconds, int milliseconds) {
   fMinute = local.tm_min;
   fSecond = local.tm_sec;
   long offset;
-  if (clock::scopedOffset(&offset)) {
+  if (scopedOffset(&offset)) {
     fZoneHours = static_cast<int>(offset / 60);
     fZoneMinutes = static_cast<int>(offset % 60);
   } else {
     calculateGMTOffset(&now);
-    clock::keepOffset(static_cast<long>(fZoneHours) * 60 + fZoneMinutes);
+    keepOffset(static_cast<long>(fZoneHours) * 60 + fZoneMinutes);
   }
-  clock::reloadTimeZoneInScope();
+  reloadTimeZoneInScope();
   fMilliseconds = milliseconds;
 }
 
@@ -253,9 +255,9 @@ JexString& JexDate::getCurrentDate() {
 
 void JexDate::calculateGMTOffset(long* seconds) {
   std::tm utc{};
-  clock::toUtc(*seconds, utc);
+  toUtc(*seconds, utc);
   utc.tm_isdst = 0;
-  long asLocal = static_cast<long>(clock::fromLocal(utc));
+  long asLocal = static_cast<long>(fromLocal(utc));
   long minutes = static_cast<long>((*seconds - asLocal) / 60.0);
   fZoneHours = static_cast<int>(minutes / 60);
   fZoneMinutes = static_cast<int>(minutes % 60);

@@ -108,22 +108,4 @@ class JEX_API JexDate : public BaseConstruct {
   int fMilliseconds = 0;
 };
 
-namespace jex::detail {
-
-// While a scope is open on a thread, the default dates made there read
-// neither the clock nor the zone until their fields are first used (records
-// the library creates to decode into open one).
-class DatesDecodedLater {
- public:
-  DatesDecodedLater();
-  ~DatesDecodedLater();
-  DatesDecodedLater(const DatesDecodedLater&) = delete;
-  DatesDecodedLater& operator=(const DatesDecodedLater&) = delete;
-
- private:
-  bool fOuter;
-};
-
-}  // namespace jex::detail
-
 #endif

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/dom/XmlParser.h"
-#include "jex/dom/XmlWriter.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlParser.h"
+#include "jex/dom/internal/XmlWriter.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/ListFrame.h"
 
 using namespace jex::detail;
 

@@ -10,7 +10,7 @@
 //   one entry per element (null entries are skipped) and read back by
 //   creating a new object per entry element of the class the element class
 //   name selects ("string" creates JexString entries, the record classes
-//   register their names from their own layer: see ListEntryInternal.h); a
+//   register their names from their own layer: see internal/ListEntries.h); a
 //   class name that the library does not know appends nothing.
 // - The outermost list of a message travels as a small XML document of its
 //   own, put in its element as one CDATA section; lists inside it are
@@ -100,39 +100,5 @@ class JEX_API JexVector : public JexList {
  private:
   char fClassName[100];
 };
-
-namespace jex::detail {
-
-// The package prefix of every class element and entry name.
-constexpr const char* kPackagePrefix = "com.zarq.jex.utils.";
-
-// Raises the recursion count for a scope; lowers it again on every exit.
-class RecurScope {
- public:
-  RecurScope() { JexList::incrementRecurCount(); }
-  ~RecurScope() { JexList::decrementRecurCount(); }
-  RecurScope(const RecurScope&) = delete;
-  RecurScope& operator=(const RecurScope&) = delete;
-};
-
-// The frame of a value that travels as a list (a vector or a list-carrying
-// record): its element under parent, named by record's tag name and
-// null-marked for a null record; otherwise the class element, which
-// writeMembers fills with the in-vector flag raised, wrapped as CDATA when it
-// is the outermost list of the message. The flag is lowered on every exit of
-// the outermost one.
-void encodeListFrame(BaseConstruct& record, JexList& list, const char* classElementName, DOM_Element& parent,
-                     const std::function<void(DOM_Element&)>& writeMembers);
-// The class element read from element, or a null handle when nothing is to be
-// read (a null handle given, a null-marked element, which marks record null,
-// or no class element in the text).
-DOM_Element openListFrame(BaseConstruct& record, JexList& list, const char* classElementName,
-                          const DOM_Element& element);
-// The list's entries, of element class entryClass, as the "iList" member of
-// the class element, written and read.
-void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement);
-void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement);
-
-}  // namespace jex::detail
 
 #endif

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
 
 // The constants, in the order of the table of results; iValues lists them
 // in the same order and ends with a null pointer.

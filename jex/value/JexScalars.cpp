@@ -1,7 +1,9 @@
 #include "jex/value/JexScalars.h"
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/Numbers.h"
 
 #include <cctype>
 #include <charconv>

@@ -122,15 +122,4 @@ class JEX_API JexDouble : public BaseConstruct {
   JexTagName fOwnTag;
 };
 
-namespace jex::detail {
-
-// Locale-independent number texts.
-std::string formatInt(long value);
-std::string formatDouble(double value);  // fixed, six decimals
-int parseInt(const char* text);          // saturating at the 32-bit limits
-int parseInt(const char* begin, const char* end);  // the same for a piece of text
-double parseDouble(const char* text);
-
-}  // namespace jex::detail
-
 #endif

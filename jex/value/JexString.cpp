@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "jex/dom/DomInternal.h"
-#include "jex/port/CodePage.h"
-#include "jex/value/Base64.h"
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/value/internal/Base64.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace {
 // A text's first buffer holds at least 256 bytes, so short texts never

@@ -5,7 +5,8 @@
 
 #include "jex/value/JexDate.h"
 #include "jex/value/JexString.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace jex::detail {
 namespace {

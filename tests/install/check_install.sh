@@ -15,13 +15,38 @@ libdir="$(dirname "$(find "$prefix" -name 'libjexclient.so' | head -n1)")"
 # The consumer, through the CMake package and through pkg-config.
 check_consumer "$work" "$prefix" "$libdir" "$PROJECT_VERSION"
 
+# The installed headers are the interface alone: each compiles on its own
+# under the strictest warnings, none names the library's internal namespace
+# or includes a header that is not installed, and none includes a header of
+# the libraries the library is built on.
+incdir="$prefix/include"
+mapfile -t headers < <(cd "$incdir" && find jex -name '*.h' | sort)
+[ "${#headers[@]}" -gt 0 ] || { echo "no headers installed"; exit 1; }
+for h in "${headers[@]}"; do
+  printf '#include "%s"\nint main() { return 0; }\n' "$h" > "$work/alone.cpp"
+  "$CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$incdir" "$work/alone.cpp" ||
+    { echo "installed header $h does not compile on its own"; exit 1; }
+  if grep -nE 'detail::|namespace +jex::detail|namespace +detail' "$incdir/$h"; then
+    echo "installed header $h names the internal namespace"; exit 1
+  fi
+  while read -r included; do
+    [ -f "$incdir/$included" ] || { echo "installed header $h includes $included, which is not installed"; exit 1; }
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$incdir/$h")
+  if grep -nE '#[[:space:]]*include[[:space:]]*<(pugixml|pugiconfig|openssl/|netinet/|sys/socket)' "$incdir/$h"; then
+    echo "installed header $h includes a header of a library underneath"; exit 1
+  fi
+done
+# Every installed header is part of what the umbrella header includes.
+printf '#include "jex/JexClientLib.h"\n' > "$work/umbrella.cpp"
+"$CXX" -std=c++17 -I"$incdir" -E -H "$work/umbrella.cpp" -o /dev/null 2> "$work/included.txt"
+for h in "${headers[@]}"; do
+  grep -q "$incdir/$h\$" "$work/included.txt" || { echo "installed header $h is not part of jex/JexClientLib.h"; exit 1; }
+done
+
 # The shared object exports its interface and nothing else.
 symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"
 grep -q 'BrokerProxy::Heartbeat' <<<"$symbols" || { echo "interface not exported"; exit 1; }
-# The guard that builds the parameter-type constants is the one internal
-# class host code instantiates (from the header), so it is exported.
-internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' |
-            grep -v 'jex::detail::ParameterTypeConstantsUser::' || true)"
+internal="$(echo "$symbols" | grep -E '^[0-9a-f]+ [A-Za-z] (jex::detail::|\(anonymous namespace\))' || true)"
 if [ -n "$internal" ]; then
   echo "internal symbols exported:"; echo "$internal" | head; exit 1
 fi

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "jex/records/Identifiers.h"
-#include "jex/value/ListEntryInternal.h"
+#include "jex/value/internal/ListEntries.h"
 
 int main() {
   const char* const kRecordClasses[] = {"JobID",         "MessageID", "UserInfo",    "MessageInfo", "ParameterType",

@@ -1,7 +1,7 @@
 #include "support/XmlFixture.h"
 
-#include "jex/dom/XmlParser.h"
-#include "jex/dom/XmlWriter.h"
+#include "jex/dom/internal/XmlParser.h"
+#include "jex/dom/internal/XmlWriter.h"
 #include "jex/value/BaseConstruct.h"
 
 namespace jextest {

@@ -28,8 +28,8 @@
 //
 // The texts for the trace hook (a copy of the request and the reply, with
 // their secrets masked) are made only when a hook is set.
-#ifndef JEX_PROXY_CALL_H
-#define JEX_PROXY_CALL_H
+#ifndef JEX_PROXY_INTERNAL_CALL_H
+#define JEX_PROXY_INTERNAL_CALL_H
 
 #include <functional>
 #include <memory>
@@ -38,24 +38,39 @@
 
 #include "jex/proxy/BrokerProxy.h"
 #include "jex/soap/JexCallTypes.h"
-#include "jex/soap/Transport.h"
+#include "jex/soap/internal/Transport.h"
 #include "jex/value/JexString.h"
 
 class HttpClient;
 class SOAP_Message;
 
 namespace jex::detail {
+class TlsContext;
+}  // namespace jex::detail
 
 // What a BrokerProxy keeps beside its URL: how its last operation went and
 // the settings of its calls. The TLS configuration is made from the
 // options by the first https call and kept until the options change.
-struct ProxyState {
+struct JexProxyState {
   JexCallFailure failure;
   std::function<void(const JexTraceEvent&)> traceHook;
   JexCallLimits limits;
   JexTlsOptions tlsOptions;
-  std::shared_ptr<TlsContext> tlsContext;
+  std::shared_ptr<jex::detail::TlsContext> tlsContext;
 };
+
+// The parts of a proxy the call pipeline works with.
+struct JexProxyAccess {
+  static const char* url(const BrokerProxy& proxy) { return proxy.fURL; }
+  static JexProxyState& state(BrokerProxy& proxy) { return *proxy.fState; }
+  static void log(BrokerProxy& proxy, const char* operation, const JexResult& result) {
+    proxy.LogSOAPMsg(operation, result, DOMString(), DOMString());
+  }
+};
+
+namespace jex::detail {
+
+using ProxyState = ::JexProxyState;
 
 // The text with its passwords replaced by "***" (see TraceText.cpp).
 std::string maskedTraceText(std::string text);

@@ -1,6 +1,6 @@
 // Base64 (RFC 4648 standard alphabet, "=" padding, no line breaks).
-#ifndef JEX_VALUE_BASE64_H
-#define JEX_VALUE_BASE64_H
+#ifndef JEX_VALUE_INTERNAL_BASE64_H
+#define JEX_VALUE_INTERNAL_BASE64_H
 
 // Encodes n bytes into a new NUL-terminated array (freed with delete[]); a
 // null pointer or no bytes give a new empty text.

@@ -12,8 +12,8 @@
 // normalisation would turn it into a line feed); names, CDATA content,
 // comments and processing-instruction data are written as they are.
 // Attributes are written in the order of the element's attribute list.
-#ifndef JEX_DOM_XMLWRITER_H
-#define JEX_DOM_XMLWRITER_H
+#ifndef JEX_DOM_INTERNAL_XMLWRITER_H
+#define JEX_DOM_INTERNAL_XMLWRITER_H
 
 #include <string>
 

@@ -17,8 +17,8 @@
 // is a Noted exception (Transport.h) that tells the failure's phase. The
 // body grows as bytes arrive, never beyond maxBodyBytes; nothing is
 // allocated from a length the peer announces.
-#ifndef JEX_SOAP_HTTPREPLY_H
-#define JEX_SOAP_HTTPREPLY_H
+#ifndef JEX_SOAP_INTERNAL_HTTPREPLY_H
+#define JEX_SOAP_INTERNAL_HTTPREPLY_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Internal: the document owner behind the handle layer, the library's direct
 // access to handles, the index of parsed documents and the fast building and
 // lookup helpers the encoders and decoders use.
-#ifndef JEX_DOM_DOMINTERNAL_H
-#define JEX_DOM_DOMINTERNAL_H
+#ifndef JEX_DOM_INTERNAL_DOCUMENT_H
+#define JEX_DOM_INTERNAL_DOCUMENT_H
 
 #include <cstddef>
 #include <cstdint>

@@ -14,13 +14,13 @@
 // (connect|send|read|body read) error") or the reply's HTTP status, each
 // carrying a note of what failed (Transport.h); the connection is closed on
 // every way out.
-#ifndef JEX_SOAP_HTTPCLIENT_H
-#define JEX_SOAP_HTTPCLIENT_H
+#ifndef JEX_SOAP_INTERNAL_HTTPCLIENT_H
+#define JEX_SOAP_INTERNAL_HTTPCLIENT_H
 
 #include <string>
 
 #include "jex/dom/DOMString.h"
-#include "jex/soap/Url.h"
+#include "jex/soap/internal/Url.h"
 
 namespace jex::detail {
 struct CallContext;

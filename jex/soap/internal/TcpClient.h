@@ -14,16 +14,16 @@
 // code, cut to 511 characters), and failureNote() says what failed (phase,
 // errno, one readable line). A reached limit is recorded as an error with
 // phase Limit. The destructor closes the socket.
-#ifndef JEX_SOAP_TCPCLIENT_H
-#define JEX_SOAP_TCPCLIENT_H
+#ifndef JEX_SOAP_INTERNAL_TCPCLIENT_H
+#define JEX_SOAP_INTERNAL_TCPCLIENT_H
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "jex/port/Socket.h"
-#include "jex/soap/HttpReply.h"
-#include "jex/soap/Transport.h"
+#include "jex/port/internal/Socket.h"
+#include "jex/soap/internal/HttpReply.h"
+#include "jex/soap/internal/Transport.h"
 
 namespace jex::detail {
 class TlsContext;
@@ -77,8 +77,8 @@ class TcpClient : public jex::detail::ByteSource {
 
   jex::detail::CallContext fOwnContext;
   jex::detail::CallContext& fContext;
-  std::vector<jex::detail::net::Address> fAddresses;
-  int fSocket = jex::detail::net::kInvalidSocket;
+  std::vector<jex::detail::Address> fAddresses;
+  int fSocket = jex::detail::kInvalidSocket;
   std::unique_ptr<jex::detail::TlsStream> fTls;
   int fOk = 1;
   std::string fLastError;

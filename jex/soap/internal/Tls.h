@@ -13,8 +13,8 @@
 // operations never block: each answers what it needs before it can go on
 // (WantRead, WantWrite), and the caller waits for the socket with its own
 // limits.
-#ifndef JEX_SOAP_TLSINTERNAL_H
-#define JEX_SOAP_TLSINTERNAL_H
+#ifndef JEX_SOAP_INTERNAL_TLS_H
+#define JEX_SOAP_INTERNAL_TLS_H
 
 #include <map>
 #include <memory>

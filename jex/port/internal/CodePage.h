@@ -7,8 +7,8 @@
 // Selectors other than 0 and 2 use Windows-1252 (the ANSI code page of a
 // Western system; its five unassigned bytes map to the C1 controls of the
 // same value). Characters without a mapping become '?'.
-#ifndef JEX_PORT_CODEPAGE_H
-#define JEX_PORT_CODEPAGE_H
+#ifndef JEX_PORT_INTERNAL_CODEPAGE_H
+#define JEX_PORT_INTERNAL_CODEPAGE_H
 
 #include <cstddef>
 #include <string>

@@ -39,14 +39,14 @@
 // (kReadLast), read from the record element's own children only rather than
 // from any descendant (kFromChildren), or copied as text only, keeping the
 // target member's null flag and element name (kTextCopied).
-#ifndef JEX_RECORDS_MEMBERTABLEINTERNAL_H
-#define JEX_RECORDS_MEMBERTABLEINTERNAL_H
+#ifndef JEX_RECORDS_INTERNAL_MEMBERTABLE_H
+#define JEX_RECORDS_INTERNAL_MEMBERTABLE_H
 
 #include <memory>
 #include <tuple>
 #include <type_traits>
 
-#include "jex/records/RecordSupport.h"
+#include "jex/records/internal/RecordSupport.h"
 #include "jex/value/JexList.h"
 
 template <class Record>
@@ -63,7 +63,7 @@ struct JexRecordMembers<void> {
   }
 };
 
-namespace jex::detail::members {
+namespace jex::detail {
 
 enum Use : unsigned {
   kWritten = 1u << 0,
@@ -398,6 +398,6 @@ inline const L& assignList(L& to, const L& from) {
   return to;
 }
 
-}  // namespace jex::detail::members
+}  // namespace jex::detail
 
 #endif

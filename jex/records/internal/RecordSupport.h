@@ -1,8 +1,8 @@
 // Internal helpers for the record classes: writing a member under its
 // element name (through the member's own setTagName, which for texts and
 // scalars is not the base's) and reading a record's members.
-#ifndef JEX_RECORDS_RECORDSUPPORT_H
-#define JEX_RECORDS_RECORDSUPPORT_H
+#ifndef JEX_RECORDS_INTERNAL_RECORDSUPPORT_H
+#define JEX_RECORDS_INTERNAL_RECORDSUPPORT_H
 
 #include "jex/value/JexScalars.h"
 #include "jex/value/JexString.h"

@@ -1,7 +1,7 @@
 // The framing bounds of the HTTP exchange, in one place (its time and size
 // limits are JexCallLimits, JexCallTypes.h).
-#ifndef JEX_SOAP_HTTPLIMITS_H
-#define JEX_SOAP_HTTPLIMITS_H
+#ifndef JEX_SOAP_INTERNAL_HTTPLIMITS_H
+#define JEX_SOAP_INTERNAL_HTTPLIMITS_H
 
 #include <cstddef>
 

@@ -14,8 +14,8 @@
 // Entries are created as objects of exactly the class of their row, so
 // destroying them as that class is sound although the classes have no
 // virtual destructor.
-#ifndef JEX_VALUE_LISTENTRYINTERNAL_H
-#define JEX_VALUE_LISTENTRYINTERNAL_H
+#ifndef JEX_VALUE_INTERNAL_LISTENTRIES_H
+#define JEX_VALUE_INTERNAL_LISTENTRIES_H
 
 #include <cstddef>
 #include <typeinfo>

@@ -14,8 +14,8 @@
 // NO_MODIFICATION_ALLOWED_ERR) and indexed for lookups. Failures raise
 // XmlParseError (DoctypeRefused for a document type declaration,
 // NestingTooDeep for too deep a nesting, both derived from it).
-#ifndef JEX_DOM_XMLPARSER_H
-#define JEX_DOM_XMLPARSER_H
+#ifndef JEX_DOM_INTERNAL_XMLPARSER_H
+#define JEX_DOM_INTERNAL_XMLPARSER_H
 
 #include <cstddef>
 #include <stdexcept>

@@ -6,8 +6,8 @@
 // the sub-delimiters) or an IPv6 literal in brackets. The scheme is compared
 // without regard to case. A text that does not parse raises
 // MalformedURLException; the caller checks the scheme.
-#ifndef JEX_SOAP_URL_H
-#define JEX_SOAP_URL_H
+#ifndef JEX_SOAP_INTERNAL_URL_H
+#define JEX_SOAP_INTERNAL_URL_H
 
 #include <string>
 

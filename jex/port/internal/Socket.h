@@ -2,8 +2,8 @@
 // sockets, blocking and non-blocking connect, readiness waits, send,
 // receive, close, and the last error code with its text. Sending never
 // raises SIGPIPE.
-#ifndef JEX_PORT_SOCKET_H
-#define JEX_PORT_SOCKET_H
+#ifndef JEX_PORT_INTERNAL_SOCKET_H
+#define JEX_PORT_INTERNAL_SOCKET_H
 
 #include <cstddef>
 #include <string>
@@ -12,7 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-namespace jex::detail::net {
+namespace jex::detail {
 
 constexpr int kInvalidSocket = -1;
 
@@ -53,6 +53,6 @@ void closeSocket(int fd);
 int lastError();
 std::string errorText(int code);
 
-}  // namespace jex::detail::net
+}  // namespace jex::detail
 
 #endif

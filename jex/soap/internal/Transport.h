@@ -9,8 +9,8 @@
 // - CallContext: the limits, the TLS configuration and the phase times of
 //   one call, handed from the proxy's call pipeline to HttpClient and
 //   TcpClient.
-#ifndef JEX_SOAP_TRANSPORT_H
-#define JEX_SOAP_TRANSPORT_H
+#ifndef JEX_SOAP_INTERNAL_TRANSPORT_H
+#define JEX_SOAP_INTERNAL_TRANSPORT_H
 
 #include <chrono>
 #include <memory>

@@ -1,12 +1,12 @@
 // Clock and time-zone services: the current time, broken-down local and UTC
 // time, broken-down time back to seconds, and reloading the zone settings.
-#ifndef JEX_PORT_CLOCK_H
-#define JEX_PORT_CLOCK_H
+#ifndef JEX_PORT_INTERNAL_CLOCK_H
+#define JEX_PORT_INTERNAL_CLOCK_H
 
 #include <cstdint>
 #include <ctime>
 
-namespace jex::detail::clock {
+namespace jex::detail {
 
 // Whole seconds since 1 January 1970 UTC.
 std::int64_t nowSeconds();
@@ -20,7 +20,7 @@ std::int64_t fromLocal(std::tm& tm);
 // Reloads the time-zone settings of the environment (tzset).
 void reloadTimeZone();
 // The current time, seconds and their millisecond part, from one reading.
-void now(std::int64_t* seconds, int* milliseconds);
+void clockNow(std::int64_t* seconds, int* milliseconds);
 
 // While a scope is open on a thread (one broker operation), the zone
 // settings are reloaded at most once (reloadTimeZoneInScope) and the
@@ -40,6 +40,6 @@ void reloadTimeZoneInScope();
 bool scopedOffset(long* minutes);
 void keepOffset(long minutes);
 
-}  // namespace jex::detail::clock
+}  // namespace jex::detail
 
 #endif
