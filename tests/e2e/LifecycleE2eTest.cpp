@@ -8,10 +8,12 @@
 #include <sstream>
 #include <thread>
 
-#include "support/ChildProcess.h"
+#include "ChildProcess.h"
 #include "support/E2eFixture.h"
 
 using namespace e2e;
+using jextest::Channel;
+using jextest::ChildProcess;
 
 namespace {
 

@@ -13,6 +13,16 @@ std::vector<std::string> tlsBrokerArgs() {
   return {"--tls-cert", pki.goodCertificateFile, "--tls-key", pki.goodKeyFile};
 }
 
+void need(bool condition, const std::string& what) {
+  if (!condition) throw CheckFailed(what);
+}
+
+void needResult(const JexResult& got, const JexResult& expected, const std::string& what) {
+  if (!(got == expected))
+    throw CheckFailed(what + ": " + static_cast<const char*>(got.getJexResult()) + ", expected " +
+                      static_cast<const char*>(expected.getJexResult()));
+}
+
 JexTlsOptions trustingTestCa() {
   JexTlsOptions options;
   options.caFile = jextest::TestCertificates::get().caFile;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ JexTlsOptions trustingTestCa();
 // The wire string of a result, for readable failure messages.
 inline std::string wire(const JexResult& r) { return static_cast<const char*>(r.getJexResult()); }
 inline std::string str(const JexString& s) { return static_cast<const char*>(s); }
+
+// Checks for the body of a child process (ChildProcess.h): a failed one
+// throws CheckFailed, which the child reports as "FAIL: what".
+struct CheckFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+void need(bool condition, const std::string& what);
+void needResult(const JexResult& got, const JexResult& expected, const std::string& what);
 
 class E2eTest : public testing::Test {
  protected:
