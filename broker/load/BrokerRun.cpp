@@ -9,7 +9,7 @@
 
 #include "Load.h"
 
-namespace jexload {
+namespace jexbroker {
 
 std::string BrokerRun::url() const { return "http://127.0.0.1:" + std::to_string(port_) + kServletPath; }
 
@@ -87,4 +87,4 @@ bool BrokerRun::sanitizerReport() const {
   return false;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

@@ -9,7 +9,7 @@
 
 #include "ChildProcess.h"
 
-namespace jexload {
+namespace jexbroker {
 
 class BrokerRun {
  public:
@@ -44,4 +44,4 @@ class BrokerRun {
   int runs_ = 0;
 };
 
-}  // namespace jexload
+}  // namespace jexbroker

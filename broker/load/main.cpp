@@ -42,7 +42,7 @@
 #include "Load.h"
 #include "Verify.h"
 
-using namespace jexload;
+using namespace jexbroker;
 
 namespace {
 

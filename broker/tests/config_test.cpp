@@ -6,7 +6,7 @@
 #include "ChildProcess.h"
 #include "Client.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "BrokerTest.h"
 #include "ChildProcess.h"
 
-using namespace jbt;
+using namespace jexbroker;
 using Clock = std::chrono::steady_clock;
 
 namespace {

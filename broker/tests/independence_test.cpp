@@ -44,7 +44,7 @@ TEST(Independence, TheMatcherFindsLibrarySymbols) {
 }
 
 TEST(Independence, NmListsNoLibrarySymbol) {
-  jextest::Launch nm("nm", {"-C", jbt::brokerBinary()});
+  jextest::Launch nm("nm", {"-C", jexbroker::brokerBinary()});
   nm.captureStdout = nm.captureStderr = true;
   const jextest::RunResult run = jextest::runToExit(nm, 60000);
   int lines = 0;

@@ -11,9 +11,7 @@
 #include "ChildProcess.h"
 #include "support/E2eFixture.h"
 
-using namespace e2e;
-using jextest::Channel;
-using jextest::ChildProcess;
+using namespace jextest;
 
 namespace {
 

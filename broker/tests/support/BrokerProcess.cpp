@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-namespace jbt {
+namespace jexbroker {
 
 namespace {
 
@@ -98,4 +98,4 @@ int runBrokerToExit(const TempDir& dir, const std::vector<std::string>& args, in
   return jextest::runToExit(brokerLaunch(dir, args, adminPassword), timeoutMs).status;
 }
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -18,7 +18,7 @@
 
 #include "ChildProcess.h"
 
-namespace jbt {
+namespace jexbroker {
 
 class TempDir {
  public:
@@ -82,4 +82,4 @@ int runBrokerToExit(const TempDir& dir, const std::vector<std::string>& args, in
 std::string readFile(const std::string& path);
 std::string brokerBinary();
 
-}  // namespace jbt
+}  // namespace jexbroker

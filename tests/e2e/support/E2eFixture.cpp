@@ -2,10 +2,10 @@
 
 #include "support/TestCertificates.h"
 
-namespace e2e {
+namespace jextest {
 
-std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme, const std::string& host) {
-  return scheme + "://" + host + ":" + std::to_string(broker.port()) + jbt::BrokerProcess::servletPath();
+std::string brokerUrl(const jexbroker::BrokerProcess& broker, const std::string& scheme, const std::string& host) {
+  return scheme + "://" + host + ":" + std::to_string(broker.port()) + jexbroker::BrokerProcess::servletPath();
 }
 
 std::vector<std::string> tlsBrokerArgs() {
@@ -30,7 +30,7 @@ JexTlsOptions trustingTestCa() {
 }
 
 E2eTest::E2eTest(std::vector<std::string> extraArgs, const std::string& scheme, const std::string& host)
-    : broker(dir, jbt::BrokerConfig{":memory:", kAdminPassword, std::move(extraArgs)}),
+    : broker(dir, jexbroker::BrokerConfig{":memory:", kAdminPassword, std::move(extraArgs)}),
       url(brokerUrl(broker, scheme, host)),
       ownedProxy(std::make_unique<BrokerProxy>(url.c_str())),
       proxy(*ownedProxy),
@@ -146,4 +146,4 @@ JobInfo E2eTest::jobInfo(const JobID& id) {
 
 int E2eTest::stateOf(const JobID& id) { return jobInfo(id).getState(); }
 
-}  // namespace e2e
+}  // namespace jextest

@@ -19,12 +19,12 @@
 #include "jex/JexClientLib.h"
 #include "support/LibObjects.h"
 
-namespace e2e {
+namespace jextest {
 
 constexpr const char* kAdminPassword = "Adm1n-Pa55";
 
 // "http://127.0.0.1:PORT" + the servlet path (or another scheme and host).
-std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme = "http",
+std::string brokerUrl(const jexbroker::BrokerProcess& broker, const std::string& scheme = "http",
                       const std::string& host = "127.0.0.1");
 
 // The broker's arguments for HTTPS with the test certificate (made for the
@@ -74,15 +74,15 @@ class E2eTest : public testing::Test {
   JobInfo jobInfo(const JobID& id);
   int stateOf(const JobID& id);
 
-  jbt::TempDir dir;
-  jbt::BrokerProcess broker;
+  jexbroker::TempDir dir;
+  jexbroker::BrokerProcess broker;
   std::string url;
   // Held through a pointer: the proxy's destructor may throw, which a
   // fixture's destructor must not declare.
   std::unique_ptr<BrokerProxy> ownedProxy;
   BrokerProxy& proxy;
-  jbt::Client raw;
+  jexbroker::Client raw;
   ConnectionID admin;
 };
 
-}  // namespace e2e
+}  // namespace jextest
