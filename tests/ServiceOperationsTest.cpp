@@ -14,6 +14,7 @@
 
 #include "jex/JexClientLib.h"
 #include "support/OperationTable.h"
+#include "support/Texts.h"
 
 using namespace jextest;
 
@@ -25,8 +26,6 @@ constexpr const char* kServiceUtf8 = "S\xC3\xA9rv";
 constexpr const char* kProviderUtf8 = "J\xC3\xBCrg";
 constexpr const char* kMachineUtf8 = "M\xC3\xA4schine";
 constexpr const char* kAppUtf8 = "\xC3\x84pp";
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
 
 std::string tagOf(const JexString& s) {
   char tag[100];

@@ -111,6 +111,15 @@ void E2eTest::addProvider(const char* service, const char* provider, const char*
   }
 }
 
+void E2eTest::addRenderService() {
+  addService("render");
+  Params in, out;
+  in.add("src", "", ParameterType::kString, true).add("count", "", ParameterType::kInteger);
+  out.add("out", "");
+  setTemplates("render", in, out);
+  addProvider("render", "p1");
+}
+
 std::string E2eTest::bindProvider(const char* service, const char* provider, const char* account) {
   SimpleXML body;
   body.addValue("service", service);
@@ -145,5 +154,12 @@ JobInfo E2eTest::jobInfo(const JobID& id) {
 }
 
 int E2eTest::stateOf(const JobID& id) { return jobInfo(id).getState(); }
+
+void E2eUsersTest::SetUp() {
+  E2eTest::SetUp();
+  carol = newUser("carol");
+  dave = newUser("dave");
+  addUser("worker", "worker-pw");
+}
 
 }  // namespace jextest

@@ -65,6 +65,10 @@ class E2eTest : public testing::Test {
   void setTemplates(const char* service, Params& in, Params& out);
   // AddProvider, then the provider bound to account (none when empty).
   void addProvider(const char* service, const char* provider, const char* account = "worker");
+  // The service "render", whose jobs take "src" (a required text) and
+  // "count" (an integer) and give "out", with its provider "p1" bound to
+  // the account "worker" (added before).
+  void addRenderService();
   // The broker command BIND_PROVIDER, sent by the administrator as a message
   // to the broker; its result.
   std::string bindProvider(const char* service, const char* provider, const char* account);
@@ -83,6 +87,15 @@ class E2eTest : public testing::Test {
   BrokerProxy& proxy;
   jexbroker::Client raw;
   ConnectionID admin;
+};
+
+// The fixture with the usual users: carol and dave, connected, and the
+// account "worker" (password "worker-pw") that providers connect with.
+class E2eUsersTest : public E2eTest {
+ protected:
+  void SetUp() override;
+
+  ConnectionID carol, dave;
 };
 
 }  // namespace jextest
