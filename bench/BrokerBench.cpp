@@ -29,10 +29,10 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,7 @@
 #include <vector>
 
 
+#include "ChildProcess.h"
 #include "jex/JexClientLib.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/soap/internal/HttpClient.h"
@@ -91,15 +93,9 @@ class Broker {
     fLog = dir + "/broker.log";
     std::remove(portFile.c_str());
     std::remove(fLog.c_str());
-    fPid = fork();
-    if (fPid < 0) fail("fork failed");
-    if (fPid == 0) {
-      setenv("JEXBROKER_ADMIN_PASSWORD", kPassword, 1);
-      execl(exe.c_str(), exe.c_str(), "--port", "0", "--port-file", portFile.c_str(), "--db", db.c_str(),
-            "--pwhash", "min", "--log", fLog.c_str(), static_cast<char*>(nullptr));
-      std::perror("exec jexbroker");
-      _exit(127);
-    }
+    jextest::Launch launch(exe, {"--port", "0", "--port-file", portFile, "--db", db, "--pwhash", "min", "--log", fLog});
+    launch.environment = {{"JEXBROKER_ADMIN_PASSWORD", std::string(kPassword)}};
+    fChild = std::make_unique<jextest::ChildProcess>(launch);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {
       const std::string text = readFile(portFile);
@@ -107,22 +103,12 @@ class Broker {
         fPort = std::atoi(text.c_str());
         break;
       }
-      int status = 0;
-      if (waitpid(fPid, &status, WNOHANG) == fPid) {
-        fPid = -1;
-        fail("jexbroker ended at start");
-      }
+      if (fChild->finished()) fail("jexbroker ended at start");
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (fPort <= 0) fail("jexbroker wrote no port");
   }
-  ~Broker() {
-    if (fPid > 0) {
-      kill(fPid, SIGTERM);
-      int status = 0;
-      waitpid(fPid, &status, 0);
-    }
-  }
+  ~Broker() { fChild->stop(SIGTERM, 60000); }
   Broker(const Broker&) = delete;
   Broker& operator=(const Broker&) = delete;
 
@@ -133,7 +119,7 @@ class Broker {
  private:
   std::string fDir;
   std::string fLog;
-  pid_t fPid = -1;
+  std::unique_ptr<jextest::ChildProcess> fChild;
   int fPort = 0;
 };
 
@@ -213,37 +199,24 @@ std::size_t rawExchange(int port, const std::string& request) {
 double heartbeatsPerSecond(const std::string& url, const std::string& connection, int n) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(300);
   const Clock::time_point end = start + std::chrono::seconds(kThroughputSeconds);
-  std::vector<std::pair<pid_t, int>> children;
+  std::vector<std::unique_ptr<jextest::ChildProcess>> children;
   for (int i = 0; i < n; ++i) {
-    int fds[2];
-    if (pipe(fds) != 0) fail("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) fail("fork failed");
-    if (pid == 0) {
-      ::close(fds[0]);
+    children.push_back(std::make_unique<jextest::ChildProcess>([&](jextest::Channel& parent) {
       long count = 0;
-      try {
-        BrokerProxy proxy(url.c_str());
-        ConnectionID id{JexString(connection.c_str())};
-        std::this_thread::sleep_until(start);
-        while (Clock::now() < end)
-          if (proxy.Heartbeat(id) == JexResult::errNone) ++count;
-      } catch (...) {
-        _exit(1);  // never unwinds into the parent's objects
-      }
-      const ssize_t written = ::write(fds[1], &count, sizeof count);
-      _exit(written == sizeof count ? 0 : 1);
-    }
-    ::close(fds[1]);
-    children.emplace_back(pid, fds[0]);
+      BrokerProxy proxy(url.c_str());
+      ConnectionID id{JexString(connection.c_str())};
+      std::this_thread::sleep_until(start);
+      while (Clock::now() < end)
+        if (proxy.Heartbeat(id) == JexResult::errNone) ++count;
+      parent.send(std::to_string(count));
+    }));
   }
   long total = 0;
-  for (auto& [pid, fd] : children) {
-    long count = 0;
-    if (::read(fd, &count, sizeof count) == sizeof count) total += count;
-    ::close(fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
+  const int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+  for (auto& child : children) {
+    const std::string count = child->receive(waitMs + 30000);
+    if (!count.empty() && std::isdigit(static_cast<unsigned char>(count[0]))) total += std::stol(count);  // not "FAIL: ..."
+    child->wait();
   }
   return static_cast<double>(total) / kThroughputSeconds;
 }

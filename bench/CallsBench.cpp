@@ -23,22 +23,14 @@
 // The server runs eight threads that accept and answer connections, so it
 // keeps up with eight client threads.
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cctype>
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <benchmark/benchmark.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
 
+#include "BenchServer.h"
 #include "jex/JexClientLib.h"
 #include "jex/proxy/internal/Call.h"
 #include "jex/soap/SOAP_Message.h"
@@ -47,138 +39,17 @@
 
 namespace {
 
-constexpr const char* kServletPath = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
+using jexbench::heartbeatReply;
+using jextest::kServletPath;
 
-std::string heartbeatReply() {
-  const std::string body =
-      "<?xml version='1.0' encoding='UTF-8'?>\n"
-      "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
-      "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\" "
-      "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body><ns2:HeartbeatResponse>"
-      "<jexresult s:href=\"#sid1\"/></ns2:HeartbeatResponse><ns2:JexResult s:id=\"sid1\">"
-      "<resultString>NOERR</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-// A fixed-reply server over plain TCP or TLS, with eight serving threads.
-class FixedReplyServer {
- public:
-  explicit FixedReplyServer(bool tls) : fReply(heartbeatReply()) {
-    if (tls) {
-      const jextest::KeyAndCertificate& pair = jextest::TestCertificates::get().good;
-      fTls = SSL_CTX_new(TLS_server_method());
-      BIO* certBio = BIO_new_mem_buf(pair.certificatePem.data(), static_cast<int>(pair.certificatePem.size()));
-      BIO* keyBio = BIO_new_mem_buf(pair.keyPem.data(), static_cast<int>(pair.keyPem.size()));
-      X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-      EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-      if (SSL_CTX_use_certificate(fTls, cert) != 1 || SSL_CTX_use_PrivateKey(fTls, key) != 1)
-        throw std::runtime_error("benchmark server cannot use its certificate");
-      X509_free(cert);
-      EVP_PKEY_free(key);
-      BIO_free(certBio);
-      BIO_free(keyBio);
-    }
-    fListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fListen, 256) != 0)
-      throw std::runtime_error("benchmark server cannot listen");
-    socklen_t len = sizeof a;
-    ::getsockname(fListen, reinterpret_cast<sockaddr*>(&a), &len);
-    fPort = ntohs(a.sin_port);
-    for (int i = 0; i < 8; ++i) fThreads.emplace_back([this] { serve(); });
-  }
-
-  ~FixedReplyServer() {
-    fStop = true;
-    ::shutdown(fListen, SHUT_RDWR);
-    for (std::thread& t : fThreads) t.join();
-    ::close(fListen);
-    SSL_CTX_free(fTls);
-  }
-
-  int port() const { return fPort; }
-  std::string url() const {
-    return std::string(fTls ? "https" : "http") + "://127.0.0.1:" + std::to_string(fPort) + kServletPath;
-  }
-
- private:
-  static bool readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 5000) > 0;
-  }
-
-  void serve() {
-    while (!fStop) {
-      pollfd p{fListen, POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      int fd = ::accept4(fListen, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      SSL* ssl = nullptr;
-      if (fTls) {
-        ssl = SSL_new(fTls);
-        SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) != 1) {
-          SSL_free(ssl);
-          ::close(fd);
-          continue;
-        }
-      }
-      handle(fd, ssl);
-      if (ssl) {
-        SSL_shutdown(ssl);
-        SSL_free(ssl);
-      }
-      ::close(fd);
-    }
-  }
-
-  void handle(int fd, SSL* ssl) {
-    std::string request;
-    std::size_t headEnd = std::string::npos;
-    std::size_t expected = 0;
-    char buffer[16384];
-    for (;;) {
-      if (!(ssl && SSL_pending(ssl) > 0) && !readable(fd)) return;
-      long n = ssl ? SSL_read(ssl, buffer, sizeof buffer) : ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      request.append(buffer, static_cast<std::size_t>(n));
-      if (headEnd == std::string::npos && (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
-        std::string head = request.substr(0, headEnd);
-        for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::size_t at = head.find("content-length:");
-        expected = at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
-      }
-      if (headEnd != std::string::npos && request.size() >= headEnd + 4 + expected) break;
-    }
-    if (ssl)
-      SSL_write(ssl, fReply.data(), static_cast<int>(fReply.size()));
-    else
-      ::send(fd, fReply.data(), fReply.size(), MSG_NOSIGNAL);
-    // The client closes first (and keeps the TIME_WAIT state).
-    while (readable(fd) && (ssl ? SSL_read(ssl, buffer, sizeof buffer) : ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-    }
-  }
-
-  std::string fReply;
-  SSL_CTX* fTls = nullptr;
-  int fListen = -1;
-  int fPort = 0;
-  std::atomic<bool> fStop{false};
-  std::vector<std::thread> fThreads;
-};
-
-FixedReplyServer& plainServer() {
-  static FixedReplyServer server(false);
+// Fixed-reply servers over plain TCP and TLS, with eight serving threads.
+jextest::ScriptedServer& plainServer() {
+  static jextest::ScriptedServer server(jexbench::heartbeatServerOptions(8));
   return server;
 }
 
-FixedReplyServer& tlsServer() {
-  static FixedReplyServer server(true);
+jextest::ScriptedServer& tlsServer() {
+  static jextest::ScriptedServer server(jexbench::heartbeatServerOptions(8, true));
   return server;
 }
 

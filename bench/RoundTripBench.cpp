@@ -13,32 +13,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "LocalServer.h"
+#include "BenchServer.h"
 #include "jex/JexClientLib.h"
 
 namespace {
 
-constexpr const char* kServletPath = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
-
-std::string heartbeatReply() {
-  const std::string body =
-      "<?xml version='1.0' encoding='UTF-8'?>\n"
-      "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
-      "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\" "
-      "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body><ns2:HeartbeatResponse>"
-      "<jexresult s:href=\"#sid1\"/></ns2:HeartbeatResponse><ns2:JexResult s:id=\"sid1\">"
-      "<resultString>NOERR</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 // One server for both benchmarks, with the request the library sends.
 struct Fixture {
-  jexbench::LocalServer server{heartbeatReply()};
+  jextest::ScriptedServer server{jexbench::heartbeatServerOptions()};
   std::string request;
 
   Fixture() {
-    BrokerProxy proxy(server.url(kServletPath).c_str());
+    BrokerProxy proxy(server.url().c_str());
     ConnectionID id(JexString("c-42"));
     if (&proxy.Heartbeat(id) != &JexResult::errNone) throw std::runtime_error("heartbeat failed");
     request = server.firstRequest();
@@ -77,7 +63,7 @@ void rawExchange(int port, const std::string& request, std::size_t replySize) {
 
 void BM_RoundTrip_Library(benchmark::State& state) {
   Fixture& f = fixture();
-  BrokerProxy proxy(f.server.url(kServletPath).c_str());
+  BrokerProxy proxy(f.server.url().c_str());
   ConnectionID id(JexString("c-42"));
   for (auto _ : state) {
     const JexResult& r = proxy.Heartbeat(id);
@@ -87,7 +73,7 @@ void BM_RoundTrip_Library(benchmark::State& state) {
 
 void BM_RoundTrip_RawSocket(benchmark::State& state) {
   Fixture& f = fixture();
-  const std::size_t replySize = f.server.reply().size();
+  const std::size_t replySize = jexbench::heartbeatReply().size();
   for (auto _ : state) rawExchange(f.server.port(), f.request, replySize);
 }
 

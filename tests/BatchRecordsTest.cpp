@@ -9,17 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "jex/records/BatchRecords.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
 
 namespace {
-
-std::size_t count(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 // The names of the element's child elements, in order.
 std::vector<std::string> childNames(const DOM_Element& element) {
@@ -79,7 +74,7 @@ TEST_F(BatchRecords, BatchListIsOneCdataSectionWithRecordsAndParameterListsInPla
   EXPECT_EQ(JexList::getRecurCount(), 0);
 
   const std::string xml = frame.xml();
-  EXPECT_EQ(count(xml, "<![CDATA["), 1u);
+  EXPECT_EQ(occurrences(xml, "<![CDATA["), 1u);
   EXPECT_EQ(xml.rfind("</req></s:Body>"), xml.size() - 15);  // no multi-reference element
   const std::string prefix = "<s:Body><req><jobstuffListAsString><![CDATA[<?xml version='1.0' encoding='UTF-8'?>";
   ASSERT_EQ(xml.compare(0, prefix.size(), prefix), 0);

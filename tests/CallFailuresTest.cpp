@@ -74,9 +74,9 @@ TEST(CallFailures, EachBadInputIsNamed) {
     p.setTlsOptions(o);
   };
   const ServerOptions plain;
-  const ServerOptions selfSigned{false, pki.selfSigned.certificatePem, pki.selfSigned.keyPem};
-  const ServerOptions wrongName{false, pki.wrongName.certificatePem, pki.wrongName.keyPem};
-  const ServerOptions expired{false, pki.expired.certificatePem, pki.expired.keyPem};
+  const ServerOptions selfSigned = tlsOptions(pki.selfSigned.certificatePem, pki.selfSigned.keyPem);
+  const ServerOptions wrongName = tlsOptions(pki.wrongName.certificatePem, pki.wrongName.keyPem);
+  const ServerOptions expired = tlsOptions(pki.expired.certificatePem, pki.expired.keyPem);
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
 
   const Case cases[] = {

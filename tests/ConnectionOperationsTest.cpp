@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
+#include "support/OperationTable.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
 
 namespace {
-
-using Outcome = std::function<const JexResult*(BrokerProxy&)>;
 
 // Reply pieces in the broker's style.
 const char* const kUserMember = "<info s:href=\"#sid1\"/>";
@@ -73,18 +72,20 @@ const JexResult* listCall(BrokerProxy& proxy,
   return r;
 }
 
+// A row of the table (see support/OperationTable.h); the call also checks
+// the out-values.
 struct OperationCase {
   const char* method;
   std::vector<std::string> arguments;
-  std::string members;    // reply members inside the response element
-  std::string multiRefs;  // reply elements after it
-  Outcome call;           // calls the operation and checks its out-values
+  std::string members;
+  std::string multiRefs;
+  std::function<const JexResult*(BrokerProxy&, NoObjects&)> call;
 };
 
 std::vector<OperationCase> operationCases() {
   std::vector<OperationCase> cases;
   cases.push_back({"Connect", {"connectionInfo"}, "<id s:href=\"#sid1\"/>",
-                   "<ns2:ConnectionID s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>", [](BrokerProxy& p) {
+                   "<ns2:ConnectionID s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>", [](BrokerProxy& p, NoObjects&) {
                      ConnectionID id;
                      ConnectionInfo info;
                      info.setUserName(JexString("bob"));
@@ -93,7 +94,7 @@ std::vector<OperationCase> operationCases() {
                      return r;
                    }});
   cases.push_back({"GetConnectionInfo", {"connectionID", "connectionID"}, kUserMember, kConnectionRefs,
-                   [](BrokerProxy& p) {
+                   [](BrokerProxy& p, NoObjects&) {
                      ConnectionID mine(JexString("c-1")), asked(JexString("c-other"));
                      ConnectionInfo info;
                      const JexResult* r = &p.GetConnectionInfo(mine, asked, &info);
@@ -104,13 +105,13 @@ std::vector<OperationCase> operationCases() {
                      EXPECT_EQ(info.getLastHeartbeat().getMilliSeconds(), 7);
                      return r;
                    }});
-  cases.push_back({"ChangePassword", {"connectionID", "userName", "password"}, "", "", [](BrokerProxy& p) {
+  cases.push_back({"ChangePassword", {"connectionID", "userName", "password"}, "", "", [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
                      Password password(JexString("new"), false);
                      return &p.ChangePassword(c, name, password);
                    }});
-  cases.push_back({"GetUserInfo", {"connectionID", "userName"}, kUserMember, kUserRefs, [](BrokerProxy& p) {
+  cases.push_back({"GetUserInfo", {"connectionID", "userName"}, kUserMember, kUserRefs, [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
                      UserInfo info;
@@ -120,13 +121,13 @@ std::vector<OperationCase> operationCases() {
                      EXPECT_TRUE(info.getPassword() == Password(JexString("pw"), true));
                      return r;
                    }});
-  cases.push_back({"DeleteUser", {"connectionID", "userName"}, "", "", [](BrokerProxy& p) {
+  cases.push_back({"DeleteUser", {"connectionID", "userName"}, "", "", [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
                      return &p.DeleteUser(c, name);
                    }});
   cases.push_back({"AddUser", {"connectionID", "userName", "password"}, kUserMember, kUserRefs,
-                   [](BrokerProxy& p) {
+                   [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
                      Password password(JexString("pw"));
@@ -137,40 +138,32 @@ std::vector<OperationCase> operationCases() {
                      EXPECT_STREQ(info.getEMailAddress(), "bob@example.org");
                      return r;
                    }});
-  cases.push_back({"SetUserInfo", {"connectionID", "userName", "info"}, "", "", [](BrokerProxy& p) {
+  cases.push_back({"SetUserInfo", {"connectionID", "userName", "info"}, "", "", [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
                      UserInfo info;
                      info.setUserName(JexString("bob"));
                      return &p.SetUserInfo(c, name, info);
                    }});
-  cases.push_back({"ListUsers", {"connectionID"}, namesList("UsersAsString"), "", [](BrokerProxy& p) {
+  cases.push_back({"ListUsers", {"connectionID"}, namesList("UsersAsString"), "", [](BrokerProxy& p, NoObjects&) {
                      std::vector<std::string> names;
                      const JexResult* r = listCall(p, &BrokerProxy::ListUsers, "JexString", &names);
                      EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob", "cy"}));
                      return r;
                    }});
-  cases.push_back({"ListUsersInfo", {"connectionID"}, userInfoList(), "", [](BrokerProxy& p) {
+  cases.push_back({"ListUsersInfo", {"connectionID"}, userInfoList(), "", [](BrokerProxy& p, NoObjects&) {
                      std::vector<std::string> names;
                      const JexResult* r = listCall(p, &BrokerProxy::ListUsersInfo, "UserInfo", &names);
                      EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"}));
                      return r;
                    }});
-  cases.push_back({"ListConnectedUsers", {"connectionID"}, namesList("ConUsersAsString"), "", [](BrokerProxy& p) {
+  cases.push_back({"ListConnectedUsers", {"connectionID"}, namesList("ConUsersAsString"), "", [](BrokerProxy& p, NoObjects&) {
                      std::vector<std::string> names;
                      const JexResult* r = listCall(p, &BrokerProxy::ListConnectedUsers, "JexString", &names);
                      EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob", "cy"}));
                      return r;
                    }});
   return cases;
-}
-
-
-std::string headerValue(const std::string& request, const std::string& name) {
-  std::size_t at = request.find("\r\n" + name);
-  if (at == std::string::npos) return "";
-  at += 2 + name.size();
-  return request.substr(at, request.find("\r\n", at) - at);
 }
 
 // The text of the iUserName element of a request body (as UTF-8 bytes).
@@ -184,27 +177,9 @@ std::string sentUserName(const std::string& body) {
 }  // namespace
 
 TEST(ConnectionOperations, EachSendsItsMethodAndArgumentsAndDecodesItsOutValues) {
-  const struct {
-    const char* wire;
-    const JexResult* result;
-  } results[] = {{"NOERR", &JexResult::errNone}, {"UNKNOWN_USER", &JexResult::errUnknownUser}};
-  for (const OperationCase& c : operationCases()) {
-    for (const auto& result : results) {
-      SCOPED_TRACE(std::string(c.method) + " / " + result.wire);
-      ScriptedServer server;
-      server.reply(httpOk(replyEnvelope(c.method, c.members, c.multiRefs, result.wire)));
-      BrokerProxy proxy(server.url().c_str());
-      EXPECT_EQ(c.call(proxy), result.result);
-
-      const std::string request = server.lastRequest();
-      EXPECT_EQ(headerValue(request, "SOAPMethodName:"),
-                std::string("urn:schemas-zarq-com:jexbroker#") + c.method + "Request");
-      const std::string body = server.lastBody();
-      EXPECT_EQ(headerValue(request, "Content-length: "), std::to_string(body.size()));
-      EXPECT_NE(body.find(std::string("<ns2:") + c.method + "Request>"), std::string::npos);
-      EXPECT_EQ(requestArgumentNames(body), c.arguments);
-    }
-  }
+  runOperationTable<NoObjects>(
+      operationCases(), {{"NOERR", &JexResult::errNone}, {"UNKNOWN_USER", &JexResult::errUnknownUser}},
+      [](const OperationCase&, NoObjects&, const std::string&) {});
 }
 
 TEST(ConnectionOperations, AFaultLeavesOutValuesAndOutVectorAlone) {

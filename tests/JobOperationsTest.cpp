@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
-#include "support/RequestChecks.h"
+#include "support/OperationTable.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -136,12 +136,13 @@ std::vector<std::string> listedIDs(const Objects& o) {
 using Call = std::function<const JexResult&(BrokerProxy&, Objects&)>;
 using Check = std::function<void(Objects&, const std::string& body)>;
 
+// A row of the table (see support/OperationTable.h).
 struct Case {
   const char* method;
   Call call;
   std::vector<std::string> arguments;
-  std::string members;    // reply members inside the response element
-  std::string multiRefs;  // reply elements after it
+  std::string members;
+  std::string multiRefs;
   const char* jobInfoArgument;           // the element name the record travels under, if sent
   std::set<std::string> convertedInPlace;  // members of the caller's record ("iNotify" for the address)
   Check check;
@@ -272,59 +273,45 @@ std::vector<Case> cases() {
   return c;
 }
 
-
 const std::string kFault = httpOk(faultEnvelope(
     "x", "<batchID s:href=\"#sid1\"/><ns2:JobID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>j-new</iID></ns2:JobID>"));
 
 }  // namespace
 
 TEST(JobOperations, EachSendsItsArgumentsConvertsItsTextsAndDecodesItsReply) {
-  const struct {
-    const char* wire;
-    const JexResult* result;
-  } results[] = {{"NOERR", &JexResult::errNone}, {"BAD_JOB_ID", &JexResult::errUnknownJobID}};
   const std::vector<Case> table = cases();
   ASSERT_EQ(table.size(), 16u);
   const std::set<std::string> listOperations = {"SubmitBatch", "ListJobs", "ListJobsInfo"};
-  for (const Case& c : table) {
-    for (const auto& result : results) {
-      SCOPED_TRACE(std::string(c.method) + " / " + result.wire);
-      ScriptedServer server;
-      server.reply(httpOk(replyEnvelope(c.method, c.members, c.multiRefs, result.wire)));
-      BrokerProxy proxy(server.url().c_str());
-      Objects o;
-      EXPECT_EQ(&c.call(proxy, o), result.result);
+  runOperationTable<Objects>(
+      table, {{"NOERR", &JexResult::errNone}, {"BAD_JOB_ID", &JexResult::errUnknownJobID}},
+      [&listOperations](const Case& c, Objects& o, const std::string& body) {
+        // Texts of the caller's record: converted in place exactly where the
+        // operation says so; converted texts travel as the characters their
+        // UTF-8 bytes meant.
+        for (const Member& m : kMembers) {
+          SCOPED_TRACE(m.name);
+          const bool converted = c.convertedInPlace.count(m.name) != 0;
+          EXPECT_STREQ((o.info.*m.get)(), converted ? m.text.local : m.text.utf8);
+          if (c.jobInfoArgument == nullptr) continue;
+          const std::string wire = std::string(m.name) == "iName" ? base64(converted ? m.text.local : m.text.utf8)
+                                                                  : std::string(m.text.utf8);
+          const bool asMeant = body.find("<" + std::string(m.name) + ">" + wire + "<") != std::string::npos;
+          EXPECT_EQ(asMeant, converted || std::string(m.name) == "iName");
+        }
+        const bool addressConverted = c.convertedInPlace.count("iNotify") != 0;
+        EXPECT_STREQ(o.info.getNotify().getAddress(), addressConverted ? kAddress.local : kAddress.utf8);
+        EXPECT_TRUE(o.info.getNotify().isEMail());
+        if (c.jobInfoArgument != nullptr) {
+          EXPECT_NE(body.find(std::string("<") + c.jobInfoArgument + " s:href="), std::string::npos);
+          EXPECT_EQ(body.find(std::string("<iAddress>") + kAddress.utf8 + "<") != std::string::npos,
+                    addressConverted);
+        }
 
-      const std::string body = expectOperationRequest(server, c.method, c.arguments);
-
-      // Texts of the caller's record: converted in place exactly where the
-      // operation says so; converted texts travel as the characters their
-      // UTF-8 bytes meant.
-      for (const Member& m : kMembers) {
-        SCOPED_TRACE(m.name);
-        const bool converted = c.convertedInPlace.count(m.name) != 0;
-        EXPECT_STREQ((o.info.*m.get)(), converted ? m.text.local : m.text.utf8);
-        if (c.jobInfoArgument == nullptr) continue;
-        const std::string wire = std::string(m.name) == "iName" ? base64(converted ? m.text.local : m.text.utf8)
-                                                                : std::string(m.text.utf8);
-        const bool asMeant = body.find("<" + std::string(m.name) + ">" + wire + "<") != std::string::npos;
-        EXPECT_EQ(asMeant, converted || std::string(m.name) == "iName");
-      }
-      const bool addressConverted = c.convertedInPlace.count("iNotify") != 0;
-      EXPECT_STREQ(o.info.getNotify().getAddress(), addressConverted ? kAddress.local : kAddress.utf8);
-      EXPECT_TRUE(o.info.getNotify().isEMail());
-      if (c.jobInfoArgument != nullptr) {
-        EXPECT_NE(body.find(std::string("<") + c.jobInfoArgument + " s:href="), std::string::npos);
-        EXPECT_EQ(body.find(std::string("<iAddress>") + kAddress.utf8 + "<") != std::string::npos,
-                  addressConverted);
-      }
-
-      c.check(o, body);
-      if (listOperations.count(c.method) == 0) {
-        EXPECT_EQ(listedIDs(o), std::vector<std::string>{"caller's entry"});  // no list read
-      }
-    }
-  }
+        c.check(o, body);
+        if (listOperations.count(c.method) == 0) {
+          EXPECT_EQ(listedIDs(o), std::vector<std::string>{"caller's entry"});  // no list read
+        }
+      });
 }
 
 // The batch identifier is decoded before the sub-job list: a list that

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
-#include "support/RequestChecks.h"
-#include "support/ScriptedServer.h"
+#include "support/OperationTable.h"
 
 using namespace jextest;
 
@@ -65,12 +64,16 @@ enum class Reply { None, Info, List };
 }  // namespace
 
 TEST(MessagingOperations, EachOperationSendsAndReadsItsElements) {
+  // A row of the table (see support/OperationTable.h); the reply members
+  // follow from the kind of reply.
   struct Case {
     const char* method;
     std::function<const JexResult&(BrokerProxy&, Objects&)> call;
     std::vector<std::string> arguments;
     Reply reply;
     bool convertsFilter;
+    std::string members = reply == Reply::Info ? kInfoReply : reply == Reply::List ? kListReply : "";
+    std::string multiRefs = reply == Reply::Info ? kInfoMultiRefs : "";
   };
   const Case cases[] = {
       {"DeleteMessage", [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.DeleteMessage(o.connection, o.id); },
@@ -97,43 +100,32 @@ TEST(MessagingOperations, EachOperationSendsAndReadsItsElements) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    ScriptedServer server;
     // The record comes back under an error result, which must not keep it
     // from being read.
-    if (c.reply == Reply::Info)
-      server.reply(httpOk(replyEnvelope(c.method, kInfoReply, kInfoMultiRefs, "BAD_MESSAGE_ID")));
-    else if (c.reply == Reply::List)
-      server.reply(httpOk(replyEnvelope(c.method, kListReply)));
-    else
-      server.reply(httpOk(replyEnvelope(c.method)));
-    BrokerProxy proxy(server.url().c_str());
-    Objects o;
+    const WireResult result = c.reply == Reply::Info ? WireResult{"BAD_MESSAGE_ID", &JexResult::errUnknownMessageID}
+                                                     : WireResult{"NOERR", &JexResult::errNone};
+    runOperation<Objects>(c, result, [](const Case& c, Objects& o, const std::string& body) {
+      // Only the ListMessages filter's sender texts are converted, in place;
+      // they then travel as the characters the UTF-8 bytes meant.
+      EXPECT_STREQ(o.info.getFrom().getName(), c.convertsFilter ? kFromNameLocal : kFromNameUtf8);
+      EXPECT_STREQ(o.info.getFrom().getService(), c.convertsFilter ? kFromServiceLocal : kFromServiceUtf8);
+      EXPECT_EQ(body.find(std::string("<iRecipientName>") + kFromNameUtf8 + "<") != std::string::npos,
+                c.convertsFilter);
+      EXPECT_STREQ(o.info.getTo().getName(), kToNameUtf8);
+      EXPECT_STREQ(o.info.getBody(), kBodyUtf8);
+      EXPECT_STREQ(o.recipient.getName(), kToNameUtf8);
 
-    const JexResult& result = c.call(proxy, o);
-    EXPECT_EQ(&result, c.reply == Reply::Info ? &JexResult::errUnknownMessageID : &JexResult::errNone);
-
-    const std::string body = expectOperationRequest(server, c.method, c.arguments);
-
-    // Only the ListMessages filter's sender texts are converted, in place;
-    // they then travel as the characters the UTF-8 bytes meant.
-    EXPECT_STREQ(o.info.getFrom().getName(), c.convertsFilter ? kFromNameLocal : kFromNameUtf8);
-    EXPECT_STREQ(o.info.getFrom().getService(), c.convertsFilter ? kFromServiceLocal : kFromServiceUtf8);
-    EXPECT_EQ(body.find(std::string("<iRecipientName>") + kFromNameUtf8 + "<") != std::string::npos,
-              c.convertsFilter);
-    EXPECT_STREQ(o.info.getTo().getName(), kToNameUtf8);
-    EXPECT_STREQ(o.info.getBody(), kBodyUtf8);
-    EXPECT_STREQ(o.recipient.getName(), kToNameUtf8);
-
-    if (c.reply == Reply::Info) {
-      EXPECT_STREQ(o.received.getID().getID(), "m-9");
-      EXPECT_STREQ(o.received.getBody(), "abc");
-    }
-    if (c.reply == Reply::List) {
-      ASSERT_EQ(o.list->size(), 2u);
-      EXPECT_STREQ(static_cast<MessageID*>((*o.list)[0])->getID(), "m-1");
-      EXPECT_STREQ(static_cast<MessageID*>((*o.list)[1])->getID(), "m-2");
-    } else {
-      EXPECT_TRUE(o.list->empty());
-    }
+      if (c.reply == Reply::Info) {
+        EXPECT_STREQ(o.received.getID().getID(), "m-9");
+        EXPECT_STREQ(o.received.getBody(), "abc");
+      }
+      if (c.reply == Reply::List) {
+        ASSERT_EQ(o.list->size(), 2u);
+        EXPECT_STREQ(static_cast<MessageID*>((*o.list)[0])->getID(), "m-1");
+        EXPECT_STREQ(static_cast<MessageID*>((*o.list)[1])->getID(), "m-2");
+      } else {
+        EXPECT_TRUE(o.list->empty());
+      }
+    });
   }
 }

@@ -11,13 +11,12 @@
 
 #include "jex/JexClientLib.h"
 #include "support/ScriptedServer.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
 
 namespace {
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
 
 const std::string kParameters =
     "<iList><vectorOfcom.zarq.jex.utils.Parameter><com.zarq.jex.utils.Parameter><iName>width</iName>"

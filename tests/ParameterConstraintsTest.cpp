@@ -8,14 +8,13 @@
 
 #include "jex/records/ParameterConstraints.h"
 #include "jex/records/ParameterModel.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
 
 namespace {
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
 
 // A value copy handed out by getValue, as text ("<none>" for null).
 std::string valueText(const ParameterConstraints& c, int i) {

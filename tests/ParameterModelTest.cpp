@@ -10,20 +10,13 @@
 #include "jex/records/ParameterModel.h"
 #include "support/XmlFixture.h"
 #include "support/ScriptedServer.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 #include "jex/value/internal/ListFrame.h"
 
 using namespace jextest;
 
 namespace {
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
-
-std::size_t count(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 // The entry form of a parameter named name of type kString, value "abc",
 // with nothing else set.
@@ -275,7 +268,7 @@ TEST_F(ParameterXml, ListInsideAnotherListIsWrittenInPlace) {
   EXPECT_FALSE(BaseConstruct::getIsInVector());
 
   const std::string written = frame.xml();
-  EXPECT_EQ(count(written, "<![CDATA["), 1u);
+  EXPECT_EQ(occurrences(written, "<![CDATA["), 1u);
   const std::string innerForm = "<iParams><iList><vectorOfcom.zarq.jex.utils.Parameter>" + stringEntry("A") +
                                 "</vectorOfcom.zarq.jex.utils.Parameter></iList><iVersion>3</iVersion></iParams>";
   EXPECT_NE(written.find("<com.zarq.jex.utils.Holder>" + innerForm + "</com.zarq.jex.utils.Holder>"),

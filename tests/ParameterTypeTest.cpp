@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jex/records/ParameterType.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 #include "support/XmlFixture.h"
 
@@ -16,8 +17,6 @@ namespace {
 // library statically, where the order of start-up across files is not fixed.
 const std::string gStartupUIName = static_cast<const char*>(ParameterType::kString.getUIName());
 const std::string gStartupPrimitive = static_cast<const char*>(ParameterType::PRIM_TYPE_STRING);
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
 
 }  // namespace
 

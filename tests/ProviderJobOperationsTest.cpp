@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
-#include "support/RequestChecks.h"
+#include "support/OperationTable.h"
 #include "support/ScriptedServer.h"
 
 using namespace jextest;
@@ -88,6 +88,7 @@ void checkAccepted(Objects& o) {
   EXPECT_STREQ(o.receivedParams.getJobID().getID(), "j-9");
 }
 
+// A row of the table (see support/OperationTable.h).
 struct Case {
   const char* method;
   std::function<const JexResult&(BrokerProxy&, Objects&)> call;
@@ -142,27 +143,12 @@ std::vector<Case> cases() {
   return c;
 }
 
-
 }  // namespace
 
 TEST(ProviderJobOperations, EachSendsItsArgumentsAndDecodesItsReply) {
-  const struct {
-    const char* wire;
-    const JexResult* result;
-  } results[] = {{"NOERR", &JexResult::errNone}, {"JOB_NOT_AVAILABLE", &JexResult::errJobNotAvailable}};
-  for (const Case& c : cases()) {
-    for (const auto& result : results) {
-      SCOPED_TRACE(std::string(c.method) + " / " + result.wire);
-      ScriptedServer server;
-      server.reply(httpOk(replyEnvelope(c.method, c.members, c.multiRefs, result.wire)));
-      BrokerProxy proxy(server.url().c_str());
-      Objects o;
-      EXPECT_EQ(&c.call(proxy, o), result.result);
-
-      const std::string body = expectOperationRequest(server, c.method, c.arguments);
-      c.check(o, body);
-    }
-  }
+  runOperationTable<Objects>(cases(),
+                             {{"NOERR", &JexResult::errNone}, {"JOB_NOT_AVAILABLE", &JexResult::errJobNotAvailable}},
+                             [](const Case& c, Objects& o, const std::string& body) { c.check(o, body); });
 }
 
 TEST(ProviderJobOperations, AFaultedAcceptResultsLeavesRecordAndParametersAlone) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
-#include "support/RequestChecks.h"
-#include "support/ScriptedServer.h"
+#include "support/OperationTable.h"
+#include "support/Texts.h"
 
 using namespace jextest;
 
@@ -26,8 +26,6 @@ constexpr const char* kServiceUtf8 = "S\xC3\xA9rv";
 constexpr const char* kProviderUtf8 = "J\xC3\xBCrg";
 constexpr const char* kMachineUtf8 = "M\xC3\xA4schine";
 constexpr const char* kAppUtf8 = "\xC3\x84pp";
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
 
 std::string tagOf(const JexString& s) {
   char tag[100];
@@ -151,13 +149,14 @@ void sendsProfile(Objects& o, const std::string& body) {
   EXPECT_EQ(text(o.profile.getName()), "xyz");
 }
 
+// A row of the table (see support/OperationTable.h).
 struct Case {
   const char* method;
   std::vector<std::string> arguments;
   std::set<std::string> converted;  // the text arguments sent converted
   const char* profileNameSent;      // the profileName element, when sent
-  std::string members;              // reply members inside the response element
-  std::string multiRefs;            // reply elements after it
+  std::string members;
+  std::string multiRefs;
   std::function<const JexResult*(BrokerProxy&, Objects&)> call;
   Check check;
 };
@@ -326,44 +325,38 @@ TEST(ServiceOperations, EachOperationSendsAndReadsItsElements) {
 
   for (const Case& c : cases()) {
     SCOPED_TRACE(std::string(c.method) + (c.profileNameSent ? std::string(" ") + c.profileNameSent : ""));
-    ScriptedServer server;
     // The values come back under an error result, which must not keep them
     // from being read.
-    server.reply(httpOk(replyEnvelope(c.method, c.members, c.multiRefs, "UNKNOWN_SERVICE")));
-    BrokerProxy proxy(server.url().c_str());
-    Objects o;
-
-    EXPECT_EQ(c.call(proxy, o), &JexResult::errUnknownService);
-
-    const std::string body = expectOperationRequest(server, c.method, c.arguments);
-
-    // Converted names travel as the characters their UTF-8 bytes mean; the
-    // caller's texts are unchanged either way, and carry their element names.
-    for (const auto& t : texts) {
-      const bool sent = std::find(c.arguments.begin(), c.arguments.end(), t.name) != c.arguments.end();
-      const std::string element = std::string("<") + t.name + ">" + t.utf8 + "</" + t.name + ">";
-      EXPECT_EQ(body.find(element) != std::string::npos, c.converted.count(t.name) == 1) << t.name;
-      EXPECT_EQ(text(o.*t.member), t.utf8);
-      if (sent) {
-        EXPECT_EQ(tagOf(o.*t.member), t.name);
+    runOperation<Objects>(c, {"UNKNOWN_SERVICE", &JexResult::errUnknownService},
+                          [&texts](const Case& c, Objects& o, const std::string& body) {
+      // Converted names travel as the characters their UTF-8 bytes mean; the
+      // caller's texts are unchanged either way, and carry their element names.
+      for (const auto& t : texts) {
+        const bool sent = std::find(c.arguments.begin(), c.arguments.end(), t.name) != c.arguments.end();
+        const std::string element = std::string("<") + t.name + ">" + t.utf8 + "</" + t.name + ">";
+        EXPECT_EQ(body.find(element) != std::string::npos, c.converted.count(t.name) == 1) << t.name;
+        EXPECT_EQ(text(o.*t.member), t.utf8);
+        if (sent) {
+          EXPECT_EQ(tagOf(o.*t.member), t.name);
+        }
       }
-    }
 
-    // The profile name: Base64 where a profile is stored, as held elsewhere;
-    // in AddProfile and UpdateProfile the caller's object gets no name.
-    const std::size_t sentName = body.find("<profileName");
-    if (c.profileNameSent == nullptr) {
-      EXPECT_EQ(sentName, std::string::npos);
-    } else {
-      EXPECT_EQ(body.compare(sentName, std::string(c.profileNameSent).size(), c.profileNameSent), 0);
-      const std::string sentAs = c.profileNameSent;
-      EXPECT_EQ(tagOf(o.profileName), sentAs == "<profileName>abc</profileName>" ? "profileName" : "mine");
-      EXPECT_EQ(text(o.profileName), sentAs == "<profileName></profileName>" ? "" : "abc");
-    }
+      // The profile name: Base64 where a profile is stored, as held elsewhere;
+      // in AddProfile and UpdateProfile the caller's object gets no name.
+      const std::size_t sentName = body.find("<profileName");
+      if (c.profileNameSent == nullptr) {
+        EXPECT_EQ(sentName, std::string::npos);
+      } else {
+        EXPECT_EQ(body.compare(sentName, std::string(c.profileNameSent).size(), c.profileNameSent), 0);
+        const std::string sentAs = c.profileNameSent;
+        EXPECT_EQ(tagOf(o.profileName), sentAs == "<profileName>abc</profileName>" ? "profileName" : "mine");
+        EXPECT_EQ(text(o.profileName), sentAs == "<profileName></profileName>" ? "" : "abc");
+      }
 
-    if (c.check) c.check(o, body);
-    if (std::string(c.method).compare(0, 4, "List") != 0) {
-      EXPECT_TRUE(o.list->empty());
-    }
+      if (c.check) c.check(o, body);
+      if (std::string(c.method).compare(0, 4, "List") != 0) {
+        EXPECT_TRUE(o.list->empty());
+      }
+    });
   }
 }

@@ -11,19 +11,12 @@
 
 #include "jex/dom/DOM_DOMException.h"
 #include "jex/records/ServiceRecords.h"
+#include "support/Texts.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
 
 namespace {
-
-std::string text(const JexString& s) { return static_cast<const char*>(s); }
-
-std::size_t count(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 const char* const kXmlDecl = "<?xml version='1.0' encoding='UTF-8'?>";
 
@@ -93,7 +86,7 @@ TEST_F(ServiceRecordsXml, ProfileTravelsAsOneDocumentWithItsParametersInPlace) {
     // parameter list in place; nothing is a multi-reference element.
     const std::string xml = encoded(read, "profileAsString");
     EXPECT_EQ(xml, asArgument(cdataMember("profileAsString", "Profile", kProfileMembers)));
-    EXPECT_EQ(count(xml, "<![CDATA["), 1u);
+    EXPECT_EQ(occurrences(xml, "<![CDATA["), 1u);
     EXPECT_EQ(JexList::getRecurCount(), 0);
     EXPECT_FALSE(BaseConstruct::getIsInVector());
     EXPECT_EQ(text(read.getName()), "abc");  // the member stays plain
@@ -132,7 +125,7 @@ TEST_F(ServiceRecordsXml, NullProfileTouchesNoCountsAndAFailingWriteRestoresThem
   ServiceInfo service(&none);
   service.setName(JexString("render"));
   const std::string xml = encoded(service, "serviceInfoAsString");
-  EXPECT_EQ(count(xml, "<serviceInfoAsString><![CDATA["), 1u);
+  EXPECT_EQ(occurrences(xml, "<serviceInfoAsString><![CDATA["), 1u);
 
   // A profile whose parameter fails to write leaves both counts as they were.
   FailingEntry failing;
@@ -331,8 +324,8 @@ TEST_F(ServiceRecordsXml, ListEntriesOwnTheirVectorsAndAreWrittenInPlace) {
   JexVector written(out);
   written.setClassName("Profile");
   const std::string xml = encoded(written, "profilesAsString");
-  EXPECT_EQ(count(xml, "<![CDATA["), 1u);
-  EXPECT_EQ(count(xml, "<com.zarq.jex.utils.Profile>" + kProfileMembers + "</com.zarq.jex.utils.Profile>"), 2u);
+  EXPECT_EQ(occurrences(xml, "<![CDATA["), 1u);
+  EXPECT_EQ(occurrences(xml, "<com.zarq.jex.utils.Profile>" + kProfileMembers + "</com.zarq.jex.utils.Profile>"), 2u);
   EXPECT_FALSE(BaseConstruct::getIsInVector());
 
   // A copy shares the entry's vector and keeps it alive after the entries

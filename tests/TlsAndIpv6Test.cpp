@@ -31,8 +31,8 @@ std::string withoutHost(const std::string& request) {
 TEST(Tls, CallsGoThroughWithATrustedCertificate) {
   const TestCertificates& pki = TestCertificates::get();
   ScriptedServer plain;
-  ScriptedServer secure(ServerOptions{false, pki.good.certificatePem, pki.good.keyPem});
-  ScriptedServer secureV6(ServerOptions{true, pki.good.certificatePem, pki.good.keyPem});
+  ScriptedServer secure(tlsOptions(pki.good.certificatePem, pki.good.keyPem));
+  ScriptedServer secureV6(tlsOptions(pki.good.certificatePem, pki.good.keyPem, true));
   ConnectionID id(JexString("c-7"));
 
   BrokerProxy plainProxy(plain.url().c_str());
@@ -57,7 +57,7 @@ TEST(Tls, CallsGoThroughWithATrustedCertificate) {
 
 TEST(Tls, UncheckedPeerAndUnusableCaFile) {
   const TestCertificates& pki = TestCertificates::get();
-  ScriptedServer selfSigned(ServerOptions{false, pki.selfSigned.certificatePem, pki.selfSigned.keyPem});
+  ScriptedServer selfSigned(tlsOptions(pki.selfSigned.certificatePem, pki.selfSigned.keyPem));
   ConnectionID id;
   BrokerProxy proxy(selfSigned.url().c_str());
   JexTlsOptions unchecked;
@@ -75,7 +75,7 @@ TEST(Tls, UncheckedPeerAndUnusableCaFile) {
 }
 
 TEST(Ipv6, LiteralAddressesAndResolutionOrder) {
-  ScriptedServer server(ServerOptions{true, "", ""});
+  ScriptedServer server(ipv6Options());
   BrokerProxy proxy(server.url().c_str());
   ConnectionID id(JexString("c"));
   EXPECT_EQ(&proxy.Heartbeat(id), &JexResult::errNone) << proxy.lastFailure().detail;
@@ -100,7 +100,7 @@ TEST(Ipv6, LiteralAddressesAndResolutionOrder) {
   // Nothing on ::1 at a port: the refusal names the address.
   int closed;
   {
-    ScriptedServer gone(ServerOptions{true, "", ""});
+    ScriptedServer gone(ipv6Options());
     closed = gone.port();
   }
   BrokerProxy refused(("http://[::1]:" + std::to_string(closed) + "/x").c_str());

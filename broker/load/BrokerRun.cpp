@@ -1,36 +1,15 @@
 #include "BrokerRun.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "Load.h"
 
-namespace jexload {
-
-namespace {
-
-// Waits for the child until the deadline; its wait status, or -1.
-int waitUntil(pid_t pid, std::int64_t deadlineMs) {
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return status;
-    if (r < 0 || nowMs() > deadlineMs) return -1;
-    sleepMs(20);
-  }
-}
-
-}  // namespace
-
-BrokerRun::~BrokerRun() { kill(); }
+namespace jexbroker {
 
 std::string BrokerRun::url() const { return "http://127.0.0.1:" + std::to_string(port_) + kServletPath; }
 
@@ -48,25 +27,19 @@ bool BrokerRun::start(int port) {
 
 bool BrokerRun::startOnce(int port, int& exitStatus) {
   const std::string portFile = dir_ + "/port." + std::to_string(++runs_);
-  std::vector<std::string> args = {binary_,     "--listen", "127.0.0.1", "--port",  std::to_string(port),
-                                   "--port-file", portFile, "--db",      dir_ + "/load.db",
-                                   "--pwhash",  "min",      "--strict",  "--log",   dir_ + "/broker.log"};
+  jextest::Launch launch(binary_, {"--listen", "127.0.0.1", "--port", std::to_string(port), "--port-file", portFile,
+                                   "--db", dir_ + "/load.db", "--pwhash", "min", "--strict", "--log",
+                                   dir_ + "/broker.log"});
+  launch.environment = {{"JEXBROKER_ADMIN_PASSWORD", std::string(kAdminPassword)}};
+  launch.stdoutFile = dir_ + "/broker.out";
+  launch.stderrFile = errPath();
   std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    int err = open((dir_ + "/broker.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    int out = open((dir_ + "/broker.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (err >= 0) dup2(err, 2);
-    if (out >= 0) dup2(out, 1);
-    setenv("JEXBROKER_ADMIN_PASSWORD", kAdminPassword, 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary_.c_str(), argv.data());
-    _exit(127);
+  try {
+    child_ = std::make_unique<jextest::ChildProcess>(launch);
+  } catch (const std::exception&) {
+    exitStatus = -1;
+    return false;
   }
-  pid_ = pid;
   const std::int64_t deadline = nowMs() + 30000;  // a sanitizer build starts slowly
   while (nowMs() < deadline) {
     std::ifstream in(portFile);
@@ -75,10 +48,9 @@ bool BrokerRun::startOnce(int port, int& exitStatus) {
       port_ = p;
       return true;
     }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::optional<int> status = child_->finished()) {
+      child_.reset();
+      exitStatus = *status;
       return false;
     }
     sleepMs(20);
@@ -88,23 +60,13 @@ bool BrokerRun::startOnce(int port, int& exitStatus) {
   return false;
 }
 
-void BrokerRun::kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
-}
+void BrokerRun::kill() { child_.reset(); }
 
 int BrokerRun::stop() {
-  if (pid_ <= 0) return -1;
-  ::kill(pid_, SIGTERM);
-  int status = waitUntil(pid_, nowMs() + 30000);
-  if (status == -1) {
-    kill();
-    return -1;
-  }
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!child_) return -1;
+  const int status = child_->stop(SIGTERM, 30000);
+  child_.reset();
+  return status;
 }
 
 long BrokerRun::requestLines() const {
@@ -125,4 +87,4 @@ bool BrokerRun::sanitizerReport() const {
   return false;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

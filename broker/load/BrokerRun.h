@@ -4,16 +4,16 @@
 // kept too).
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 
-namespace jexload {
+#include "ChildProcess.h"
+
+namespace jexbroker {
 
 class BrokerRun {
  public:
   BrokerRun(std::string binary, std::string dir) : binary_(std::move(binary)), dir_(std::move(dir)) {}
-  ~BrokerRun();
   BrokerRun(const BrokerRun&) = delete;
   BrokerRun& operator=(const BrokerRun&) = delete;
 
@@ -39,9 +39,9 @@ class BrokerRun {
 
   std::string binary_;
   std::string dir_;
-  pid_t pid_ = -1;
+  std::unique_ptr<jextest::ChildProcess> child_;  // none while it is not running
   int port_ = 0;
   int runs_ = 0;
 };
 
-}  // namespace jexload
+}  // namespace jexbroker

@@ -1,6 +1,6 @@
 #include "ClientSupport.h"
 
-namespace jexload {
+namespace jexbroker {
 
 bool connectRetrying(BrokerProxy& broker, ConnectionID& connection, const std::string& user,
                      const std::string& provider, std::int64_t deadlineMs, EventLog& log) {
@@ -53,4 +53,4 @@ std::vector<std::string> idTexts(const std::vector<BaseConstruct*>& ids) {
   return out;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

@@ -7,7 +7,7 @@
 #include "Load.h"
 #include "jex/JexClientLib.h"
 
-namespace jexload {
+namespace jexbroker {
 
 // Connects, retrying while the broker cannot be reached (errUnknown) until
 // the deadline; provider is empty for a user connection.
@@ -46,4 +46,4 @@ inline std::string code(const JexResult& r) { return static_cast<const char*>(r.
 // The identifiers of a list reply, as texts.
 std::vector<std::string> idTexts(const std::vector<BaseConstruct*>& ids);
 
-}  // namespace jexload
+}  // namespace jexbroker

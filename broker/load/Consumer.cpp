@@ -13,7 +13,7 @@
 
 #include "ClientSupport.h"
 
-namespace jexload {
+namespace jexbroker {
 
 namespace {
 
@@ -169,4 +169,4 @@ int runConsumer(const ClientArgs& args) {
   return consumer.run();
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

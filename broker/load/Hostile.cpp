@@ -13,7 +13,7 @@
 #include "ClientSupport.h"
 #include "Verify.h"
 
-namespace jexload {
+namespace jexbroker {
 
 namespace {
 
@@ -154,4 +154,4 @@ int runGuesser(const ClientArgs& args) {
   return 0;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

@@ -11,7 +11,7 @@
 
 #include "Load.h"
 
-namespace jexload {
+namespace jexbroker {
 
 // count connections to 127.0.0.1:port, half of them silent, half sending
 // one byte of a request head a second; each one the broker closes is
@@ -68,4 +68,4 @@ int runGuesser(const ClientArgs& args);
 // The account the guessers aim at.
 inline std::string guessedUser() { return consumerUser(0); }
 
-}  // namespace jexload
+}  // namespace jexbroker

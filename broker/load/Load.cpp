@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace jexload {
+namespace jexbroker {
 
 std::int64_t nowMs() {
   using namespace std::chrono;
@@ -39,4 +39,4 @@ std::string expectedResult(const std::string& text) {
   return out;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

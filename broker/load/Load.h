@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-namespace jexload {
+namespace jexbroker {
 
 // The names the run creates.
 constexpr const char* kService = "load";
@@ -66,4 +66,4 @@ std::string expectedResult(const std::string& text);
 int runConsumer(const ClientArgs& args);
 int runProvider(const ClientArgs& args);
 
-}  // namespace jexload
+}  // namespace jexbroker

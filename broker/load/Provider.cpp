@@ -11,7 +11,7 @@
 
 #include "ClientSupport.h"
 
-namespace jexload {
+namespace jexbroker {
 
 namespace {
 
@@ -208,4 +208,4 @@ int runProvider(const ClientArgs& args) {
   return provider.run();
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

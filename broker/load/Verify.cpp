@@ -9,7 +9,7 @@
 
 #include "ClientSupport.h"
 
-namespace jexload {
+namespace jexbroker {
 
 // Connects as the run's administrator.
 bool connectAdmin(BrokerProxy& broker, ConnectionID& connection) {
@@ -269,4 +269,4 @@ Findings verify(const std::string& url, const std::string& dir, int consumers, i
   return f;
 }
 
-}  // namespace jexload
+}  // namespace jexbroker

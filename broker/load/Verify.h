@@ -6,7 +6,7 @@
 
 #include "jex/JexClientLib.h"
 
-namespace jexload {
+namespace jexbroker {
 
 // Creates the consumers' users, the providers' user, the service with its
 // templates and the providers; prints what failed.
@@ -31,4 +31,4 @@ struct Findings {
 // acknowledged job are right.
 Findings verify(const std::string& url, const std::string& dir, int consumers, int providers);
 
-}  // namespace jexload
+}  // namespace jexbroker

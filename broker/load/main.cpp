@@ -25,26 +25,24 @@
 // account, N guesser processes (16) try passwords for it for S seconds; the
 // broker's log tells how many attempts it really checked (guesses per
 // second, goal <= 1), and a good client's Heartbeats are timed meanwhile.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BrokerRun.h"
+#include "ChildProcess.h"
 #include "Hostile.h"
 #include "Load.h"
 #include "Verify.h"
 
-using namespace jexload;
+using namespace jexbroker;
 
 namespace {
 
@@ -89,47 +87,39 @@ bool parse(int argc, char** argv, Settings& s) {
   return s.slow >= 0 && s.throttle >= 0 && s.guessers > 0 && s.consumers > 0 && s.providers > 0 && s.seconds > 0 && s.drain > 0 && s.outstanding > 0;
 }
 
-// A client process: this program again, with --role.
-pid_t spawnClient(const char* role, int index, const std::string& url, const std::string& dir,
-                  std::int64_t stopAt, std::int64_t drainAt, int outstanding) {
-  std::vector<std::string> args = {"jexbroker_load", "--role", role, std::to_string(index), url, dir,
-                                   std::to_string(stopAt), std::to_string(drainAt), std::to_string(outstanding)};
+// A client process: this program again, with --role; its standard output
+// and error in one file of the folder.
+using Clients = std::vector<std::unique_ptr<jextest::ChildProcess>>;
+std::unique_ptr<jextest::ChildProcess> spawnClient(const char* role, int index, const std::string& url,
+                                                   const std::string& dir, std::int64_t stopAt, std::int64_t drainAt,
+                                                   int outstanding) {
+  jextest::Launch launch("/proc/self/exe", {"--role", role, std::to_string(index), url, dir, std::to_string(stopAt),
+                                            std::to_string(drainAt), std::to_string(outstanding)});
+  launch.argv0 = "jexbroker_load";
+  launch.stdoutFile = launch.stderrFile = dir + "/" + role + std::to_string(index) + ".out";
+  launch.appendOutput = false;
   std::cout.flush();
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  const std::string out = dir + "/" + role + std::to_string(index) + ".out";
-  if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(out.c_str(), "a", stderr) == nullptr) _exit(127);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
-  _exit(127);
+  return std::make_unique<jextest::ChildProcess>(launch);
 }
 
 // Waits for every process until the deadline; kills (SIGKILL) and counts
 // those still running then, and those that failed.
-int waitAll(std::vector<pid_t>& pids, std::int64_t deadlineMs, const char* what) {
+int waitAll(Clients& clients, std::int64_t deadlineMs, const char* what) {
   int failed = 0;
-  while (!pids.empty()) {
-    for (auto it = pids.begin(); it != pids.end();) {
-      int status = 0;
-      if (waitpid(*it, &status, WNOHANG) == *it) {
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-        it = pids.erase(it);
+  while (!clients.empty()) {
+    for (auto it = clients.begin(); it != clients.end();) {
+      if (std::optional<int> status = (*it)->finished()) {
+        if (*status != 0) ++failed;
+        it = clients.erase(it);
       } else {
         ++it;
       }
     }
-    if (pids.empty()) break;
+    if (clients.empty()) break;
     if (nowMs() > deadlineMs) {
-      std::cout << "load: FAIL " << pids.size() << " " << what << " process(es) still running at the deadline\n";
-      for (pid_t pid : pids) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        ++failed;
-      }
-      pids.clear();
+      std::cout << "load: FAIL " << clients.size() << " " << what << " process(es) still running at the deadline\n";
+      failed += static_cast<int>(clients.size());
+      clients.clear();  // each one killed and reaped
       break;
     }
     sleepMs(50);
@@ -192,7 +182,7 @@ int runThrottle(const Settings& s, BrokerRun& broker, const std::string& dir) {
   countConnectFailures(dir, checked0, unchecked0);
   const std::int64_t start = nowMs();
   const std::int64_t stopAt = start + s.throttle * 1000LL;
-  std::vector<pid_t> guessers;
+  Clients guessers;
   for (int i = 0; i < s.guessers; ++i) guessers.push_back(spawnClient("guesser", i, url, dir, stopAt, stopAt, 1));
   // A guesser's last attempt may be held for up to 30 s past the end.
   int failed = waitAll(guessers, stopAt + 45000, "guesser");
@@ -264,7 +254,7 @@ int main(int argc, char** argv) {
   const std::int64_t t0 = nowMs();
   const std::int64_t stopAt = t0 + s.seconds * 1000LL;
   const std::int64_t drainAt = stopAt + s.drain * 1000LL;
-  std::vector<pid_t> providers, consumers;
+  Clients providers, consumers;
   for (int i = 0; i < s.providers; ++i)
     providers.push_back(spawnClient("provider", i, url, dir, stopAt, drainAt, s.outstanding));
   for (int i = 0; i < s.consumers; ++i)

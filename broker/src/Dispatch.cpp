@@ -25,7 +25,6 @@ struct OpSpec {
 };
 
 const std::unordered_map<std::string, OpSpec>& operations() {
-  using namespace ops;
   static const std::unordered_map<std::string, OpSpec> table = {
       {"Heartbeat", {Heartbeat, {}}},
       {"Disconnect", {Disconnect, {}}},
@@ -121,7 +120,7 @@ std::string errorReply(const std::string& method, const OpSpec& op, Res r) {
 bool throttledAccount(const std::string& method, const Args& args, std::string& account) {
   try {
     if (method == "Connect")
-      account = args.record("connectionInfo", classes::ConnectionInfo).text("iUserName");
+      account = args.record("connectionInfo", kConnectionInfoClass).text("iUserName");
     else if (method == "ChangePassword")
       account = args.text("userName");
     else

@@ -6,7 +6,7 @@
 
 #include "Call.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 // Connections (OpsConnections.cpp)
 void Heartbeat(Call&);
@@ -88,4 +88,4 @@ void DeleteProfile(Call&);
 void ListProfiles(Call&);
 void ListProfilesInfo(Call&);
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

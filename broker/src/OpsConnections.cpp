@@ -7,7 +7,7 @@
 #include "Ops.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -62,7 +62,7 @@ void Disconnect(Call& c) {
 }
 
 void Connect(Call& c) {
-  ConnInfo info = readConnInfo(c.in.record("connectionInfo", classes::ConnectionInfo));
+  ConnInfo info = readConnInfo(c.in.record("connectionInfo", kConnectionInfoClass));
   Secret password(std::move(info.password));
 
   // Kind: 1 user, 2 provider; 0 is a provider when service and provider are
@@ -144,4 +144,4 @@ void GetConnectionInfo(Call& c) {
   c.out.top().record("info", "ConnectionInfo", [&](Emitter& e) { writeConnInfo(e, info); });
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -8,7 +8,7 @@
 #include "ParamStore.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -105,7 +105,7 @@ std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
 void AllocateJob(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
-  JobInfo info = readJobInfo(c.in.record("info", classes::JobInfo));
+  JobInfo info = readJobInfo(c.in.record("info", kJobInfoClass));
   int updateCount = c.in.integer("updateCount");
   c.open(conn);
   JobRow j = newJob(c, service, info, updateCount);
@@ -117,7 +117,7 @@ void AllocateJob(Call& c) {
 void AddJobParameters(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.jobId("jobID");
-  JobParamList params = readJobParamList(c.in.document("parameterListAsString", doc::JobParameterList));
+  JobParamList params = readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   JobRow j = ownJob(c, conn, id);
   if (j.state != kLimbo) throw Fail{Res::JobNotAvailable};
   checkJobParams(params, j.id);
@@ -144,8 +144,8 @@ void KickOffJob(Call& c) {
 void SubmitJob(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
-  JobInfo info = readJobInfo(c.in.record("jobInfo", classes::JobInfo));
-  JobParamList params = readJobParamList(c.in.document("parameterListAsString", doc::JobParameterList));
+  JobInfo info = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
+  JobParamList params = readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   c.open(conn);
   JobRow j = submitQueued(c, newJob(c, service, info), params);
   writeJobId(c, "jobID", j.id);
@@ -212,7 +212,7 @@ void GetJobInfo(Call& c) {
 void SetJobInfo(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.jobId("jobID");
-  JobInfo info = readJobInfo(c.in.record("info", classes::JobInfo));
+  JobInfo info = readJobInfo(c.in.record("info", kJobInfoClass));
   c.open(conn);
   JobRow j = requireJob(c, id);
   bool isItsProvider = c.me.isProvider() && !j.provider.empty() && c.me.service == j.service &&
@@ -244,7 +244,7 @@ void GetJobParams(Call& c) {
   c.open(conn);
   JobRow j = requireJob(c, id);
   if (!mayRead(c, j)) throw Fail{Res::InsufficientPrivileges};
-  Document d(doc::JobParameterList);
+  Document d(kJobParameterListDoc);
   writeJobParamList(d.root(), loadParams(c.db, j.paramsList), j.id);
   c.out.cdataMember("parameterListAsString", d.finish());
 }
@@ -252,7 +252,7 @@ void GetJobParams(Call& c) {
 void SetJobParams(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.jobId("jobID");
-  JobParamList params = readJobParamList(c.in.document("parameterListAsString", doc::JobParameterList));
+  JobParamList params = readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   JobRow j = ownJob(c, conn, id);
   bool changeable = j.state == kLimbo || j.state == kQueued ||
                     (j.state == kPaused && j.provider.empty());
@@ -266,8 +266,8 @@ void SubmitBatch(Call& c) {
   std::string conn = c.in.connectionId();
   std::string name = c.in.text("batchName");
   std::vector<JobStuff> entries =
-      readJobStuffList(c.in.document("jobstuffListAsString", doc::JobStuffList));
-  Notify notify = readNotify(c.in.record("notify", classes::NotifyInfo));
+      readJobStuffList(c.in.document("jobstuffListAsString", kJobStuffListDoc));
+  Notify notify = readNotify(c.in.record("notify", kNotifyInfoClass));
   c.open(conn);
   if (entries.empty() || !fitsText(name)) throw Fail{Res::BadJobInfo};
   c.db.run("INSERT INTO batches (id, name, user_name) VALUES ('#', ?, ?)", name, c.me.user);
@@ -295,7 +295,7 @@ void SubmitBatch(Call& c) {
 
 void ListJobs(Call& c) {
   std::string conn = c.in.connectionId();
-  JobInfo filter = readJobInfo(c.in.record("jobInfo", classes::JobInfo));
+  JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
   ListDocument list("JobID");
   for (const JobRow& j : filteredJobs(c, filter))
@@ -305,7 +305,7 @@ void ListJobs(Call& c) {
 
 void ListJobsInfo(Call& c) {
   std::string conn = c.in.connectionId();
-  JobInfo filter = readJobInfo(c.in.record("jobInfo", classes::JobInfo));
+  JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
   ListDocument list("JobInfo");
   for (const JobRow& j : filteredJobs(c, filter))
@@ -313,4 +313,4 @@ void ListJobsInfo(Call& c) {
   c.out.cdataMember("JobInfosAsString", list.finish());
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -2,7 +2,7 @@
 
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 std::vector<std::string> textColumn(Query q) {
   std::vector<std::string> out;
@@ -25,4 +25,4 @@ void writeIdList(Call& c, const char* member, std::string_view tag,
   c.out.cdataMember(member, list.finish());
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -8,7 +8,7 @@
 
 #include "Call.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 // The first column of every row, as text.
 std::vector<std::string> textColumn(Query q);
@@ -20,4 +20,4 @@ void writeNameList(Call& c, const char* member, const std::vector<std::string>& 
 void writeIdList(Call& c, const char* member, std::string_view tag,
                  const std::vector<std::string>& ids, Res none);
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

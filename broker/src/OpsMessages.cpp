@@ -9,7 +9,7 @@
 #include "OpsLists.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -137,8 +137,8 @@ void GetMessageInfo(Call& c) {
 
 void SubmitMessage(Call& c) {
   std::string conn = c.in.connectionId();
-  Party to = readParty(c.in.record("recipient", classes::Recipient));
-  MessageInfo info = readMessageInfo(c.in.record("info", classes::MessageInfo));
+  Party to = readParty(c.in.record("recipient", kRecipientClass));
+  MessageInfo info = readMessageInfo(c.in.record("info", kMessageInfoClass));
   c.open(conn);
   to = checkedRecipient(c, to);
   checkMessage(info);
@@ -165,7 +165,7 @@ void SubmitMessage(Call& c) {
 void SubmitReply(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.messageId("messageID");
-  MessageInfo info = readMessageInfo(c.in.record("info", classes::MessageInfo));
+  MessageInfo info = readMessageInfo(c.in.record("info", kMessageInfoClass));
   c.open(conn);
   StoredMessage orig = requireMessage(c, id);
   if (!mayReceive(c.me, orig)) throw Fail{Res::NotYourMessage};
@@ -176,7 +176,7 @@ void SubmitReply(Call& c) {
 
 void ListMessages(Call& c) {
   std::string conn = c.in.connectionId();
-  MessageInfo f = readMessageInfo(c.in.record("info", classes::MessageInfo));
+  MessageInfo f = readMessageInfo(c.in.record("info", kMessageInfoClass));
   c.open(conn);
   Party me = senderOf(c.me);
   std::vector<std::string> ids = textColumn(c.db.query(
@@ -201,4 +201,4 @@ void ListMyMessages(Call& c) {
   writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

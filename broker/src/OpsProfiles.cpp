@@ -9,7 +9,7 @@
 #include "ParamStore.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -117,7 +117,7 @@ void GetProfile(Call& c) {
   requireService(c.db, service);
   StoredProfile s = requireProfile(c.db, service, name);
   Profile p = fullProfile(c, service, name, s, summarize(c, service));
-  Document d(doc::Profile);
+  Document d(kProfileDoc);
   writeProfile(d.root(), p);
   c.out.cdataMember("profileAsString", d.finish());
 }
@@ -126,7 +126,7 @@ void AddProfile(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
   std::string name = decodedName(c);
-  Profile p = readProfile(c.in.document("profileAsString", doc::Profile));
+  Profile p = readProfile(c.in.document("profileAsString", kProfileDoc));
   c.open(conn);
   requireService(c.db, service);
   checkProfile(c, service, name, p);
@@ -140,7 +140,7 @@ void UpdateProfile(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
   std::string name = decodedName(c);
-  Profile p = readProfile(c.in.document("profileAsString", doc::Profile));
+  Profile p = readProfile(c.in.document("profileAsString", kProfileDoc));
   c.open(conn);
   requireService(c.db, service);
   StoredProfile s = requireProfile(c.db, service, name);
@@ -186,4 +186,4 @@ void ListProfilesInfo(Call& c) {
   c.out.cdataMember("profilesAsString", list.finish());
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -6,7 +6,7 @@
 #include "OpsLists.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -49,7 +49,7 @@ void SetProviderInfo(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
   std::string provider = c.in.text("providerName");
-  ProviderInfo info = readProviderInfo(c.in.record("info", classes::ProviderInfo));
+  ProviderInfo info = readProviderInfo(c.in.record("info", kProviderInfoClass));
   c.open(conn);
   bool itself = c.me.isProvider() && c.me.service == service && c.me.provider == provider;
   if (!c.me.admin && !itself) throw Fail{Res::InsufficientPrivileges};
@@ -71,7 +71,7 @@ void AddProvider(Call& c) {
   std::string provider = c.in.text("providerName");
   std::string machine = c.in.text("machineName");
   std::string application = c.in.text("appName");
-  ProviderInfo info = readProviderInfo(c.in.record("info", classes::ProviderInfo));
+  ProviderInfo info = readProviderInfo(c.in.record("info", kProviderInfoClass));
   c.open(conn);
   c.requireAdmin();
   requireService(c.db, service);
@@ -133,4 +133,4 @@ void ListConnectedProviders(Call& c) {
                 Res::NoConnectedProviders);
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

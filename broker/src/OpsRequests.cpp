@@ -9,7 +9,7 @@
 #include "ParamStore.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<JobRow> offered(Call& c, const std::string& onlyId, bool first) {
 
 void writeJobAndList(Call& c, const JobInfo& j, std::int64_t list) {
   c.out.top().record("jobInfo", "JobInfo", [&](Emitter& e) { writeJobInfo(e, j); });
-  Document d(doc::JobParameterList);
+  Document d(kJobParameterListDoc);
   writeJobParamList(d.root(), list >= 0 ? loadParams(c.db, list) : Params{}, j.id);
   c.out.cdataMember("parameterListAsString", d.finish());
 }
@@ -79,9 +79,9 @@ void AcceptRequests(Call& c) {
 void SubmitResults(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.jobId("jobID");
-  JobInfo info = readJobInfo(c.in.record("jobInfo", classes::JobInfo));
+  JobInfo info = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   JobParamList results =
-      readJobParamList(c.in.document("parameterListAsString", doc::JobParameterList));
+      readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   c.open(conn);
   c.requireProvider();
   JobRow j = requireJob(c, id);
@@ -136,4 +136,4 @@ void ListResults(Call& c) {
   writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -9,7 +9,7 @@
 #include "ParamStore.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -85,7 +85,7 @@ void replaceTemplate(Db& db, const std::string& service, const char* column, con
 void writeTemplate(Call& c, const std::string& service, const ResolvedTemplate& t,
                    int direction) {
   ServiceParamList l{t.params, t.version, direction, service};
-  Document d(doc::ServiceParameterList);
+  Document d(kServiceParameterListDoc);
   writeServiceParamList(d.root(), l);
   c.out.cdataMember("parameterListAsString", d.finish());
 }
@@ -130,7 +130,7 @@ void GetServiceInfo(Call& c) {
   c.open(conn);
   auto s = loadService(c.db, service);
   if (!s) throw Fail{Res::UnknownService};
-  Document d(doc::ServiceInfo);
+  Document d(kServiceInfoDoc);
   writeServiceInfo(d.root(), *s);
   c.out.cdataMember("serviceInfoAsString", d.finish());
 }
@@ -138,7 +138,7 @@ void GetServiceInfo(Call& c) {
 void SetServiceInfo(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
-  ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", doc::ServiceInfo));
+  ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", kServiceInfoDoc));
   c.open(conn);
   c.requireAdmin();
   requireService(c.db, service);
@@ -155,8 +155,8 @@ void SetServiceInfo(Call& c) {
 void SetServiceParameterList(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
-  ServiceParamList in = readServiceParamList(c.in.document("inListAsString", doc::ServiceParameterList));
-  ServiceParamList out = readServiceParamList(c.in.document("outListAsString", doc::ServiceParameterList));
+  ServiceParamList in = readServiceParamList(c.in.document("inListAsString", kServiceParameterListDoc));
+  ServiceParamList out = readServiceParamList(c.in.document("outListAsString", kServiceParameterListDoc));
   c.open(conn);
   c.requireAdmin();
   requireService(c.db, service);
@@ -169,7 +169,7 @@ void SetServiceParameterList(Call& c) {
 void AddService(Call& c) {
   std::string conn = c.in.connectionId();
   std::string service = c.in.text("serviceName");
-  ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", doc::ServiceInfo));
+  ServiceInfo info = readServiceInfo(c.in.document("serviceInfoAsString", kServiceInfoDoc));
   c.open(conn);
   c.requireAdmin();
   requireName(service, Res::BadServiceInfo);
@@ -247,4 +247,4 @@ void ListConnectedServices(Call& c) {
                 Res::NoConnectedServices);
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -5,7 +5,7 @@
 #include "OpsLists.h"
 #include "RecordIO.h"
 
-namespace jexbroker::ops {
+namespace jexbroker {
 
 namespace {
 
@@ -24,7 +24,7 @@ UserInfo requireUser(Db& db, const std::string& name) {
 
 // A password argument, wiped when it goes away.
 Secret readPassword(Call& c, bool& encrypted) {
-  Rec pw = c.in.record("password", classes::Password);
+  Rec pw = c.in.record("password", kPasswordClass);
   encrypted = pw.boolean("isEncrypted");
   return Secret(pw.text("iPassword"));
 }
@@ -102,7 +102,7 @@ void AddUser(Call& c) {
 void SetUserInfo(Call& c) {
   std::string conn = c.in.connectionId();
   std::string user = c.in.text("userName");
-  UserInfo info = readUserInfo(c.in.record("info", classes::UserInfo));
+  UserInfo info = readUserInfo(c.in.record("info", kUserInfoClass));
   c.open(conn);
   c.requireSelfOrAdmin(user);
   UserInfo current = requireUser(c.db, user);
@@ -146,4 +146,4 @@ void ListConnectedUsers(Call& c) {
                 Res::NoConnectedUsers);
 }
 
-}  // namespace jexbroker::ops
+}  // namespace jexbroker

@@ -75,8 +75,8 @@ Notify readNotify(const Rec& n) {
 
 JobInfo readJobInfo(const Rec& r) {
   JobInfo j;
-  j.id = r.record("iID", classes::JobID).text("iID");
-  j.batchId = r.record("iBatchID", classes::JobID).text("iID");
+  j.id = r.record("iID", kJobIDClass).text("iID");
+  j.batchId = r.record("iBatchID", kJobIDClass).text("iID");
   j.service = r.text("iService");
   j.priority = r.integer("iPriority");
   j.state = r.integer("iState");
@@ -87,26 +87,26 @@ JobInfo readJobInfo(const Rec& r) {
   j.name = r.bytes("iName");
   j.ignoreResults = r.boolean("iIgnoreResults");
   // The four times are set by the broker; what the client sends is ignored.
-  Rec st = r.record("iStatus", classes::JobStatus);
+  Rec st = r.record("iStatus", kJobStatusClass);
   j.status.percent = st.real("iPercentDone");
   j.status.msLeft = st.integer("iMillisecondsLeft");
   j.status.itemsDone = st.integer("iItemsDone");
   j.status.totalItems = st.integer("iTotalItems");
   j.status.name = st.text("iStatusName");
   j.status.detail = st.text("iStatusDetail");
-  Rec err = r.record("iErr", classes::JobError);
+  Rec err = r.record("iErr", kJobErrorClass);
   j.err.description = err.text("iDescription");
   j.err.severity = err.integer("iSeverity");
-  j.notify = readNotify(r.record("iNotify", classes::NotifyInfo));
+  j.notify = readNotify(r.record("iNotify", kNotifyInfoClass));
   return j;
 }
 
 ConnInfo readConnInfo(const Rec& r) {
   ConnInfo c;
-  c.id = r.record("iID", classes::ConnectionID).text("iID");
+  c.id = r.record("iID", kConnectionIDClass).text("iID");
   c.type = r.integer("iType");
   c.user = r.text("iUserName");
-  Rec pw = r.record("iPassword", classes::Password);
+  Rec pw = r.record("iPassword", kPasswordClass);
   c.password = pw.text("iPassword");
   c.encrypted = pw.boolean("isEncrypted");
   c.service = r.text("iService");
@@ -121,7 +121,7 @@ ConnInfo readConnInfo(const Rec& r) {
 UserInfo readUserInfo(const Rec& r) {
   UserInfo u;
   u.name = r.text("iUserName");
-  r.record("iPassword", classes::Password);  // read for the form checks, then ignored
+  r.record("iPassword", kPasswordClass);  // read for the form checks, then ignored
   u.admin = r.boolean("iIsAdmin");
   u.realName = r.text("iRealName");
   u.email = r.text("iEMailAddress");
@@ -151,11 +151,11 @@ Party readParty(const Rec& r) {
 
 MessageInfo readMessageInfo(const Rec& r) {
   MessageInfo m;
-  m.id = r.record("iID", classes::MessageID).text("iID");
-  m.from = readParty(r.record("iFrom", classes::Recipient));
-  m.to = readParty(r.record("iTo", classes::Recipient));
+  m.id = r.record("iID", kMessageIDClass).text("iID");
+  m.from = readParty(r.record("iFrom", kRecipientClass));
+  m.to = readParty(r.record("iTo", kRecipientClass));
   m.body = r.bytes("iBody");
-  m.type = r.record("iType", classes::MessageType).text("iType");
+  m.type = r.record("iType", kMessageTypeClass).text("iType");
   return m;
 }
 

@@ -14,13 +14,11 @@
 namespace jexbroker {
 
 // Element names of the CDATA documents.
-namespace doc {
-constexpr const char* JobParameterList = "com.zarq.jex.utils.JobParameterList";
-constexpr const char* ServiceParameterList = "com.zarq.jex.utils.ServiceParameterList";
-constexpr const char* ServiceInfo = "com.zarq.jex.utils.ServiceInfo";
-constexpr const char* Profile = "com.zarq.jex.utils.Profile";
-constexpr const char* JobStuffList = "com.zarq.jex.utils.JobStuffList";
-}  // namespace doc
+constexpr const char* kJobParameterListDoc = "com.zarq.jex.utils.JobParameterList";
+constexpr const char* kServiceParameterListDoc = "com.zarq.jex.utils.ServiceParameterList";
+constexpr const char* kServiceInfoDoc = "com.zarq.jex.utils.ServiceInfo";
+constexpr const char* kProfileDoc = "com.zarq.jex.utils.Profile";
+constexpr const char* kJobStuffListDoc = "com.zarq.jex.utils.JobStuffList";
 
 JobInfo readJobInfo(const Rec& r);
 Notify readNotify(const Rec& r);

@@ -28,38 +28,36 @@ int parseInt32(const std::string& s) {
 
 }  // namespace
 
-namespace classes {
-const ClassDef ConnectionID{"ConnectionID", {"iID"}};
-const ClassDef JobID{"JobID", {"iID"}};
-const ClassDef MessageID{"MessageID", {"iID"}};
-const ClassDef MessageType{"MessageType", {"iType"}};
-const ClassDef ConnectionInfo{"ConnectionInfo",
+const ClassDef kConnectionIDClass{"ConnectionID", {"iID"}};
+const ClassDef kJobIDClass{"JobID", {"iID"}};
+const ClassDef kMessageIDClass{"MessageID", {"iID"}};
+const ClassDef kMessageTypeClass{"MessageType", {"iType"}};
+const ClassDef kConnectionInfoClass{"ConnectionInfo",
                               {"iID", "iLastHeartbeat", "iType", "iUserName", "iPassword",
                                "iService", "iProvider", "iApplication", "iMachine", "iIP",
                                "iPort"}};
-const ClassDef Password{"Password", {"iPassword", "isEncrypted"}};
-const ClassDef UserInfo{"UserInfo",
+const ClassDef kPasswordClass{"Password", {"iPassword", "isEncrypted"}};
+const ClassDef kUserInfoClass{"UserInfo",
                         {"iUserName", "iPassword", "iIsAdmin", "iRealName", "iEMailAddress",
                          "iPhone"}};
-const ClassDef JobInfo{"JobInfo",
+const ClassDef kJobInfoClass{"JobInfo",
                        {"iID", "iBatchID", "iService", "iPriority", "iState", "iProvider",
                         "iPreferredProvider", "iConsumer", "iUser", "iName", "iIgnoreResults",
                         "iStartTime", "iSubmitTime", "iStateTime", "iCompleteTime", "iStatus",
                         "iErr", "iNotify"}};
-const ClassDef JobStatus{"JobStatus",
+const ClassDef kJobStatusClass{"JobStatus",
                          {"iPercentDone", "iMillisecondsLeft", "iItemsDone", "iTotalItems",
                           "iStatusName", "iStatusDetail"}};
-const ClassDef JobError{"JobError", {"iDescription", "iSeverity"}};
-const ClassDef NotifyInfo{"NotifyInfo",
+const ClassDef kJobErrorClass{"JobError", {"iDescription", "iSeverity"}};
+const ClassDef kNotifyInfoClass{"NotifyInfo",
                           {"iAddress", "iPort", "iType", "iNotifyErrors", "iNotifyComplete"}};
-const ClassDef Recipient{"Recipient", {"iRecipientName", "iServiceName", "iType"}};
-const ClassDef MessageInfo{"MessageInfo", {"iID", "iFrom", "iTo", "iBody", "iType"}};
-const ClassDef ProviderInfo{"ProviderInfo",
+const ClassDef kRecipientClass{"Recipient", {"iRecipientName", "iServiceName", "iType"}};
+const ClassDef kMessageInfoClass{"MessageInfo", {"iID", "iFrom", "iTo", "iBody", "iType"}};
+const ClassDef kProviderInfoClass{"ProviderInfo",
                             {"iProviderName", "iServiceName", "iMachineName",
                              "iApplicationName", "iMachineIP", "iPrivateInfo", "iConnected"}};
-const ClassDef SimpleInteger{"SimpleInteger", {"iValue"}};
-const ClassDef SimpleBoolean{"SimpleBoolean", {"iValue"}};
-}  // namespace classes
+const ClassDef kSimpleIntegerClass{"SimpleInteger", {"iValue"}};
+const ClassDef kSimpleBooleanClass{"SimpleBoolean", {"iValue"}};
 
 // ---------------------------------------------------------------- envelope
 
@@ -125,15 +123,15 @@ Rec Args::record(const char* name, const ClassDef& cls, int occurrence) const {
 }
 
 std::string Args::connectionId(int occurrence) const {
-  return record("connectionID", classes::ConnectionID, occurrence).text("iID");
+  return record("connectionID", kConnectionIDClass, occurrence).text("iID");
 }
 
 std::string Args::jobId(const char* name) const {
-  return record(name, classes::JobID).text("iID");
+  return record(name, kJobIDClass).text("iID");
 }
 
 std::string Args::messageId(const char* name) const {
-  return record(name, classes::MessageID).text("iID");
+  return record(name, kMessageIDClass).text("iID");
 }
 
 Rec Args::document(const char* name, const char* classElement) const {
@@ -176,7 +174,7 @@ int Args::integerOf(const XElem* e, bool topLevel, bool boolean) const {
   if (!e || isNullMarked(e)) return 0;
   const XElem* valueElem = e;
   if (attribute(e, "s:href")) {
-    Rec r = resolve(e, boolean ? classes::SimpleBoolean : classes::SimpleInteger, topLevel);
+    Rec r = resolve(e, boolean ? kSimpleBooleanClass : kSimpleIntegerClass, topLevel);
     valueElem = r.member("iValue");
     if (!valueElem) return 0;
   } else {

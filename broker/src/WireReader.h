@@ -53,11 +53,10 @@ struct ClassDef {
   std::vector<const char*> members;
 };
 
-namespace classes {
-extern const ClassDef ConnectionID, JobID, MessageID, MessageType, ConnectionInfo, Password,
-    UserInfo, JobInfo, JobStatus, JobError, NotifyInfo, Recipient, MessageInfo, ProviderInfo,
-    SimpleInteger, SimpleBoolean;
-}
+// The record classes read from requests.
+extern const ClassDef kConnectionIDClass, kJobIDClass, kMessageIDClass, kMessageTypeClass, kConnectionInfoClass,
+    kPasswordClass, kUserInfoClass, kJobInfoClass, kJobStatusClass, kJobErrorClass, kNotifyInfoClass,
+    kRecipientClass, kMessageInfoClass, kProviderInfoClass, kSimpleIntegerClass, kSimpleBooleanClass;
 
 class Args;
 

@@ -1,7 +1,7 @@
 // Services with their superclass chains and templates, providers, profiles.
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

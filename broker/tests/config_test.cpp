@@ -1,12 +1,12 @@
 // The version, the configuration file and how it meets the command line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
+#include "ChildProcess.h"
 #include "Client.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 
@@ -16,12 +16,11 @@ void write(const std::string& path, const std::string& text) {
 }
 
 TEST(Config, VersionIsTheProjects) {
-  std::string cmd = brokerBinary() + " --version";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = "";
-  std::string out = fgets(buf, sizeof buf, p) ? buf : "";
-  EXPECT_EQ(pclose(p), 0);
+  jextest::Launch version(brokerBinary(), {"--version"});
+  version.captureStdout = true;
+  const jextest::RunResult run = jextest::runToExit(version);
+  EXPECT_EQ(run.status, 0);
+  const std::string out = run.output.substr(0, run.output.find('\n') + 1);  // the first line
   EXPECT_EQ(out, std::string("jexbroker ") + JEX_PROJECT_VERSION + "\n");
 }
 

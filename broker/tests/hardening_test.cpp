@@ -16,14 +16,14 @@
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <map>
 #include <thread>
 
 #include "BrokerTest.h"
+#include "ChildProcess.h"
 
-using namespace jbt;
+using namespace jexbroker;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -439,10 +439,11 @@ TEST_F(Privacy, ContactDetailsOfOthersGoToAdministratorsOnly) {
 
 // A self-signed certificate for localhost, made with the openssl tool.
 bool makeCertificate(const TempDir& dir) {
-  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                    "-subj /CN=localhost -keyout " + dir.file("key.pem") + " -out " + dir.file("cert.pem") +
-                    " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+  jextest::Launch openssl("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                      "-nodes", "-days", "1", "-subj", "/CN=localhost", "-keyout", dir.file("key.pem"),
+                                      "-out", dir.file("cert.pem")});
+  openssl.stdoutFile = openssl.stderrFile = "/dev/null";
+  return jextest::runToExit(openssl, 60000).status == 0;
 }
 
 // One request over TLS with the highest version allowed (0: any); the

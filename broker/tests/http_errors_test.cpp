@@ -7,7 +7,7 @@
 
 #include "Client.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

@@ -2,10 +2,11 @@
 // no class of the library.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
+#include <sstream>
 
 #include "BrokerProcess.h"
+#include "ChildProcess.h"
 
 namespace {
 
@@ -43,17 +44,17 @@ TEST(Independence, TheMatcherFindsLibrarySymbols) {
 }
 
 TEST(Independence, NmListsNoLibrarySymbol) {
-  std::string cmd = "nm -C " + jbt::brokerBinary() + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
+  jextest::Launch nm("nm", {"-C", jexbroker::brokerBinary()});
+  nm.captureStdout = nm.captureStderr = true;
+  const jextest::RunResult run = jextest::runToExit(nm, 60000);
   int lines = 0;
   std::vector<std::string> hits;
-  while (fgets(buf, sizeof buf, p)) {
+  std::istringstream symbols(run.output);
+  for (std::string line; std::getline(symbols, line);) {
     ++lines;
-    if (isLibrarySymbol(buf)) hits.push_back(buf);
+    if (isLibrarySymbol(line)) hits.push_back(line);
   }
-  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(run.status, 0);
   EXPECT_GT(lines, 100) << "nm printed too little to judge";
   for (const auto& h : hits) ADD_FAILURE() << "library symbol in jexbroker: " << h;
 }

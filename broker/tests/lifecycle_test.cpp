@@ -3,7 +3,7 @@
 
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

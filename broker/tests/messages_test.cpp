@@ -1,7 +1,7 @@
 // Messages to users, to a service's providers and to the broker.
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

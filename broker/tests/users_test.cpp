@@ -4,7 +4,7 @@
 
 #include "BrokerTest.h"
 
-using namespace jbt;
+using namespace jexbroker;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ReplyDoc.h"
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
@@ -156,16 +156,16 @@ TEST_F(E2eCaller, EveryOperationRefusesAnUnknownOrEndedConnection) {
 // Requests the library cannot produce, sent raw.
 TEST_F(E2eCaller, UnknownMethodAndMissingArgumentByRawRequest) {
   const std::string conn = static_cast<const char*>(admin.getID());
-  jbt::ReplyDoc unknown = raw.call(jbt::Req("FrobnicateJob").conn(conn));
+  jexbroker::ReplyDoc unknown = raw.call(jexbroker::Req("FrobnicateJob").conn(conn));
   EXPECT_EQ(unknown.result(), "SOAP_UNKNOWN_METHOD");
   EXPECT_EQ(unknown.responseName(), "ns2:FrobnicateJobResponse");
 
-  EXPECT_EQ(raw.result(jbt::Req("GetUserInfo").conn(conn)), "SOAP_MISSING_PARAMETER");
-  EXPECT_EQ(raw.result(jbt::Req("GetUserInfo").conn(conn).null("userName")), "SOAP_MISSING_PARAMETER");
-  EXPECT_EQ(raw.result(jbt::Req("Heartbeat")), "SOAP_MISSING_PARAMETER");
+  EXPECT_EQ(raw.result(jexbroker::Req("GetUserInfo").conn(conn)), "SOAP_MISSING_PARAMETER");
+  EXPECT_EQ(raw.result(jexbroker::Req("GetUserInfo").conn(conn).null("userName")), "SOAP_MISSING_PARAMETER");
+  EXPECT_EQ(raw.result(jexbroker::Req("Heartbeat")), "SOAP_MISSING_PARAMETER");
   // Arguments are checked before the connection.
-  EXPECT_EQ(raw.result(jbt::Req("GetUserInfo").conn("no-such-connection")), "SOAP_MISSING_PARAMETER");
-  EXPECT_EQ(raw.result(jbt::Req("GetUserInfo").conn(conn).text("userName", "admin")), "NOERR");
+  EXPECT_EQ(raw.result(jexbroker::Req("GetUserInfo").conn("no-such-connection")), "SOAP_MISSING_PARAMETER");
+  EXPECT_EQ(raw.result(jexbroker::Req("GetUserInfo").conn(conn).text("userName", "admin")), "NOERR");
 }
 
 // Failures on the way (an HTTP error status, no broker at all) are the

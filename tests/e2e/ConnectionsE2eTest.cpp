@@ -3,7 +3,7 @@
 // passwords, adding, deleting and listing users.
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
@@ -13,19 +13,11 @@ namespace {
 // holding 5: its JOB_STATE_PAUSED equals JOB_STATE_CANCELLED).
 constexpr int kPaused = 5;
 
-class E2eJobs : public E2eTest {
+class E2eJobs : public E2eUsersTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
-    carol = newUser("carol");
-    dave = newUser("dave");
-    addUser("worker", "worker-pw");
-    addService("render");
-    Params in, out;
-    in.add("src", "", ParameterType::kString, true).add("count", "", ParameterType::kInteger);
-    out.add("out", "");
-    setTemplates("render", in, out);
-    addProvider("render", "p1");
+    E2eUsersTest::SetUp();
+    addRenderService();
     addService("idle");  // no provider
     p1 = connectProvider("worker", "worker-pw", "render", "p1");
   }
@@ -59,7 +51,7 @@ class E2eJobs : public E2eTest {
     return out;
   }
 
-  ConnectionID carol, dave, p1;
+  ConnectionID p1;
 };
 
 TEST_F(E2eJobs, SubmitJobQueuesTheJobWithItsRecordAndParameters) {

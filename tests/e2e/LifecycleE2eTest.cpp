@@ -8,10 +8,10 @@
 #include <sstream>
 #include <thread>
 
-#include "support/ChildProcess.h"
+#include "ChildProcess.h"
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
@@ -169,12 +169,7 @@ class E2eLifecycle : public E2eTest {
     E2eTest::SetUp();
     addUser("carol", "carol-pw");
     addUser("worker", "worker-pw");
-    addService("render");
-    Params in, out;
-    in.add("src", "", ParameterType::kString, true).add("count", "", ParameterType::kInteger);
-    out.add("out", "");
-    setTemplates("render", in, out);
-    addProvider("render", "p1");
+    addRenderService();
     const std::string where = url;
     provider = std::make_unique<ChildProcess>([where](Channel& ch) { providerProcess(where, ch); });
     ASSERT_EQ(provider->receive(), "connected");

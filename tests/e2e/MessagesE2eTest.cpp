@@ -5,20 +5,17 @@
 
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
 constexpr int kPaused = 5;  // the broker's number for a paused job
 
-class E2eMessages : public E2eTest {
+class E2eMessages : public E2eUsersTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
-    carol = newUser("carol");
-    dave = newUser("dave");
+    E2eUsersTest::SetUp();
     erin = newUser("erin");
-    addUser("worker", "worker-pw");
     addService("render");
     addProvider("render", "p1");
     addProvider("render", "p2");
@@ -54,7 +51,7 @@ class E2eMessages : public E2eTest {
   }
   std::vector<std::unique_ptr<MessageID>> ids_;
 
-  ConnectionID carol, dave, erin, p1, p2;
+  ConnectionID erin, p1, p2;
 };
 
 TEST_F(E2eMessages, BetweenUsersWithReply) {

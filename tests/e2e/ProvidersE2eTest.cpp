@@ -4,7 +4,7 @@
 
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 

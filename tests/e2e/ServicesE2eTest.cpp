@@ -5,7 +5,7 @@
 
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
@@ -30,15 +30,8 @@ std::vector<std::string> names(const ParameterList& l) {
   return out;
 }
 
-class E2eServices : public E2eTest {
+class E2eServices : public E2eUsersTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    carol = newUser("carol");
-    dave = newUser("dave");
-    addUser("worker", "worker-pw");
-  }
-
   const JexResult& add(ConnectionID& caller, const char* name, std::function<void(ServiceInfo&)> fill = {}) {
     Types none;
     ServiceInfo info(none.elements());
@@ -46,8 +39,6 @@ class E2eServices : public E2eTest {
     JexString service(name);
     return proxy.AddService(caller, service, info);
   }
-
-  ConnectionID carol, dave;
 };
 
 TEST_F(E2eServices, ServiceRecordsAndLists) {

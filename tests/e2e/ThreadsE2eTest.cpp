@@ -15,7 +15,7 @@
 
 #include "support/E2eFixture.h"
 
-namespace e2e {
+namespace jextest {
 namespace {
 
 class E2eThreads : public E2eTest {};
@@ -123,4 +123,4 @@ TEST_F(E2eThreads, EightProxiesOnEightThreads) {
   EXPECT_EQ(done.load(), kThreads * calls);
 }
 
-}  // namespace e2e
+}  // namespace jextest

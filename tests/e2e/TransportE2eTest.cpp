@@ -3,7 +3,7 @@
 // HTTPS reached by the broker's other names.
 #include "support/E2eFixture.h"
 
-namespace e2e {
+namespace jextest {
 namespace {
 
 class E2eIpv6 : public E2eTest {
@@ -47,4 +47,4 @@ TEST_F(E2eHttpsNames, HostNamesAndPlainHttp) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace jextest

@@ -6,7 +6,7 @@
 #include "ReplyDoc.h"
 #include "support/E2eFixture.h"
 
-using namespace e2e;
+using namespace jextest;
 
 namespace {
 
@@ -22,8 +22,8 @@ class E2eWireForm : public E2eTest {
     adminId = str(admin.getID());
   }
   // The user record as the broker sends it, read by the raw client.
-  jbt::Node rawUser(const char* user) {
-    return raw.call(jbt::Req("GetUserInfo").conn(adminId).text("userName", user)).member("info");
+  jexbroker::Node rawUser(const char* user) {
+    return raw.call(jexbroker::Req("GetUserInfo").conn(adminId).text("userName", user)).member("info");
   }
   UserInfo libraryUser(const char* user) {
     JexString name(user);
@@ -55,19 +55,19 @@ TEST_F(E2eWireForm, RealNameTravelsAsUtf8AndComesBackEqual) {
 TEST_F(E2eWireForm, TextsReadFromTheBrokerGoBackUnchanged) {
   // Set by another client in UTF-8; read through the library and sent back
   // as it was read.
-  jbt::TUser u;
+  jexbroker::TUser u;
   u.name = "carol";
   u.realName = kUtf8Name;
   u.email = "<carol> & \"co\"";
   u.phone = "tab\there";
-  ASSERT_EQ(raw.result(jbt::Req("SetUserInfo").conn(adminId).text("userName", "carol").userInfo("info", u)),
+  ASSERT_EQ(raw.result(jexbroker::Req("SetUserInfo").conn(adminId).text("userName", "carol").userInfo("info", u)),
             "NOERR");
   UserInfo read = libraryUser("carol");
   EXPECT_EQ(str(read.getRealName()), kLocalName);
   EXPECT_STREQ(read.getEMailAddress(), "<carol> & \"co\"");
   JexString carolName("carol");
   ASSERT_EQ(wire(proxy.SetUserInfo(admin, carolName, read)), "NOERR");
-  jbt::Node after = rawUser("carol");
+  jexbroker::Node after = rawUser("carol");
   EXPECT_EQ(after.child("iRealName").text(), kUtf8Name);
   EXPECT_EQ(after.child("iEMailAddress").text(), u.email);
   EXPECT_EQ(after.child("iPhone").text(), u.phone);
@@ -122,8 +122,8 @@ TEST_F(E2eWireForm, JobNameCarriesTheLocalBytesInBase64) {
   JobInfo info;
   info.setName(JexString(name.c_str()));
   JobID id = submitJob(carol, "render", info, none);
-  jbt::ReplyDoc rawJob = raw.call(jbt::Req("GetJobInfo").conn(adminId).jobId("jobID", str(id.getID())));
-  EXPECT_EQ(rawJob.member("jobInfo").child("iName").text(), jbt::b64(name));
+  jexbroker::ReplyDoc rawJob = raw.call(jexbroker::Req("GetJobInfo").conn(adminId).jobId("jobID", str(id.getID())));
+  EXPECT_EQ(rawJob.member("jobInfo").child("iName").text(), jexbroker::b64(name));
   EXPECT_EQ(str(jobInfo(id).getName()), name);
 
   // Read in a list and sent back in SetJobInfo as it was read: the record
@@ -141,11 +141,11 @@ TEST_F(E2eWireForm, JobNameCarriesTheLocalBytesInBase64) {
   JobInfo after = jobInfo(id);
   EXPECT_EQ(str(after.getName()), name);
   EXPECT_EQ(after.getPriority(), 4);
-  EXPECT_EQ(raw.call(jbt::Req("GetJobInfo").conn(adminId).jobId("jobID", str(id.getID())))
+  EXPECT_EQ(raw.call(jexbroker::Req("GetJobInfo").conn(adminId).jobId("jobID", str(id.getID())))
                 .member("jobInfo")
                 .child("iName")
                 .text(),
-            jbt::b64(name));
+            jexbroker::b64(name));
 
   // The same name filled in by the caller as UTF-8 is converted, in place.
   JexString utf8Name(entry.getName());

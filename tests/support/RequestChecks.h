@@ -10,7 +10,8 @@
 namespace jextest {
 
 // Expects the last request the server received to be method's SOAP request
-// (its SOAPMethodName header and request element) carrying exactly the
+// (its SOAPMethodName header line, a Content-length of its body and its
+// request element) carrying exactly the
 // argument elements given, in order; returns the request body.
 std::string expectOperationRequest(const ScriptedServer& server, const char* method,
                                    const std::vector<std::string>& arguments);

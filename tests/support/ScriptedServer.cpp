@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -83,9 +84,24 @@ class ScriptedServer::Connection {
   bool fOk = true;
 };
 
+ServerOptions tlsOptions(const std::string& certificatePem, const std::string& keyPem, bool ipv6) {
+  ServerOptions options;
+  options.ipv6 = ipv6;
+  options.certificatePem = certificatePem;
+  options.keyPem = keyPem;
+  return options;
+}
+
+ServerOptions ipv6Options() {
+  ServerOptions options;
+  options.ipv6 = true;
+  return options;
+}
+
 ScriptedServer::ScriptedServer() : ScriptedServer(ServerOptions()) {}
 
 ScriptedServer::ScriptedServer(const ServerOptions& options) : fOptions(options) {
+  fDefaultReply.bytes = options.defaultReply.empty() ? httpOk(replyEnvelope("Unscripted")) : options.defaultReply;
   if (!options.certificatePem.empty()) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     BIO* certBio = BIO_new_mem_buf(options.certificatePem.data(), static_cast<int>(options.certificatePem.size()));
@@ -119,7 +135,7 @@ ScriptedServer::ScriptedServer(const ServerOptions& options) : fOptions(options)
     a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     len = sizeof *a;
   }
-  if (::bind(fListen, reinterpret_cast<sockaddr*>(&storage), len) != 0 || ::listen(fListen, 16) != 0) {
+  if (::bind(fListen, reinterpret_cast<sockaddr*>(&storage), len) != 0 || ::listen(fListen, 256) != 0) {
     ::close(fListen);
     SSL_CTX_free(static_cast<SSL_CTX*>(fTls));
     throw std::runtime_error("scripted server cannot listen");
@@ -127,7 +143,7 @@ ScriptedServer::ScriptedServer(const ServerOptions& options) : fOptions(options)
   ::getsockname(fListen, reinterpret_cast<sockaddr*>(&storage), &len);
   fPort = options.ipv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port)
                        : ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
-  fThread = std::thread([this] { serve(); });
+  for (int i = 0; i < std::max(1, options.threads); ++i) fThreads.emplace_back([this] { serve(); });
 }
 
 ScriptedServer::~ScriptedServer() {
@@ -136,7 +152,7 @@ ScriptedServer::~ScriptedServer() {
     fStop = true;
   }
   ::shutdown(fListen, SHUT_RDWR);
-  fThread.join();
+  for (std::thread& t : fThreads) t.join();
   ::close(fListen);
   SSL_CTX_free(static_cast<SSL_CTX*>(fTls));
 }
@@ -181,6 +197,11 @@ std::vector<std::string> ScriptedServer::requests() const {
   return fRequests;
 }
 
+std::string ScriptedServer::firstRequest() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fRequests.empty() ? std::string() : fRequests.front();
+}
+
 std::string ScriptedServer::lastRequest() const {
   std::lock_guard<std::mutex> lock(fMutex);
   return fRequests.empty() ? std::string() : fRequests.back();
@@ -222,7 +243,7 @@ void ScriptedServer::handle(Connection& client) {
   std::string request;
   std::size_t headerEnd = std::string::npos;
   std::size_t expected = 0;
-  char buffer[4096];
+  char buffer[16384];
   while (client.readable(kWaitMs)) {
     long n = client.read(buffer, sizeof buffer);
     if (n <= 0) break;
@@ -238,28 +259,35 @@ void ScriptedServer::handle(Connection& client) {
     }
     if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + expected) break;
   }
-  Reply answer;
+  Reply queued;
+  const Reply* answer = &fDefaultReply;
   {
     std::lock_guard<std::mutex> lock(fMutex);
-    fRequests.push_back(request);
+    if (!fOptions.keepFirstRequestOnly || fRequests.empty()) fRequests.push_back(std::move(request));
     if (!fReplies.empty()) {
-      answer = fReplies.front();
+      queued = std::move(fReplies.front());
       fReplies.pop_front();
-    } else {
-      answer.bytes = httpOk(replyEnvelope("Unscripted"));
+      answer = &queued;
     }
   }
-  const std::size_t head = answer.head < answer.bytes.size() ? answer.head : answer.bytes.size();
-  bool sending = client.writeAll(answer.bytes.data(), head);
-  for (std::size_t i = head; sending && i < answer.bytes.size() && !stopping(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(answer.dripMs));
-    sending = client.writeAll(answer.bytes.data() + i, 1);
+  const std::string& bytes = answer->bytes;
+  const std::size_t head = answer->head < bytes.size() ? answer->head : bytes.size();
+  bool sending = client.writeAll(bytes.data(), head);
+  for (std::size_t i = head; sending && i < bytes.size() && !stopping(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer->dripMs));
+    sending = client.writeAll(bytes.data() + i, 1);
   }
-  if (answer.holdMs > 0) {
+  if (answer->holdMs > 0) {
     // Until the client gives up and closes (or the time is over).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.holdMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer->holdMs);
     while (!stopping() && std::chrono::steady_clock::now() < end) {
       if (client.readable(50) && client.read(buffer, sizeof buffer) <= 0) break;
+    }
+    return;
+  }
+  if (fOptions.clientClosesFirst) {
+    // The client closes first; the connection closes after it.
+    while (client.readable(kWaitMs) && client.read(buffer, sizeof buffer) > 0) {
     }
     return;
   }

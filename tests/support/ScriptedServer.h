@@ -1,11 +1,18 @@
-// ScriptedServer: a small HTTP server for tests. It listens on 127.0.0.1
-// (or ::1) on an ephemeral port in a thread of its own, records the exact
-// bytes of each request, and answers each connection with the next reply
-// the test queued (raw bytes; with none queued, a plain NOERR reply), then
-// closes it. A reply may also drip its bytes slowly, or keep the connection
-// open after them. With a certificate and key the server speaks TLS
-// (HTTPS). Every wait is bounded, so a broken test fails instead of
-// hanging.
+// ScriptedServer: a small HTTP server for tests and benchmarks. It listens
+// on 127.0.0.1 (or ::1) on an ephemeral port in a thread of its own (or
+// several), records the exact bytes of each request, and answers each
+// connection with the next reply the test queued (raw bytes; with none
+// queued, the default reply: a plain NOERR reply unless the options name
+// another), then closes it. A reply may also drip its bytes slowly, or keep
+// the connection open after them. With a certificate and key the server
+// speaks TLS (HTTPS). Every wait is bounded, so a broken test fails instead
+// of hanging.
+//
+// By default the server half-closes its end first once the reply is out
+// (and reads on until the client closes). A benchmark asks for
+// clientClosesFirst instead: the server waits for the client to close, so
+// the client keeps the TIME_WAIT state, as it does against a real broker,
+// and the server's port never fills with closed connections.
 #ifndef JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
 #define JEX_TESTS_SUPPORT_SCRIPTEDSERVER_H
 
@@ -24,7 +31,15 @@ struct ServerOptions {
   bool ipv6 = false;            // listen on ::1 instead of 127.0.0.1
   std::string certificatePem;   // both set: serve TLS
   std::string keyPem;
+  std::string defaultReply;     // raw bytes for connections with no reply queued (empty: NOERR)
+  int threads = 1;              // threads accepting and answering connections
+  bool keepFirstRequestOnly = false;  // record only the first request (for long runs)
+  bool clientClosesFirst = false;     // after a reply, wait for the client to close first
 };
+// The options of a TLS server with the certificate and key given (PEM).
+ServerOptions tlsOptions(const std::string& certificatePem, const std::string& keyPem, bool ipv6 = false);
+// The options of a plain server on ::1.
+ServerOptions ipv6Options();
 
 class ScriptedServer {
  public:
@@ -55,8 +70,10 @@ class ScriptedServer {
   // Queues an HTTP 200 reply with a Content-Length for the given body.
   void replyBody(const std::string& body);
 
-  // The requests received so far (raw bytes, headers and body).
+  // The requests received so far (raw bytes, headers and body; only the
+  // first with keepFirstRequestOnly).
   std::vector<std::string> requests() const;
+  std::string firstRequest() const;
   std::string lastRequest() const;
   // The body of the last request (after the blank line).
   std::string lastBody() const;
@@ -75,6 +92,7 @@ class ScriptedServer {
   bool stopping() const;
 
   ServerOptions fOptions;
+  Reply fDefaultReply;
   void* fTls = nullptr;  // the TLS server context (SSL_CTX), or null
   int fListen = -1;
   int fPort = 0;
@@ -84,7 +102,7 @@ class ScriptedServer {
   mutable std::mutex fMutex;
   std::deque<Reply> fReplies;
   std::vector<std::string> fRequests;
-  std::thread fThread;
+  std::vector<std::thread> fThreads;
 };
 
 // A reply envelope for method: the members inside the response element

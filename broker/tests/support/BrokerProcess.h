@@ -11,11 +11,14 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace jbt {
+#include "ChildProcess.h"
+
+namespace jexbroker {
 
 class TempDir {
  public:
@@ -48,7 +51,7 @@ class BrokerProcess {
 
   bool started() const { return port_ > 0; }
   int port() const { return port_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
   const BrokerConfig& config() const { return config_; }
   static const char* servletPath() { return "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet"; }
 
@@ -65,7 +68,7 @@ class BrokerProcess {
  private:
   const TempDir& dir_;
   BrokerConfig config_;
-  pid_t pid_ = -1;
+  std::unique_ptr<jextest::ChildProcess> child_;  // none once it is stopped or gone
   int port_ = -1;
   int run_ = 0;  // which start this is, for unique port-file names
   std::string portFile_;
@@ -79,4 +82,4 @@ int runBrokerToExit(const TempDir& dir, const std::vector<std::string>& args, in
 std::string readFile(const std::string& path);
 std::string brokerBinary();
 
-}  // namespace jbt
+}  // namespace jexbroker

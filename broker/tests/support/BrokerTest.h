@@ -6,7 +6,7 @@
 
 #include "Client.h"
 
-namespace jbt {
+namespace jexbroker {
 
 constexpr const char* kAdminPassword = "Adm1n-Pa55";
 
@@ -36,4 +36,4 @@ class BrokerTest : public testing::Test {
   std::string admin;
 };
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace jbt {
+namespace jexbroker {
 
 std::string Client::bytes(const Req& r) const {
   std::string env = r.envelope();
@@ -142,4 +142,4 @@ TParam param(const std::string& name, const std::string& value, const std::strin
   return p;
 }
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -15,7 +15,7 @@
 #include "RawHttp.h"
 #include "ReplyDoc.h"
 
-namespace jbt {
+namespace jexbroker {
 
 class Client {
  public:
@@ -65,4 +65,4 @@ class Client {
 TParam param(const std::string& name, const std::string& value, const std::string& type = "STRING",
              const std::string& prim = "STRING", bool required = false);
 
-}  // namespace jbt
+}  // namespace jexbroker

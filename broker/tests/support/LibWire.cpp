@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace jbt {
+namespace jexbroker {
 
 namespace {
 
@@ -405,4 +405,4 @@ Req& Req::jobStuff(const std::string& name, const std::vector<TJobStuff>& entrie
   });
   return *this;
 }
-}  // namespace jbt
+}  // namespace jexbroker

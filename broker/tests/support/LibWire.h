@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace jbt {
+namespace jexbroker {
 
 std::string b64(const std::string& bytes);
 
@@ -176,4 +176,4 @@ class Req {
 void writeJob(Enc& e, XNode& r, const TJob& j);
 void writeParam(Enc& e, XNode& r, const TParam& p);
 
-}  // namespace jbt
+}  // namespace jexbroker

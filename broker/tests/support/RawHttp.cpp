@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace jbt {
+namespace jexbroker {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::string customPost(const std::string& path, const std::vector<std::string>& 
   return s;
 }
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace jbt {
+namespace jexbroker {
 
 struct HttpReply {
   bool complete = false;  // a status line arrived and the body was read to its end
@@ -39,4 +39,4 @@ std::string libraryPost(int port, const std::string& path, const std::string& me
 std::string customPost(const std::string& path, const std::vector<std::string>& headers,
                        const std::string& body, const std::string& verb = "POST");
 
-}  // namespace jbt
+}  // namespace jexbroker

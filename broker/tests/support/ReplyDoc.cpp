@@ -1,6 +1,6 @@
 #include "ReplyDoc.h"
 
-namespace jbt {
+namespace jexbroker {
 
 // One parsed document, kept alive by every Node that points into it.
 class ParsedXml {
@@ -133,4 +133,4 @@ std::vector<Node> listEntries(const Node& listDocRoot) {
   return kids.empty() ? std::vector<Node>{} : kids[0].children();
 }
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -13,7 +13,7 @@
 
 #include <pugixml.hpp>
 
-namespace jbt {
+namespace jexbroker {
 
 class ParsedXml;
 
@@ -60,4 +60,4 @@ class ReplyDoc {
 // Entries of a list document ("com.zarq.jex.utils.{Tag}List"/iList/vector).
 std::vector<Node> listEntries(const Node& listDocRoot);
 
-}  // namespace jbt
+}  // namespace jexbroker

@@ -2,15 +2,25 @@
 
 #include "support/TestCertificates.h"
 
-namespace e2e {
+namespace jextest {
 
-std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme, const std::string& host) {
-  return scheme + "://" + host + ":" + std::to_string(broker.port()) + jbt::BrokerProcess::servletPath();
+std::string brokerUrl(const jexbroker::BrokerProcess& broker, const std::string& scheme, const std::string& host) {
+  return scheme + "://" + host + ":" + std::to_string(broker.port()) + jexbroker::BrokerProcess::servletPath();
 }
 
 std::vector<std::string> tlsBrokerArgs() {
   const jextest::TestCertificates& pki = jextest::TestCertificates::get();
   return {"--tls-cert", pki.goodCertificateFile, "--tls-key", pki.goodKeyFile};
+}
+
+void need(bool condition, const std::string& what) {
+  if (!condition) throw CheckFailed(what);
+}
+
+void needResult(const JexResult& got, const JexResult& expected, const std::string& what) {
+  if (!(got == expected))
+    throw CheckFailed(what + ": " + static_cast<const char*>(got.getJexResult()) + ", expected " +
+                      static_cast<const char*>(expected.getJexResult()));
 }
 
 JexTlsOptions trustingTestCa() {
@@ -20,7 +30,7 @@ JexTlsOptions trustingTestCa() {
 }
 
 E2eTest::E2eTest(std::vector<std::string> extraArgs, const std::string& scheme, const std::string& host)
-    : broker(dir, jbt::BrokerConfig{":memory:", kAdminPassword, std::move(extraArgs)}),
+    : broker(dir, jexbroker::BrokerConfig{":memory:", kAdminPassword, std::move(extraArgs)}),
       url(brokerUrl(broker, scheme, host)),
       ownedProxy(std::make_unique<BrokerProxy>(url.c_str())),
       proxy(*ownedProxy),
@@ -101,6 +111,15 @@ void E2eTest::addProvider(const char* service, const char* provider, const char*
   }
 }
 
+void E2eTest::addRenderService() {
+  addService("render");
+  Params in, out;
+  in.add("src", "", ParameterType::kString, true).add("count", "", ParameterType::kInteger);
+  out.add("out", "");
+  setTemplates("render", in, out);
+  addProvider("render", "p1");
+}
+
 std::string E2eTest::bindProvider(const char* service, const char* provider, const char* account) {
   SimpleXML body;
   body.addValue("service", service);
@@ -136,4 +155,11 @@ JobInfo E2eTest::jobInfo(const JobID& id) {
 
 int E2eTest::stateOf(const JobID& id) { return jobInfo(id).getState(); }
 
-}  // namespace e2e
+void E2eUsersTest::SetUp() {
+  E2eTest::SetUp();
+  carol = newUser("carol");
+  dave = newUser("dave");
+  addUser("worker", "worker-pw");
+}
+
+}  // namespace jextest

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,12 @@
 #include "jex/JexClientLib.h"
 #include "support/LibObjects.h"
 
-namespace e2e {
+namespace jextest {
 
 constexpr const char* kAdminPassword = "Adm1n-Pa55";
 
 // "http://127.0.0.1:PORT" + the servlet path (or another scheme and host).
-std::string brokerUrl(const jbt::BrokerProcess& broker, const std::string& scheme = "http",
+std::string brokerUrl(const jexbroker::BrokerProcess& broker, const std::string& scheme = "http",
                       const std::string& host = "127.0.0.1");
 
 // The broker's arguments for HTTPS with the test certificate (made for the
@@ -34,6 +35,14 @@ JexTlsOptions trustingTestCa();
 // The wire string of a result, for readable failure messages.
 inline std::string wire(const JexResult& r) { return static_cast<const char*>(r.getJexResult()); }
 inline std::string str(const JexString& s) { return static_cast<const char*>(s); }
+
+// Checks for the body of a child process (ChildProcess.h): a failed one
+// throws CheckFailed, which the child reports as "FAIL: what".
+struct CheckFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+void need(bool condition, const std::string& what);
+void needResult(const JexResult& got, const JexResult& expected, const std::string& what);
 
 class E2eTest : public testing::Test {
  protected:
@@ -56,6 +65,10 @@ class E2eTest : public testing::Test {
   void setTemplates(const char* service, Params& in, Params& out);
   // AddProvider, then the provider bound to account (none when empty).
   void addProvider(const char* service, const char* provider, const char* account = "worker");
+  // The service "render", whose jobs take "src" (a required text) and
+  // "count" (an integer) and give "out", with its provider "p1" bound to
+  // the account "worker" (added before).
+  void addRenderService();
   // The broker command BIND_PROVIDER, sent by the administrator as a message
   // to the broker; its result.
   std::string bindProvider(const char* service, const char* provider, const char* account);
@@ -65,15 +78,24 @@ class E2eTest : public testing::Test {
   JobInfo jobInfo(const JobID& id);
   int stateOf(const JobID& id);
 
-  jbt::TempDir dir;
-  jbt::BrokerProcess broker;
+  jexbroker::TempDir dir;
+  jexbroker::BrokerProcess broker;
   std::string url;
   // Held through a pointer: the proxy's destructor may throw, which a
   // fixture's destructor must not declare.
   std::unique_ptr<BrokerProxy> ownedProxy;
   BrokerProxy& proxy;
-  jbt::Client raw;
+  jexbroker::Client raw;
   ConnectionID admin;
 };
 
-}  // namespace e2e
+// The fixture with the usual users: carol and dave, connected, and the
+// account "worker" (password "worker-pw") that providers connect with.
+class E2eUsersTest : public E2eTest {
+ protected:
+  void SetUp() override;
+
+  ConnectionID carol, dave;
+};
+
+}  // namespace jextest

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace e2e {
+namespace jextest {
 
 Out::Out(const char* className) : vector_(JexList::getNewOUTVector()), className_(className) {}
 
@@ -63,4 +63,4 @@ ServiceParameterList Params::serviceList(int direction, const char* service) {
   return ServiceParameterList(0, list, direction, JexString(service));
 }
 
-}  // namespace e2e
+}  // namespace jextest

@@ -16,7 +16,7 @@
 
 #include "jex/JexClientLib.h"
 
-namespace e2e {
+namespace jextest {
 
 class Out {
  public:
@@ -99,4 +99,4 @@ class WithElements {
   Record record_;
 };
 
-}  // namespace e2e
+}  // namespace jextest
