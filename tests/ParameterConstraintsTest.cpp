@@ -10,7 +10,6 @@
 #include "jex/records/ParameterModel.h"
 #include "support/Texts.h"
 #include "support/XmlFixture.h"
-#include "support/XmlFixture.h"
 
 using namespace jextest;
 

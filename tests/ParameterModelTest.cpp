@@ -11,7 +11,6 @@
 #include "support/XmlFixture.h"
 #include "support/ScriptedServer.h"
 #include "support/Texts.h"
-#include "support/XmlFixture.h"
 #include "jex/value/internal/ListFrame.h"
 
 using namespace jextest;

@@ -7,7 +7,6 @@
 #include "jex/records/ParameterType.h"
 #include "support/Texts.h"
 #include "support/XmlFixture.h"
-#include "support/XmlFixture.h"
 
 using namespace jextest;
 
