@@ -97,7 +97,8 @@ env -u LD_LIBRARY_PATH "$work/cmake-app/build/app" >/dev/null 2>&1 || status=$?
 from_code="$(awk '
   match($0, /BrokerProxy::[A-Za-z]+\(/) { op = substr($0, RSTART + 13, RLENGTH - 14) }
   /\.outList\(/ {
-    n = split($0, q, "\"")
+    rest = substr($0, index($0, ".outList("))
+    n = split(rest, q, "\"")
     cls = q[6]
     if (cls == "string") cls = "JexString"
     print op, cls
