@@ -13,6 +13,7 @@
 //       peer's reply of the same records, decoded the same way
 //   jex_bench --list-kinds                            prints the CLASS names
 //       (gsoap:JobInfo last when the peer is built in)
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "ListReplies.h"
 #ifdef JEX_BENCH_GSOAP

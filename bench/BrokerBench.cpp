@@ -24,8 +24,8 @@
 // key=value lines for bench/report.py. Exit status 0 when every measurement
 // ran (met or missed), 1 when one could not be taken.
 #include <arpa/inet.h>
-#include <sched.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,7 +46,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
 
 #include "ChildProcess.h"
 #include "jex/JexClientLib.h"
@@ -159,8 +158,7 @@ std::string heartbeatRequestBytes(const std::string& url, ConnectionID& id) {
   SOAP_Message message;
   const std::string body = message.Encode("Heartbeat", 1, static_cast<BaseConstruct*>(&id)).transcode();
   HttpClient client{DOMString(url.c_str())};
-  const std::string local =
-      client.requestText(body, DOMString("urn:schemas-zarq-com:jexbroker#HeartbeatRequest"));
+  const std::string local = client.requestText(body, DOMString("urn:schemas-zarq-com:jexbroker#HeartbeatRequest"));
   return jex::detail::localToUtf8(local.data(), local.size());
 }
 
@@ -212,10 +210,12 @@ double heartbeatsPerSecond(const std::string& url, const std::string& connection
     }));
   }
   long total = 0;
-  const int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+  const int waitMs =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
   for (auto& child : children) {
     const std::string count = child->receive(waitMs + 30000);
-    if (!count.empty() && std::isdigit(static_cast<unsigned char>(count[0]))) total += std::stol(count);  // not "FAIL: ..."
+    if (!count.empty() && std::isdigit(static_cast<unsigned char>(count[0])))
+      total += std::stol(count);  // not "FAIL: ..."
     child->wait();
   }
   return static_cast<double>(total) / kThroughputSeconds;
@@ -244,8 +244,8 @@ std::string diskOf(const std::string& dir) {
     std::istringstream f(line);
     std::string device, point, type;
     f >> device >> point >> type;
-    const bool under = path == point || (path.compare(0, point.size(), point) == 0 &&
-                                         (point == "/" || path[point.size()] == '/'));
+    const bool under =
+        path == point || (path.compare(0, point.size(), point) == 0 && (point == "/" || path[point.size()] == '/'));
     if (under && point.size() >= best.size()) {
       best = point;
       bestText = device + " (" + type + ") mounted on " + point;
@@ -381,8 +381,8 @@ void report(const Figures& f, const char* resultsPath) {
 
   if (resultsPath == nullptr) return;
   std::ofstream out(resultsPath);
-  out << "H_us=" << f.H << "\nH_broker_us=" << f.Hbroker << "\nB_us=" << f.B << "\nfixed_bytes=" << f.fixedBytes << "\nT1=" << f.T1
-      << "\nT8=" << f.T8 << "\ncores=" << f.cores << "\nL_ms=" << f.L << "\nG_us=" << f.G
+  out << "H_us=" << f.H << "\nH_broker_us=" << f.Hbroker << "\nB_us=" << f.B << "\nfixed_bytes=" << f.fixedBytes
+      << "\nT1=" << f.T1 << "\nT8=" << f.T8 << "\ncores=" << f.cores << "\nL_ms=" << f.L << "\nG_us=" << f.G
       << "\nLbroker_ms=" << f.Lbroker << "\nF_us=" << f.F << "\ndisk=" << f.disk << "\n";
 }
 

@@ -22,20 +22,19 @@
 //
 // The server runs eight threads that accept and answer connections, so it
 // keeps up with eight client threads.
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 
-#include <benchmark/benchmark.h>
-
 #include "BenchServer.h"
 #include "jex/JexClientLib.h"
 #include "jex/proxy/internal/Call.h"
 #include "jex/soap/SOAP_Message.h"
-#include "support/TestCertificates.h"
 #include "jex/soap/internal/Reply.h"
+#include "support/TestCertificates.h"
 
 namespace {
 
@@ -99,9 +98,11 @@ const std::string& rawRequest() {
     id.setTagName("connectionID");
     SOAP_Message message;
     const std::string body = message.Encode("Heartbeat", 1, static_cast<BaseConstruct*>(&id)).utf8();
-    return "POST " + std::string(kServletPath) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-type: text/xml; charset=UTF-8\r\n"
-           "Content-length: " + std::to_string(body.size()) +
-           "\r\nSOAPMethodName:urn:schemas-zarq-com:jexbroker#HeartbeatRequest\r\n\r\n" + body;
+    return "POST " + std::string(kServletPath) +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-type: text/xml; charset=UTF-8\r\n"
+           "Content-length: " +
+           std::to_string(body.size()) + "\r\nSOAPMethodName:urn:schemas-zarq-com:jexbroker#HeartbeatRequest\r\n\r\n" +
+           body;
   }();
   return request;
 }
@@ -135,7 +136,6 @@ void BM_Calls_RawThreads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-
 void BM_Calls_TraceTexts(benchmark::State& state) {
   const std::string request = rawRequest().substr(rawRequest().find("\r\n\r\n") + 4);
   const std::string reply = heartbeatReply().substr(heartbeatReply().find("\r\n\r\n") + 4);
@@ -166,7 +166,6 @@ void BM_Calls_EnvelopeThreads(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-
 
 BENCHMARK(BM_Calls_Heartbeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Calls_HeartbeatTraced)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

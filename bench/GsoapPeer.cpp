@@ -1,5 +1,6 @@
 #include "GsoapPeer.h"
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "JobSamples.h"
 #include "jexpeerH.h"
 // The namespace table gSOAP's runtime looks up (one definition per program).
@@ -23,9 +22,7 @@ namespace {
 
 // ---- records ---------------------------------------------------------------
 
-unsigned char* bytesOf(const std::string& s) {
-  return reinterpret_cast<unsigned char*>(const_cast<char*>(s.data()));
-}
+unsigned char* bytesOf(const std::string& s) { return reinterpret_cast<unsigned char*>(const_cast<char*>(s.data())); }
 
 // The Base64 members point at the sample texts, which live for the process.
 void fill(ns__JobInfo& j, const JobSample& s) {
@@ -66,14 +63,13 @@ bool same(const ns__JobInfo& j, const JobSample& s) {
          j.iConsumer == s.consumer && j.iUser == s.user && j.iName.__size == static_cast<int>(s.name.size()) &&
          (s.name.empty() || std::memcmp(j.iName.__ptr, s.name.data(), s.name.size()) == 0) &&
          j.iIgnoreResults == s.ignoreResults && j.iStartTime == s.startTime && j.iSubmitTime == s.submitTime &&
-         j.iStateTime == s.stateTime && j.iCompleteTime == s.completeTime &&
-         j.iStatus.iPercentDone == s.percentDone && j.iStatus.iMillisecondsLeft == s.millisecondsLeft &&
-         j.iStatus.iItemsDone == s.itemsDone && j.iStatus.iTotalItems == s.totalItems &&
-         j.iStatus.iStatusName == s.statusName && j.iStatus.iStatusDetail == s.statusDetail &&
-         j.iErr.iDescription == s.errorDescription && j.iErr.iSeverity == s.errorSeverity &&
-         j.iNotify.iAddress == s.notifyAddress && j.iNotify.iPort == s.notifyPort &&
-         j.iNotify.iType == s.notifyType && j.iNotify.iNotifyErrors == s.notifyErrors &&
-         j.iNotify.iNotifyComplete == s.notifyComplete;
+         j.iStateTime == s.stateTime && j.iCompleteTime == s.completeTime && j.iStatus.iPercentDone == s.percentDone &&
+         j.iStatus.iMillisecondsLeft == s.millisecondsLeft && j.iStatus.iItemsDone == s.itemsDone &&
+         j.iStatus.iTotalItems == s.totalItems && j.iStatus.iStatusName == s.statusName &&
+         j.iStatus.iStatusDetail == s.statusDetail && j.iErr.iDescription == s.errorDescription &&
+         j.iErr.iSeverity == s.errorSeverity && j.iNotify.iAddress == s.notifyAddress &&
+         j.iNotify.iPort == s.notifyPort && j.iNotify.iType == s.notifyType &&
+         j.iNotify.iNotifyErrors == s.notifyErrors && j.iNotify.iNotifyComplete == s.notifyComplete;
 }
 
 // The reply's records: record i is sample i % kJobSamples.
@@ -165,9 +161,9 @@ bool encode(struct soap* soap, const T& body, const char* tag, std::string& out)
   soap->encodingStyle = nullptr;
   soap_serializeheader(soap);
   body.soap_serialize(soap);
-  const bool ok = !(soap_begin_send(soap) || soap_envelope_begin_out(soap) || soap_putheader(soap) ||
-                    soap_body_begin_out(soap) || body.soap_put(soap, tag, "") || soap_body_end_out(soap) ||
-                    soap_envelope_end_out(soap) || soap_end_send(soap));
+  const bool ok =
+      !(soap_begin_send(soap) || soap_envelope_begin_out(soap) || soap_putheader(soap) || soap_body_begin_out(soap) ||
+        body.soap_put(soap, tag, "") || soap_body_end_out(soap) || soap_envelope_end_out(soap) || soap_end_send(soap));
   soap_end(soap);
   return ok;
 }
@@ -268,7 +264,9 @@ void registerGsoapBenchmarks() {
     benchmark::RegisterBenchmark(name, fn)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_Gsoap_SubmitJob_Encode", submitJobEncode)
-      ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMillisecond);
 }
 
 int gsoapWriteListReply(int entries, const char* file) {

@@ -30,8 +30,8 @@ std::string format(const char* f, A... args) {
 std::string jobId(std::uint64_t seed) {
   const std::uint64_t a = mix(seed);
   const std::uint64_t b = mix(seed ^ 0x5bd1e995);
-  return format("J%08" PRIx64 "-%04" PRIx64 "-%04" PRIx64 "-%012" PRIx64, a >> 32, (a >> 16) & 0xffff,
-                b >> 48, b & 0xffffffffffffULL);
+  return format("J%08" PRIx64 "-%04" PRIx64 "-%04" PRIx64 "-%012" PRIx64, a >> 32, (a >> 16) & 0xffff, b >> 48,
+                b & 0xffffffffffffULL);
 }
 
 // A date in the broker's text form, t seconds into 2024 (months of 28 days).
@@ -53,11 +53,12 @@ JobSample make(int i) {
   s.priority = static_cast<int>(r % 10);
   s.state = static_cast<int>((r >> 8) % 5);
   s.provider = format("node-%03d.farm.example.net", static_cast<int>((r >> 16) % 400));
-  s.preferredProvider = (r >> 24) % 3 ? std::string() : format("node-%03d.farm.example.net", static_cast<int>((r >> 28) % 400));
+  s.preferredProvider =
+      (r >> 24) % 3 ? std::string() : format("node-%03d.farm.example.net", static_cast<int>((r >> 28) % 400));
   s.consumer = format("ws-%04d.desk.example.net", static_cast<int>((r >> 32) % 5000));
   s.user = format("artist.%04d", static_cast<int>((r >> 40) % 3000));
-  s.name = format("Shot %04d seq %03d lighting pass %d, frames 1001-%d", i % 10000, i % 997,
-                  static_cast<int>(r % 9), 1001 + static_cast<int>((r >> 12) % 500));
+  s.name = format("Shot %04d seq %03d lighting pass %d, frames 1001-%d", i % 10000, i % 997, static_cast<int>(r % 9),
+                  1001 + static_cast<int>((r >> 12) % 500));
   s.ignoreResults = (r >> 44) % 13 == 0;
   const std::uint64_t t = 1000000 + static_cast<std::uint64_t>(i) * 37;
   const int ms = static_cast<int>((r >> 4) % 1000);
@@ -70,9 +71,10 @@ JobSample make(int i) {
   s.totalItems = 240;
   s.itemsDone = static_cast<int>((r >> 9) % 241);
   s.statusName = kStatus[(r >> 3) % 6];
-  s.statusDetail = format("frame %d of 240 on %d threads & writing tiles to seq%03d", s.itemsDone,
-                          1 << ((r >> 50) % 6), i % 997);
-  s.errorDescription = (r >> 36) % 5 ? std::string() : std::string("worker reported a recoverable cache miss; retrying");
+  s.statusDetail =
+      format("frame %d of 240 on %d threads & writing tiles to seq%03d", s.itemsDone, 1 << ((r >> 50) % 6), i % 997);
+  s.errorDescription =
+      (r >> 36) % 5 ? std::string() : std::string("worker reported a recoverable cache miss; retrying");
   s.errorSeverity = static_cast<int>((r >> 52) % 4);
   s.notifyAddress = (r >> 54) % 2 ? std::string() : format("notify-%02d.example.net", static_cast<int>((r >> 56) % 32));
   s.notifyPort = 5000 + static_cast<int>((r >> 13) % 1000);

@@ -9,11 +9,11 @@
 // (or parses) its reply once before the timing, as the gSOAP peer does, so
 // that no size is timed on memory the process has never touched while
 // another is timed on memory it reuses.
+#include <benchmark/benchmark.h>
+
 #include <map>
 #include <string>
 #include <utility>
-
-#include <benchmark/benchmark.h>
 
 #include "ListReplies.h"
 

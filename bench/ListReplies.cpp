@@ -2,18 +2,17 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
-
 #include <pugixml.hpp>
+#include <vector>
 
 #include "JobSamples.h"
 #include "jex/JexClientLib.h"
 #include "jex/dom/internal/XmlWriter.h"
 #include "jex/port/internal/CodePage.h"
-#include "jex/value/internal/ListEntries.h"
-#include "jex/value/internal/ValueSupport.h"
-#include "jex/value/internal/ListFrame.h"
 #include "jex/soap/internal/Reply.h"
+#include "jex/value/internal/ListEntries.h"
+#include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace jexbench {
 namespace {
@@ -141,7 +140,7 @@ struct DecodedList {
 bool decodeInto(const std::string& body, const ListEntryKind& kind, DecodedList& out) {
   auto message = std::make_unique<SOAP_Message>();
   message->Encode(kind.method, 0);  // names the response element
-  std::string received = body;  // the bytes the HTTP exchange hands over, taken by the reply's document
+  std::string received = body;      // the bytes the HTTP exchange hands over, taken by the reply's document
   jex::detail::decodeReplyBytes(*message, std::move(received));
   if (message->bCheckFault()) return false;
   std::vector<BaseConstruct*> entries;
@@ -210,8 +209,8 @@ bool checkReferenceList(const std::string& body, int n) {
 }  // namespace
 
 const ListEntryKind& referenceListKind() {
-  static const ListEntryKind kind{"JobID", "ListJobs", "JobIDsAsString", "JobID", referenceListReply,
-                                  checkReferenceList};
+  static const ListEntryKind kind{"JobID", "ListJobs",         "JobIDsAsString",
+                                  "JobID", referenceListReply, checkReferenceList};
   return kind;
 }
 
@@ -225,10 +224,11 @@ ListReply referenceListReply(int n) {
   }
   const ListEntryKind& kind = referenceListKind();
   ListReply reply;
-  reply.cdata = "<?xml version='1.0' encoding='UTF-8'?><com.zarq.jex.utils.JobIDList "
-                "xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><iList>"
-                "<vectorOfcom.zarq.jex.utils.JobID>" + entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>" +
-                targets + "</com.zarq.jex.utils.JobIDList>";
+  reply.cdata =
+      "<?xml version='1.0' encoding='UTF-8'?><com.zarq.jex.utils.JobIDList "
+      "xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><iList>"
+      "<vectorOfcom.zarq.jex.utils.JobID>" +
+      entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>" + targets + "</com.zarq.jex.utils.JobIDList>";
   reply.body = listEnvelope(kind.method, kind.member, reply.cdata);
   return reply;
 }
@@ -249,7 +249,8 @@ std::string recordReply(int extraMembers, int extraAttributes) {
 
   std::string body = std::string(kEnvelopeStart) +
                      "<ns2:GetJobInfoResponse><jobInfo s:href=\"#sid2\"/><jexresult s:href=\"#sid1\"/>"
-                     "</ns2:GetJobInfoResponse>" + kResult + "<ns2:JobInfo";
+                     "</ns2:GetJobInfoResponse>" +
+                     kResult + "<ns2:JobInfo";
   for (int i = 0; i < extraAttributes; ++i) body += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   body += " s:id=\"sid2\">";
   for (int i = 0; i < extraMembers; ++i) body += "<iExtra>" + std::to_string(i) + "</iExtra>";

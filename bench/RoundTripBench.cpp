@@ -2,6 +2,7 @@
 // a raw-socket client that sends the identical request bytes to the same
 // server over a fresh TCP connection and reads the identical reply.
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "BenchServer.h"
 #include "jex/JexClientLib.h"

@@ -4,11 +4,11 @@
 // in place, where Encode wraps it in a CDATA section). Two requests: N job
 // identifiers, and SubmitJob's request with a parameter list of N text
 // parameters (written as the operation writes its arguments).
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "JobSamples.h"
 #include "jex/JexClientLib.h"

@@ -125,8 +125,10 @@ bool bindProvider(BrokerProxy& broker, ConnectionID& connection, const char* ser
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines show at once, also through a pipe
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s URL ADMIN USER SERVICE PROVIDER\n"
-                         "  (passwords in JEX_ADMIN_PASSWORD and JEX_USER_PASSWORD)\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s URL ADMIN USER SERVICE PROVIDER\n"
+                 "  (passwords in JEX_ADMIN_PASSWORD and JEX_USER_PASSWORD)\n",
+                 argv[0]);
     return 2;
   }
   const char* adminPassword = std::getenv("JEX_ADMIN_PASSWORD");

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   if (!(connected == JexResult::errNone)) {
     std::printf("connect: %s\n", wire(connected));
     const JexCallFailure& why = broker.lastFailure();
-    if (why.failed()) std::printf("  failed in phase %s: %s\n", JexCallFailure::phaseName(why.phase), why.detail.c_str());
+    if (why.failed())
+      std::printf("  failed in phase %s: %s\n", JexCallFailure::phaseName(why.phase), why.detail.c_str());
     return 1;
   }
   std::printf("connection: %s\n", static_cast<const char*>(connection.getID()));

@@ -50,10 +50,14 @@ std::string shown(const JexString& text) {
 
 const char* kindName(int kind) {
   switch (kind) {
-    case Recipient::USER: return "user";
-    case Recipient::PROVIDER: return "provider";
-    case Recipient::BROKER: return "broker";
-    default: return "sender";
+    case Recipient::USER:
+      return "user";
+    case Recipient::PROVIDER:
+      return "provider";
+    case Recipient::BROKER:
+      return "broker";
+    default:
+      return "sender";
   }
 }
 
@@ -164,10 +168,14 @@ bool parse(int argc, char** argv, Options& o) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return false;
     const int value = std::atoi(argv[++i]);
-    if (option == "--messages") o.messages = value;
-    else if (option == "--work-ms") o.workMs = value;
-    else if (option == "--poll-ms") o.pollMs = value;
-    else return false;
+    if (option == "--messages")
+      o.messages = value;
+    else if (option == "--work-ms")
+      o.workMs = value;
+    else if (option == "--poll-ms")
+      o.pollMs = value;
+    else
+      return false;
   }
   const int rest = argc - i;
   if (rest < 5 || rest > 7) return false;
@@ -179,8 +187,7 @@ bool parse(int argc, char** argv, Options& o) {
   if (rest >= 6) o.jobs = std::atoi(argv[i + 5]);
   if (rest == 7) o.seconds = std::atoi(argv[i + 6]);
   if (std::strcmp(o.password, "-") == 0) o.password = std::getenv("JEX_PASSWORD");
-  return o.password != nullptr && o.jobs >= 0 && o.seconds > 0 && o.messages >= 0 && o.workMs >= 0 &&
-         o.pollMs > 0;
+  return o.password != nullptr && o.jobs >= 0 && o.seconds > 0 && o.messages >= 0 && o.workMs >= 0 && o.pollMs > 0;
 }
 
 }  // namespace

@@ -50,16 +50,26 @@ const char* wire(const JexResult& result) { return result.getJexResult(); }
 
 const char* stateName(int state) {
   switch (state) {
-    case JobInfo::JOB_STATE_UNKNOWN: return "unknown";
-    case JobInfo::JOB_STATE_LIMBO: return "limbo";
-    case JobInfo::JOB_STATE_QUEUED: return "queued";
-    case JobInfo::JOB_STATE_PROCESSING: return "processing";
-    case JobInfo::JOB_STATE_DONE: return "done";
-    case JobInfo::JOB_STATE_ERROR: return "error";
-    case 5: return "paused";  // the broker's number; the library has no constant for it
-    case JobInfo::JOB_STATE_CANCELLED: return "cancelled";
-    case JobInfo::JOB_STATE_HISTORY: return "history";
-    default: return "other";
+    case JobInfo::JOB_STATE_UNKNOWN:
+      return "unknown";
+    case JobInfo::JOB_STATE_LIMBO:
+      return "limbo";
+    case JobInfo::JOB_STATE_QUEUED:
+      return "queued";
+    case JobInfo::JOB_STATE_PROCESSING:
+      return "processing";
+    case JobInfo::JOB_STATE_DONE:
+      return "done";
+    case JobInfo::JOB_STATE_ERROR:
+      return "error";
+    case 5:
+      return "paused";  // the broker's number; the library has no constant for it
+    case JobInfo::JOB_STATE_CANCELLED:
+      return "cancelled";
+    case JobInfo::JOB_STATE_HISTORY:
+      return "history";
+    default:
+      return "other";
   }
 }
 
@@ -155,8 +165,8 @@ bool acceptResults(BrokerProxy& broker, ConnectionID& connection, const Options&
   const std::string expected = upper(local(o.text.c_str()));
   const bool right = result == expected && sum == std::to_string(job.count) && info.getName() == job.name;
   std::printf("accept results: %s job=%s name=\"%s\" result=\"%s\" sum=%s (%s)\n", wire(accepted),
-              static_cast<const char*>(job.id.getID()), shown(info.getName()).c_str(), shown(JexString(result.c_str())).c_str(),
-              sum.c_str(), right ? "as expected" : "NOT as expected");
+              static_cast<const char*>(job.id.getID()), shown(info.getName()).c_str(),
+              shown(JexString(result.c_str())).c_str(), sum.c_str(), right ? "as expected" : "NOT as expected");
   if (!(accepted == JexResult::errNone) || !right) return false;
 
   JobInfo after;
@@ -257,12 +267,18 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
-    if (option == "--name") o.names.push_back(value);
-    else if (option == "--text") o.text = value;
-    else if (option == "--message-to") o.messageTo = value;
-    else if (option == "--message") o.message = value;
-    else if (option == "--poll-ms") o.pollMs = std::atoi(value);
-    else return false;
+    if (option == "--name")
+      o.names.push_back(value);
+    else if (option == "--text")
+      o.text = value;
+    else if (option == "--message-to")
+      o.messageTo = value;
+    else if (option == "--message")
+      o.message = value;
+    else if (option == "--poll-ms")
+      o.pollMs = std::atoi(value);
+    else
+      return false;
   }
   const int rest = argc - i;
   if (rest != 4 && rest != 5) return false;

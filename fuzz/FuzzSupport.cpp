@@ -1,8 +1,7 @@
-#include "FuzzTarget.h"
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzTarget.h"
 #include "jex/value/JexList.h"
 
 namespace jexfuzz {
@@ -13,8 +12,7 @@ void fail(const char* what, const std::string& detail) {
 }
 
 void checkStateAtRest(const char* where) {
-  if (JexList::getRecurCount() != 0)
-    fail("list recursion count not back at 0", where);
+  if (JexList::getRecurCount() != 0) fail("list recursion count not back at 0", where);
   if (BaseConstruct::getIsInVector()) fail("in-vector flag left raised", where);
 }
 

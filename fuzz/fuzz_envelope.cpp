@@ -14,8 +14,8 @@
 #include "FuzzTarget.h"
 #include "jex/JexClientLib.h"
 #include "jex/dom/internal/XmlWriter.h"
-#include "jex/value/internal/ListEntries.h"
 #include "jex/soap/internal/Reply.h"
+#include "jex/value/internal/ListEntries.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ bool isMethodName(const std::string& line) {
 
 void checkFaultTexts(const Fault& fault) {
   char buffer[100];
-  void (Fault::*const getters[4])(char*) const = {&Fault::vGetFaultCode, &Fault::vGetFaultString,
-                                                  &Fault::vGetFaultRunCode, &Fault::vGetFaultDetail};
+  void (Fault::*const getters[4])(char*)
+      const = {&Fault::vGetFaultCode, &Fault::vGetFaultString, &Fault::vGetFaultRunCode, &Fault::vGetFaultDetail};
   for (auto getter : getters) {
     (fault.*getter)(buffer);
     if (std::strlen(buffer) > 99) jexfuzz::fail("fault text longer than 99 characters");
@@ -150,7 +150,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
     sameAsConverted(message, reply);
     message.bCheckFault();
     checkFaultTexts(message.GetFault());
-    for (const RecordRow& row : kRecords) jexfuzz::runInput(row.member, [&] { row.decode(message, row.member, row.freedAs); });
+    for (const RecordRow& row : kRecords)
+      jexfuzz::runInput(row.member, [&] { row.decode(message, row.member, row.freedAs); });
     for (const auto& names : jex::detail::listEntryClasses())
       jexfuzz::runInput(names.createdAs, [&] { decodeList(message, names); });
     const JexResult& result = message.GetJexResult();

@@ -47,8 +47,7 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   MemorySource whole(bytes, size);
   const std::string first = outcome(whole);
-  if (first.compare(0, 5, "body:") == 0 && first.size() - 5 > size)
-    jexfuzz::fail("body longer than the reply");
+  if (first.compare(0, 5, "body:") == 0 && first.size() - 5 > size) jexfuzz::fail("body longer than the reply");
 
   TrickleSource trickle(bytes, size, 1 + static_cast<int>(size % 7));
   const std::string second = outcome(trickle);

@@ -3,10 +3,10 @@
 // own their element vectors (the record's own priority, not its job's), the
 // null list, the shared parameter vectors of the constructors and copies,
 // and equality.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/records/BatchRecords.h"
 #include "support/Texts.h"
@@ -33,10 +33,8 @@ DOM_Element child(const DOM_Element& element, const char* name) {
 // Two jobs of a batch: one built from a description and a parameter list,
 // one over an element vector.
 struct Batch {
-  Parameter width{JexString("width"), JexString("640"), ParameterType::kInteger, JexString(""), JexString(""),
-                  true};
-  Parameter title{JexString("title"), JexString("abc"), ParameterType::kString, JexString(""), JexString(""),
-                  false};
+  Parameter width{JexString("width"), JexString("640"), ParameterType::kInteger, JexString(""), JexString(""), true};
+  Parameter title{JexString("title"), JexString("abc"), ParameterType::kString, JexString(""), JexString(""), false};
   std::vector<BaseConstruct*> firstParams{&width};
   std::vector<BaseConstruct*> secondParams{&title};
   JobInfo info;
@@ -98,8 +96,8 @@ TEST_F(BatchRecords, BatchListIsOneCdataSectionWithRecordsAndParameterListsInPla
   // The parameter list in place: its entries, then its job identifier.
   DOM_Element params = child(entry, "iParams");
   EXPECT_EQ(childNames(params), (std::vector<std::string>{"iList", "iJobID"}));
-  DOM_Element parameter = child(child(child(params, "iList"), "vectorOfcom.zarq.jex.utils.Parameter"),
-                                "com.zarq.jex.utils.Parameter");
+  DOM_Element parameter =
+      child(child(child(params, "iList"), "vectorOfcom.zarq.jex.utils.Parameter"), "com.zarq.jex.utils.Parameter");
   EXPECT_EQ(firstChildText(child(parameter, "iName")), "width");
   EXPECT_EQ(firstChildText(child(parameter, "iValue")), "640");
   EXPECT_EQ(firstChildText(child(child(params, "iJobID"), "iID")), "j-1");

@@ -1,9 +1,8 @@
 // What a failed call tells: every kind of bad network, server and reply,
 // each ending with errUnknown and a lastFailure() that names it (phase,
 // errno, HTTP status, fault texts, detail), within the configured limits.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,8 +79,7 @@ TEST(CallFailures, EachBadInputIsNamed) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
 
   const Case cases[] = {
-      {"closed port", plain, closed, nullptr, nullptr, Phase::Connect, 0, ECONNREFUSED,
-       "connect to 127.0.0.1:", 5000},
+      {"closed port", plain, closed, nullptr, nullptr, Phase::Connect, 0, ECONNREFUSED, "connect to 127.0.0.1:", 5000},
       {"unknown host", plain, "http://no-such-host.invalid:8080/x", nullptr, nullptr, Phase::Resolve, 0, 0,
        "resolve no-such-host.invalid: ", 30000},
       {"404", plain, "", replies("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here\n"), nullptr,
@@ -91,7 +89,8 @@ TEST(CallFailures, EachBadInputIsNamed) {
        nullptr, Phase::HttpStatus, 500, 0, "HTTP status 500 Internal Server Error", 5000},
       {"500 with a fault", plain, "",
        replies("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/xml\r\nContent-Length: " +
-               std::to_string(faultEnvelope("backend exploded").size()) + "\r\n\r\n" + faultEnvelope("backend exploded")),
+               std::to_string(faultEnvelope("backend exploded").size()) + "\r\n\r\n" +
+               faultEnvelope("backend exploded")),
        nullptr, Phase::Fault, 500, 0, "SOAP fault s:Server: backend exploded", 5000},
       {"200 with a fault", plain, "", replies(httpOk(faultEnvelope("no such thing"))), nullptr, Phase::Fault, 0, 0,
        "SOAP fault s:Server: no such thing", 5000},
@@ -108,16 +107,13 @@ TEST(CallFailures, EachBadInputIsNamed) {
       {"no result", plain, "", replies(httpOk("<a/>")), nullptr, Phase::Decode, 0, 0, "no \"jexresult\"", 5000},
       {"closed at once", plain, "", replies(""), nullptr, Phase::Receive, 0, 0, "closed before the reply's status line",
        5000},
-      {"drip past totalMs", plain, "",
-       [&](ScriptedServer& s) { s.replyDripping(httpOk(envelope), 20, 100); }, limits(800, 0, 0), Phase::Limit, 0,
-       ETIMEDOUT, "call not finished within totalMs 800", 3000},
+      {"drip past totalMs", plain, "", [&](ScriptedServer& s) { s.replyDripping(httpOk(envelope), 20, 100); },
+       limits(800, 0, 0), Phase::Limit, 0, ETIMEDOUT, "call not finished within totalMs 800", 3000},
       {"silence past idleMs", plain, "",
        [&](ScriptedServer& s) { s.replyAndHold("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc", 5000); },
        limits(0, 300, 0), Phase::Limit, 0, ETIMEDOUT, "nothing for idleMs 300", 3000},
       {"length past maxReplyBytes", plain, "",
-       [&](ScriptedServer& s) {
-         s.replyAndHold("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n" + big, 5000);
-       },
+       [&](ScriptedServer& s) { s.replyAndHold("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n" + big, 5000); },
        limits(0, 0, 64 * 1024), Phase::Limit, 0, 0, "of 1000000000 bytes (Content-Length) exceeds maxReplyBytes 65536",
        3000},
       {"body past maxReplyBytes", plain, "",
@@ -132,8 +128,8 @@ TEST(CallFailures, EachBadInputIsNamed) {
        "certificate verify failed: hostname mismatch", 5000},
       {"expired certificate", expired, "", nullptr, trustCa, Phase::Tls, 0, 0,
        "certificate verify failed: certificate has expired", 5000},
-      {"TLS to a plain server", plain, "https", nullptr, trustCa, Phase::Tls, 0, 0, "TLS handshake with 127.0.0.1:",
-       5000},
+      {"TLS to a plain server", plain, "https", nullptr, trustCa, Phase::Tls, 0, 0,
+       "TLS handshake with 127.0.0.1:", 5000},
   };
   for (const Case& c : cases) {
     std::unique_ptr<ScriptedServer> server;

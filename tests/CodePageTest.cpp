@@ -42,7 +42,8 @@ TEST(CodePage, UnmappableAndInvalidInputBecomeQuestionMarks) {
   EXPECT_STREQ(out, "a?z");
   utf8ToLocal("\xFF\xC3", out, sizeof out, 0);  // invalid byte, cut sequence
   EXPECT_STREQ(out, "??");
-  EXPECT_EQ(DOMString::fromUTF8("\xED\xA0\x80", 3).utf8(), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate: three U+FFFD
+  EXPECT_EQ(DOMString::fromUTF8("\xED\xA0\x80", 3).utf8(),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate: three U+FFFD
 }
 
 TEST(CodePage, BoundedCopyAndTargetSize) {

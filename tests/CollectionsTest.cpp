@@ -37,8 +37,8 @@ TEST_F(Collections, OutermostVectorTravelsAsOneCdataSection) {
   DOM_Element root;
   DOM_Document doc = makeDocument("r", &root);
   vector.encode(root);
-  EXPECT_EQ(writeXml(root), std::string("<r><jobs><![CDATA[<?xml version='1.0' encoding='UTF-8'?>") + kJobIdList +
-                                "]]></jobs></r>");
+  EXPECT_EQ(writeXml(root),
+            std::string("<r><jobs><![CDATA[<?xml version='1.0' encoding='UTF-8'?>") + kJobIdList + "]]></jobs></r>");
   char tag[100];
   vector.getTagName(tag);
   EXPECT_STREQ(tag, "iList");
@@ -89,7 +89,7 @@ TEST_F(Collections, CopiesAndElementStoring) {
   JexList copy(list);
   JexVector shared(list);
   list.addElement(&c);
-  EXPECT_EQ(copy.size(), 2);  // a copy works on a vector of its own
+  EXPECT_EQ(copy.size(), 2);    // a copy works on a vector of its own
   EXPECT_EQ(shared.size(), 3);  // a vector over the list shares it
   EXPECT_TRUE(shared == list);
   EXPECT_FALSE(copy == list);
@@ -171,9 +171,10 @@ TEST_F(Collections, FailedListCallLeavesTheOutVector) {
 
 TEST_F(Collections, DecodingAppendsAndUnknownClassesCreateNothing) {
   SOAP_Message m;
-  m.genericDecode(DOMString(("<r><m>" + cdataList("JobID", "JobID",
-                                                  "<com.zarq.jex.utils.JobID><iID>J1</iID></com.zarq.jex.utils.JobID>"
-                                                  "<com.zarq.jex.utils.JobID><iID>J2</iID></com.zarq.jex.utils.JobID>") +
+  m.genericDecode(DOMString(("<r><m>" +
+                             cdataList("JobID", "JobID",
+                                       "<com.zarq.jex.utils.JobID><iID>J1</iID></com.zarq.jex.utils.JobID>"
+                                       "<com.zarq.jex.utils.JobID><iID>J2</iID></com.zarq.jex.utils.JobID>") +
                              "</m></r>")
                                 .c_str()));
   DOM_Element member = m.GetDOM_Document().getFirstElementByTagName("m");

@@ -37,8 +37,8 @@ const char* const kConnectionRefs =
 
 std::string namesList(const char* member) {
   return std::string("<") + member + ">" +
-         cdataList("Name", "string", "<string>ann</string><string>bob</string><string>cy</string>") + "</" +
-         member + ">";
+         cdataList("Name", "string", "<string>ann</string><string>bob</string><string>cy</string>") + "</" + member +
+         ">";
 }
 
 std::string userInfoList() {
@@ -84,8 +84,11 @@ struct OperationCase {
 
 std::vector<OperationCase> operationCases() {
   std::vector<OperationCase> cases;
-  cases.push_back({"Connect", {"connectionInfo"}, "<id s:href=\"#sid1\"/>",
-                   "<ns2:ConnectionID s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>", [](BrokerProxy& p, NoObjects&) {
+  cases.push_back({"Connect",
+                   {"connectionInfo"},
+                   "<id s:href=\"#sid1\"/>",
+                   "<ns2:ConnectionID s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>",
+                   [](BrokerProxy& p, NoObjects&) {
                      ConnectionID id;
                      ConnectionInfo info;
                      info.setUserName(JexString("bob"));
@@ -93,7 +96,10 @@ std::vector<OperationCase> operationCases() {
                      EXPECT_STREQ(id.getID(), "c-new");
                      return r;
                    }});
-  cases.push_back({"GetConnectionInfo", {"connectionID", "connectionID"}, kUserMember, kConnectionRefs,
+  cases.push_back({"GetConnectionInfo",
+                   {"connectionID", "connectionID"},
+                   kUserMember,
+                   kConnectionRefs,
                    [](BrokerProxy& p, NoObjects&) {
                      ConnectionID mine(JexString("c-1")), asked(JexString("c-other"));
                      ConnectionInfo info;
@@ -126,18 +132,18 @@ std::vector<OperationCase> operationCases() {
                      JexString name("bob");
                      return &p.DeleteUser(c, name);
                    }});
-  cases.push_back({"AddUser", {"connectionID", "userName", "password"}, kUserMember, kUserRefs,
-                   [](BrokerProxy& p, NoObjects&) {
-                     ConnectionID c(JexString("c-1"));
-                     JexString name("bob");
-                     Password password(JexString("pw"));
-                     UserInfo info;
-                     info.setRealName(JexString("not sent"));
-                     const JexResult* r = &p.AddUser(c, name, password, info);
-                     EXPECT_STREQ(info.getRealName(), "Bob Baker");
-                     EXPECT_STREQ(info.getEMailAddress(), "bob@example.org");
-                     return r;
-                   }});
+  cases.push_back(
+      {"AddUser", {"connectionID", "userName", "password"}, kUserMember, kUserRefs, [](BrokerProxy& p, NoObjects&) {
+         ConnectionID c(JexString("c-1"));
+         JexString name("bob");
+         Password password(JexString("pw"));
+         UserInfo info;
+         info.setRealName(JexString("not sent"));
+         const JexResult* r = &p.AddUser(c, name, password, info);
+         EXPECT_STREQ(info.getRealName(), "Bob Baker");
+         EXPECT_STREQ(info.getEMailAddress(), "bob@example.org");
+         return r;
+       }});
   cases.push_back({"SetUserInfo", {"connectionID", "userName", "info"}, "", "", [](BrokerProxy& p, NoObjects&) {
                      ConnectionID c(JexString("c-1"));
                      JexString name("bob");
@@ -157,12 +163,13 @@ std::vector<OperationCase> operationCases() {
                      EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"}));
                      return r;
                    }});
-  cases.push_back({"ListConnectedUsers", {"connectionID"}, namesList("ConUsersAsString"), "", [](BrokerProxy& p, NoObjects&) {
-                     std::vector<std::string> names;
-                     const JexResult* r = listCall(p, &BrokerProxy::ListConnectedUsers, "JexString", &names);
-                     EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob", "cy"}));
-                     return r;
-                   }});
+  cases.push_back(
+      {"ListConnectedUsers", {"connectionID"}, namesList("ConUsersAsString"), "", [](BrokerProxy& p, NoObjects&) {
+         std::vector<std::string> names;
+         const JexResult* r = listCall(p, &BrokerProxy::ListConnectedUsers, "JexString", &names);
+         EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob", "cy"}));
+         return r;
+       }});
   return cases;
 }
 
@@ -177,14 +184,15 @@ std::string sentUserName(const std::string& body) {
 }  // namespace
 
 TEST(ConnectionOperations, EachSendsItsMethodAndArgumentsAndDecodesItsOutValues) {
-  runOperationTable<NoObjects>(
-      operationCases(), {{"NOERR", &JexResult::errNone}, {"UNKNOWN_USER", &JexResult::errUnknownUser}},
-      [](const OperationCase&, NoObjects&, const std::string&) {});
+  runOperationTable<NoObjects>(operationCases(),
+                               {{"NOERR", &JexResult::errNone}, {"UNKNOWN_USER", &JexResult::errUnknownUser}},
+                               [](const OperationCase&, NoObjects&, const std::string&) {});
 }
 
 TEST(ConnectionOperations, AFaultLeavesOutValuesAndOutVectorAlone) {
   const std::string fault = httpOk(faultEnvelope(
-      "x", "<id s:href=\"#sid1\"/><ns2:ConnectionID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>"));
+      "x",
+      "<id s:href=\"#sid1\"/><ns2:ConnectionID xmlns:ns2=\"n\" s:id=\"sid1\"><iID>c-new</iID></ns2:ConnectionID>"));
   ScriptedServer server;
   server.reply(fault);
   server.reply(fault);
@@ -290,10 +298,12 @@ TEST(ConnectionOperations, GetConnectionInfoSendsTheCallersIdentifierFirst) {
                       "<connectionID s:href=\"#sid2\"/></ns2:GetConnectionInfoRequest>"),
             std::string::npos)
       << body;
-  const std::size_t first = body.find("s:id=\"sid1\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
-                                      "<iID>c-mine</iID>");
-  const std::size_t second = body.find("s:id=\"sid2\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
-                                       "<iID>c-asked</iID>");
+  const std::size_t first = body.find(
+      "s:id=\"sid1\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
+      "<iID>c-mine</iID>");
+  const std::size_t second = body.find(
+      "s:id=\"sid2\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
+      "<iID>c-asked</iID>");
   EXPECT_NE(first, std::string::npos) << body;
   EXPECT_NE(second, std::string::npos) << body;
   EXPECT_LT(first, second);

@@ -7,9 +7,8 @@
 
 #include "jex/records/ConnectionRecords.h"
 #include "jex/value/JexList.h"
-#include "support/XmlFixture.h"
-#include "support/XmlFixture.h"
 #include "jex/value/internal/ValueSupport.h"
+#include "support/XmlFixture.h"
 
 using namespace jextest;
 
@@ -68,8 +67,7 @@ TEST_F(ConnectionRecords, ConnectionInfoWritesSimpleIntegersAndANestedPassword) 
                          multiRef("SimpleInteger", 3) + "<iValue>0</iValue></ns3:SimpleInteger>" +
                          multiRef("Password", 4) +
                          "<iPassword>pw</iPassword><isEncrypted>0</isEncrypted></ns3:Password>" +
-                         multiRef("SimpleInteger", 5) + "<iValue>8080</iValue></ns3:SimpleInteger>" +
-                         "</s:Body>");
+                         multiRef("SimpleInteger", 5) + "<iValue>8080</iValue></ns3:SimpleInteger>" + "</s:Body>");
 }
 
 TEST_F(ConnectionRecords, UserInfoAsksForTheSimpleFormOnEveryEncode) {
@@ -119,10 +117,11 @@ TEST_F(ConnectionRecords, InsideListsMembersAreWrittenInPlace) {
   user.setUserName(JexString("ann"));
   user.setPassword(Password(JexString("pw"), true));
   user.encode(t.request);
-  EXPECT_EQ(t.xml(), "<s:Body><req><entry><iUserName>ann</iUserName>"
-                     "<iPassword><iPassword>pw</iPassword><isEncrypted>1</isEncrypted></iPassword>"
-                     "<iIsAdmin><iValue>0</iValue></iIsAdmin><iRealName></iRealName>"
-                     "<iEMailAddress></iEMailAddress><iPhone></iPhone></entry></req></s:Body>");
+  EXPECT_EQ(t.xml(),
+            "<s:Body><req><entry><iUserName>ann</iUserName>"
+            "<iPassword><iPassword>pw</iPassword><isEncrypted>1</isEncrypted></iPassword>"
+            "<iIsAdmin><iValue>0</iValue></iIsAdmin><iRealName></iRealName>"
+            "<iEMailAddress></iEMailAddress><iPhone></iPhone></entry></req></s:Body>");
 }
 
 TEST_F(ConnectionRecords, UserInfoReadsABrokerReplyWithBothPasswordNames) {
@@ -159,17 +158,17 @@ TEST_F(ConnectionRecords, UserInfoReadsTheInPlaceFormOfListEntries) {
 }
 
 TEST_F(ConnectionRecords, ConnectionInfoReadsABrokerReply) {
-  DOM_Document doc = parseReply(reply(
-      "<info s:href=\"#sid1\"/>",
-      "<ns2:ConnectionInfo s:id=\"sid1\"><iID s:href=\"#sid2\"/>"
-      "<iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat><iType s:href=\"#sid3\"/>"
-      "<iUserName>bob</iUserName><iPassword s:href=\"#sid4\"/><iService>render</iService>"
-      "<iProvider>p1</iProvider><iApplication>app</iApplication><iMachine>m1</iMachine><iIP>10.0.0.1</iIP>"
-      "<iPort s:href=\"#sid5\"/></ns2:ConnectionInfo>"
-      "<ns2:ConnectionID s:id=\"sid2\"><iID>c-9</iID></ns2:ConnectionID>"
-      "<ns2:SimpleInteger s:id=\"sid3\"><iValue>1</iValue></ns2:SimpleInteger>"
-      "<ns2:Password s:id=\"sid4\"><iPassword>pw</iPassword><isEncrypted>0</isEncrypted></ns2:Password>"
-      "<ns2:SimpleInteger s:id=\"sid5\"><iValue>4711</iValue></ns2:SimpleInteger>"));
+  DOM_Document doc = parseReply(
+      reply("<info s:href=\"#sid1\"/>",
+            "<ns2:ConnectionInfo s:id=\"sid1\"><iID s:href=\"#sid2\"/>"
+            "<iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat><iType s:href=\"#sid3\"/>"
+            "<iUserName>bob</iUserName><iPassword s:href=\"#sid4\"/><iService>render</iService>"
+            "<iProvider>p1</iProvider><iApplication>app</iApplication><iMachine>m1</iMachine><iIP>10.0.0.1</iIP>"
+            "<iPort s:href=\"#sid5\"/></ns2:ConnectionInfo>"
+            "<ns2:ConnectionID s:id=\"sid2\"><iID>c-9</iID></ns2:ConnectionID>"
+            "<ns2:SimpleInteger s:id=\"sid3\"><iValue>1</iValue></ns2:SimpleInteger>"
+            "<ns2:Password s:id=\"sid4\"><iPassword>pw</iPassword><isEncrypted>0</isEncrypted></ns2:Password>"
+            "<ns2:SimpleInteger s:id=\"sid5\"><iValue>4711</iValue></ns2:SimpleInteger>"));
   ConnectionInfo info;
   info.decode(firstElement(doc, "info"));
   EXPECT_STREQ(info.getID().getID(), "c-9");

@@ -9,7 +9,6 @@
 
 #include "jex/value/JexDate.h"
 #include "support/XmlFixture.h"
-#include "support/XmlFixture.h"
 
 using namespace jextest;
 
@@ -57,8 +56,8 @@ int currentYear() {
   return local.tm_year + 1900;
 }
 
-constexpr long kJuly2023 = 1689422400;    // 15 July 2023 12:00 UTC
-constexpr long kJanuary2023 = 1673784000; // 15 January 2023 12:00 UTC
+constexpr long kJuly2023 = 1689422400;     // 15 July 2023 12:00 UTC
+constexpr long kJanuary2023 = 1673784000;  // 15 January 2023 12:00 UTC
 
 }  // namespace
 
@@ -68,8 +67,8 @@ TEST(Date, TextFormOfEveryZoneShapeAndItsRoundTrip) {
     const char* text;
   };
   const Case cases[] = {
-      {1, 0, "2013-11-04T14:05:09.007Z01:00"},   {-5, 0, "2013-11-04T14:05:09.007Z-05:00"},
-      {-10, 0, "2013-11-04T14:05:09.007Z-10:00"}, {5, 30, "2013-11-04T14:05:09.007Z05:30"},
+      {1, 0, "2013-11-04T14:05:09.007Z01:00"},      {-5, 0, "2013-11-04T14:05:09.007Z-05:00"},
+      {-10, 0, "2013-11-04T14:05:09.007Z-10:00"},   {5, 30, "2013-11-04T14:05:09.007Z05:30"},
       {-3, -30, "2013-11-04T14:05:09.007Z-03:-30"}, {0, 0, "2013-11-04T14:05:09.007Z00:00"},
       {0, -5, "2013-11-04T14:05:09.007Z00:-5"},
   };
@@ -132,8 +131,8 @@ TEST(Date, ParsingAcceptsABlankForTAndSignedNumbers) {
 
 TEST(Date, IncompleteTextsGiveTheCurrentTime) {
   const int year = currentYear();
-  for (const char* text : {"2013-11-04", "2013-11-04T14:05:09Z", "2013-11-04T14:05:09.007", "2013-11-04T14:05:09.007Z01",
-                           "", "garbage", "----::.Z::"}) {
+  for (const char* text : {"2013-11-04", "2013-11-04T14:05:09Z", "2013-11-04T14:05:09.007",
+                           "2013-11-04T14:05:09.007Z01", "", "garbage", "----::.Z::"}) {
     JexDate d = sample(1, 0);
     d.setDate(JexString(text));
     EXPECT_EQ(d.getYear(), year) << text;
@@ -155,8 +154,8 @@ TEST(Date, ConstructorsFillTheRestFromTheClock) {
   EXPECT_GE(now.getMilliSeconds(), 0);
   EXPECT_LE(now.getMilliSeconds(), 999);
   EXPECT_EQ(std::string(now.getCurrentDate()).size(), std::string("2013-11-04T14:05:09.007Z00:00").size() +
-                                                           (now.getTimeZoneHours() < 0 ? 1 : 0) +
-                                                           (now.getTimeZoneMinutes() < 0 ? 1 : 0));
+                                                          (now.getTimeZoneHours() < 0 ? 1 : 0) +
+                                                          (now.getTimeZoneMinutes() < 0 ? 1 : 0));
 }
 
 TEST(Date, StandardOffsetIgnoresSummerTime) {
@@ -166,9 +165,12 @@ TEST(Date, StandardOffsetIgnoresSummerTime) {
     int hours, minutes;
   };
   const Case cases[] = {
-      {"Europe/Berlin", kJuly2023, 1, 0},       {"Europe/Berlin", kJanuary2023, 1, 0},
-      {"America/St_Johns", kJuly2023, -3, -30}, {"America/St_Johns", kJanuary2023, -3, -30},
-      {"America/New_York", kJuly2023, -5, 0},   {"Asia/Kolkata", kJuly2023, 5, 30},
+      {"Europe/Berlin", kJuly2023, 1, 0},
+      {"Europe/Berlin", kJanuary2023, 1, 0},
+      {"America/St_Johns", kJuly2023, -3, -30},
+      {"America/St_Johns", kJanuary2023, -3, -30},
+      {"America/New_York", kJuly2023, -5, 0},
+      {"Asia/Kolkata", kJuly2023, 5, 30},
       {"UTC", kJuly2023, 0, 0},
   };
   for (const Case& c : cases) {
@@ -235,8 +237,9 @@ TEST_F(DateXml, EncodesOnePlainElementAndDecodesItsText) {
   absent.setNull(true);
   absent.setTagName("iStarted");
   absent.encode(t.request);
-  EXPECT_EQ(t.xml(), "<s:Body><req><iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat>"
-                     "<iStarted xsi:null=\"1\"/></req></s:Body>");
+  EXPECT_EQ(t.xml(),
+            "<s:Body><req><iLastHeartbeat>2013-11-04T14:05:09.007Z01:00</iLastHeartbeat>"
+            "<iStarted xsi:null=\"1\"/></req></s:Body>");
 
   DOM_Document doc = parseReply("<r><a>2013-11-04 14:05:09.007Z-05:00</a><b/></r>");
   JexDate read = sample(1, 0);

@@ -109,7 +109,8 @@ TEST(Dom, HandlesKeepTheirDocumentAlive) {
   }
   EXPECT_EQ(text.getNodeValue().transcode(), "kept \x8E");
   EXPECT_EQ(text.getParentNode().getNodeName(), DOMString("a"));
-  EXPECT_EQ(written(text.getOwnerDocument()), "<?xml version='1.0' encoding='UTF-8' ?>\n<root><a>kept \x8E</a></root>\n");
+  EXPECT_EQ(written(text.getOwnerDocument()),
+            "<?xml version='1.0' encoding='UTF-8' ?>\n<root><a>kept \x8E</a></root>\n");
 }
 
 TEST(Dom, ParsedDocumentsAreReadOnly) {

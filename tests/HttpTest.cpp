@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "jex/soap/MalformedURLException.h"
+#include "jex/soap/SoapExceptions.h"
 #include "jex/soap/internal/HttpClient.h"
 #include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/internal/HttpReply.h"
-#include "jex/soap/MalformedURLException.h"
-#include "jex/soap/SoapExceptions.h"
 #include "jex/soap/internal/Transport.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
@@ -161,10 +161,12 @@ TEST_F(Http, Framing) {
       {"zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nignored", ""},
       {"length with junk", "HTTP/1.1 200 OK\r\nContent-Length: 1x2\r\n\r\n123456789012345", "123456789012"},
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "hello"},
-      {"chunk sizes in hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n",
+      {"chunk sizes in hex",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n",
        "0123456789abcdefghij"},
       {"chunked wins over length",
-       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n", "abc"},
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n",
+       "abc"},
       {"Chunked is not chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
        "5\nhello\n0\n\n"},
       {"close delimited", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end", "until the end"},
@@ -245,7 +247,8 @@ TEST_F(Http, FramingFailuresAreNamed) {
       {"length past the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 999, P::Limit,
        "of 1000 bytes (Content-Length) exceeds maxReplyBytes 999"},
       {"huge chunk", chunked + "7FFFFFFFFFFFFFFF\r\nabc", 0, P::Limit, "exceeds maxReplyBytes 1073741824"},
-      {"chunks past the limit", chunked + "4\r\nabcd\r\n4\r\nefgh\r\n0\r\n\r\n", 6, P::Limit, "chunk of 4 bytes after 4"},
+      {"chunks past the limit", chunked + "4\r\nabcd\r\n4\r\nefgh\r\n0\r\n\r\n", 6, P::Limit,
+       "chunk of 4 bytes after 4"},
       {"close-delimited past the limit", "HTTP/1.1 200 OK\r\n\r\n" + std::string(3000, 'x'), 2500, P::Limit,
        "beyond maxReplyBytes 2500"},
       {"empty reply", "", 0, P::Receive, "closed before the reply's status line"},
@@ -264,8 +267,9 @@ TEST_F(Http, FramingFailuresAreNamed) {
   EXPECT_EQ(noteOf("HTTP/1.1 200 OK\r\n\r\nuntil the end").phase, P::None);
 
   // An error reply's body is kept (within its own bound) and its status read.
-  const jex::detail::FailureNote error = noteOf("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
-                                                "Transfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n0\r\n\r\n");
+  const jex::detail::FailureNote error = noteOf(
+      "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n0\r\n\r\n");
   EXPECT_EQ(error.phase, P::HttpStatus);
   EXPECT_EQ(error.httpStatus, 500);
   EXPECT_EQ(error.body, "<html>");

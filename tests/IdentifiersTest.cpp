@@ -32,9 +32,9 @@ TEST_F(Identifiers, EncodeForms) {
 
 TEST_F(Identifiers, DecodeForms) {
   SOAP_Message m;
-  m.genericDecode(DOMString(
-      "<b xmlns:s='s' xmlns:ns2='n'><r><a s:href='#sid1'/><e/><c s:href='#sid2'/></r>"
-      "<ns2:MessageID s:id='sid1'><iID>M7</iID></ns2:MessageID><ns2:MessageID s:id='sid2'/></b>"));
+  m.genericDecode(
+      DOMString("<b xmlns:s='s' xmlns:ns2='n'><r><a s:href='#sid1'/><e/><c s:href='#sid2'/></r>"
+                "<ns2:MessageID s:id='sid1'><iID>M7</iID></ns2:MessageID><ns2:MessageID s:id='sid2'/></b>"));
   DOM_Document doc = m.GetDOM_Document();
 
   MessageID resolved;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "jex/value/internal/Base64.h"
 #include "jex/value/JexString.h"
+#include "jex/value/internal/Base64.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -173,7 +173,6 @@ TEST(JexStringConversion, Utf8AndBack) {
   EXPECT_STREQ(s, "Mu\x96oz \x8E");
 }
 
-
 // The helpers for callers that hold UTF-8: local text (Mac OS Roman) in the
 // object, UTF-8 out of it; what local text cannot hold becomes '?'.
 TEST(JexStringConversion, FromAndToUtf8) {
@@ -184,11 +183,15 @@ TEST(JexStringConversion, FromAndToUtf8) {
   };
   const Case cases[] = {
       {"plain ASCII", "plain ASCII", "plain ASCII"},
-      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e f\xC3\xBCr Zo\xC3\xAB", "Cr\x8Fme br\x9El\x8E" "e f\x9Fr Zo\x91",
-       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e f\xC3\xBCr Zo\xC3\xAB"},
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e f\xC3\xBCr Zo\xC3\xAB",
+       "Cr\x8Fme br\x9El\x8E"
+       "e f\x9Fr Zo\x91",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e f\xC3\xBCr Zo\xC3\xAB"},
       {"\xE2\x82\xAC 5 \xE2\x80\x94 \xCF\x80", "\xDB 5 \xD1 \xB9", "\xE2\x82\xAC 5 \xE2\x80\x94 \xCF\x80"},
-      {"\xE6\x97\xA5 \xF0\x9F\x98\x80", "? ?", "? ?"},  // no local form
-      {"bad \xC3 end \xFF", "bad ? end ?", "bad ? end ?"},   // invalid sequences
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80", "? ?", "? ?"},      // no local form
+      {"bad \xC3 end \xFF", "bad ? end ?", "bad ? end ?"},  // invalid sequences
       {"", "", ""},
   };
   for (const Case& c : cases) {

@@ -4,13 +4,13 @@
 // and of the ListJobs filters in place, nothing in AllocateJob/SubmitJob's
 // records), and the reply values, under a NOERR and under an error result.
 // Then SubmitBatch's two reply values (in order, and untouched by a fault).
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
 #include "support/OperationTable.h"
@@ -39,7 +39,12 @@ const Member kMembers[] = {
     {"iName", {"N\xC3\xA4me", "N\x8Ame"}, &JobInfo::getName, &JobInfo::setName},
     {"iService", {"S\xC3\xA9rv", "S\x8Erv"}, &JobInfo::getService, &JobInfo::setService},
     {"iProvider", {"Pr\xC3\xB6v", "Pr\x9Av"}, &JobInfo::getProvider, &JobInfo::setProvider},
-    {"iPreferredProvider", {"Pr\xC3\xBC""f", "Pr\x9F""f"}, &JobInfo::getPreferredProvider,
+    {"iPreferredProvider",
+     {"Pr\xC3\xBC"
+      "f",
+      "Pr\x9F"
+      "f"},
+     &JobInfo::getPreferredProvider,
      &JobInfo::setPreferredProvider},
     {"iConsumer", {"C\xC3\xB6ns", "C\x9Ans"}, &JobInfo::getConsumer, &JobInfo::setConsumer},
     {"iUser", {"\xC3\xBCser", "\x9Fser"}, &JobInfo::getUser, &JobInfo::setUser},
@@ -62,8 +67,7 @@ struct Objects {
   JobInfo received;
   std::vector<BaseConstruct*> paramElements;
   JobParameterList params{&paramElements};
-  Parameter sent{JexString("width"), JexString("640"), ParameterType::kInteger, JexString(""), JexString(""),
-                 false};
+  Parameter sent{JexString("width"), JexString("640"), ParameterType::kInteger, JexString(""), JexString(""), false};
   std::vector<BaseConstruct*>* readParams = JexList::getNewOUTVector();
   JobParameterList receivedParams{readParams};
   std::vector<BaseConstruct*> batchRecords;
@@ -143,7 +147,7 @@ struct Case {
   std::vector<std::string> arguments;
   std::string members;
   std::string multiRefs;
-  const char* jobInfoArgument;           // the element name the record travels under, if sent
+  const char* jobInfoArgument;             // the element name the record travels under, if sent
   std::set<std::string> convertedInPlace;  // members of the caller's record ("iNotify" for the address)
   Check check;
 };
@@ -172,7 +176,11 @@ std::vector<Case> cases() {
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.AllocateJob(o.connection, o.serviceName, o.info, 0, &o.outJobID);
                },
-               {"connectionID", "serviceName", "info", "updateCount"}, kJobIDReply, kJobIDRefs, "info", none,
+               {"connectionID", "serviceName", "info", "updateCount"},
+               kJobIDReply,
+               kJobIDRefs,
+               "info",
+               none,
                [](Objects& o, const std::string& body) {
                  checkNewJobID(o, body);
                  checkServiceNameCopy(o, body);
@@ -182,7 +190,11 @@ std::vector<Case> cases() {
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.AddJobParameters(o.connection, o.jobID, o.params);
                },
-               {"connectionID", "jobID", "parameterListAsString"}, "", "", nullptr, none,
+               {"connectionID", "jobID", "parameterListAsString"},
+               "",
+               "",
+               nullptr,
+               none,
                [](Objects&, const std::string& body) {
                  EXPECT_NE(body.find("<parameterListAsString><![CDATA["), std::string::npos);
                  EXPECT_NE(body.find("<iName>width</iName>"), std::string::npos);
@@ -194,55 +206,71 @@ std::vector<Case> cases() {
   };
   for (const auto& op : control) {
     auto member = op.second;
-    c.push_back({op.first,
-                 [member](BrokerProxy& p, Objects& o) -> const JexResult& { return (p.*member)(o.connection, o.jobID); },
-                 idArgs, "", "", nullptr, none, &noCheck});
+    c.push_back(
+        {op.first,
+         [member](BrokerProxy& p, Objects& o) -> const JexResult& { return (p.*member)(o.connection, o.jobID); },
+         idArgs, "", "", nullptr, none, &noCheck});
   }
   c.push_back({"SubmitJob",
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.SubmitJob(o.connection, o.serviceName, o.info, o.params, &o.outJobID);
                },
-               {"connectionID", "serviceName", "jobInfo", "parameterListAsString"}, kJobIDReply, kJobIDRefs,
-               "jobInfo", none, [](Objects& o, const std::string& body) {
+               {"connectionID", "serviceName", "jobInfo", "parameterListAsString"},
+               kJobIDReply,
+               kJobIDRefs,
+               "jobInfo",
+               none,
+               [](Objects& o, const std::string& body) {
                  checkNewJobID(o, body);
                  checkServiceNameCopy(o, body);
                }});
-  c.push_back({"GetJobInfo",
-               [](BrokerProxy& p, Objects& o) -> const JexResult& {
-                 return p.GetJobInfo(o.connection, o.jobID, &o.received);
-               },
-               idArgs, kJobInfoReply, kJobInfoRefs, nullptr, none, [](Objects& o, const std::string&) {
-                 EXPECT_STREQ(o.received.getID().getID(), "j-1");
-                 EXPECT_EQ(o.received.getState(), JobInfo::JOB_STATE_DONE);
-                 EXPECT_STREQ(o.received.getName(), "abc");
-               }});
-  c.push_back({"SetJobInfo",
-               [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.SetJobInfo(o.connection, o.jobID, o.info); },
-               {"connectionID", "jobID", "info"}, "", "", "info", setInfo, &noCheck});
+  c.push_back(
+      {"GetJobInfo",
+       [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.GetJobInfo(o.connection, o.jobID, &o.received); },
+       idArgs, kJobInfoReply, kJobInfoRefs, nullptr, none,
+       [](Objects& o, const std::string&) {
+         EXPECT_STREQ(o.received.getID().getID(), "j-1");
+         EXPECT_EQ(o.received.getState(), JobInfo::JOB_STATE_DONE);
+         EXPECT_STREQ(o.received.getName(), "abc");
+       }});
+  c.push_back(
+      {"SetJobInfo",
+       [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.SetJobInfo(o.connection, o.jobID, o.info); },
+       {"connectionID", "jobID", "info"},
+       "",
+       "",
+       "info",
+       setInfo,
+       &noCheck});
   c.push_back({"GetJobParams",
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.GetJobParams(o.connection, o.jobID, &o.receivedParams);
                },
-               idArgs, kParamsReply, "", nullptr, none, [](Objects& o, const std::string&) {
+               idArgs, kParamsReply, "", nullptr, none,
+               [](Objects& o, const std::string&) {
                  ASSERT_EQ(o.receivedParams.size(), 1);
                  EXPECT_STREQ(o.receivedParams.elementAt(0).getName(), "height");
                  EXPECT_STREQ(o.receivedParams.elementAt(0).getValue(), "480");
                  EXPECT_STREQ(o.receivedParams.getJobID().getID(), "j-1");
                }});
-  c.push_back({"SetJobParams",
-               [](BrokerProxy& p, Objects& o) -> const JexResult& {
-                 return p.SetJobParams(o.connection, o.jobID, o.params);
-               },
-               {"connectionID", "jobID", "parameterListAsString"}, "", "", nullptr, none,
-               [](Objects&, const std::string& body) {
-                 EXPECT_NE(body.find("<iName>width</iName>"), std::string::npos);
-               }});
+  c.push_back(
+      {"SetJobParams",
+       [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.SetJobParams(o.connection, o.jobID, o.params); },
+       {"connectionID", "jobID", "parameterListAsString"},
+       "",
+       "",
+       nullptr,
+       none,
+       [](Objects&, const std::string& body) { EXPECT_NE(body.find("<iName>width</iName>"), std::string::npos); }});
   c.push_back({"SubmitBatch",
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.SubmitBatch(o.connection, o.batchName, o.batch, o.notify, o.list, &o.outJobID);
                },
                {"connectionID", "batchName", "jobstuffListAsString", "notify"},
-               "<batchID s:href=\"#sid1\"/>" + idList("subJobsAsString"), kJobIDRefs, nullptr, none,
+               "<batchID s:href=\"#sid1\"/>" + idList("subJobsAsString"),
+               kJobIDRefs,
+               nullptr,
+               none,
                [](Objects& o, const std::string& body) {
                  checkNewJobID(o, body);
                  EXPECT_EQ(listedIDs(o), (std::vector<std::string>{"j-7", "j-8"}));
@@ -250,14 +278,17 @@ std::vector<Case> cases() {
                  char tag[100];
                  o.batchName.getTagName(tag);
                  EXPECT_STREQ(tag, "batchName");
-                 EXPECT_NE(body.find(std::string("<batchName>") + kBatchName.utf8 + "</batchName>"),
-                           std::string::npos);
+                 EXPECT_NE(body.find(std::string("<batchName>") + kBatchName.utf8 + "</batchName>"), std::string::npos);
                  EXPECT_NE(body.find("<jobstuffListAsString><![CDATA["), std::string::npos);
                  EXPECT_NE(body.find("<iAddress>desk-7</iAddress>"), std::string::npos);
                }});
   c.push_back({"ListJobs",
                [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.ListJobs(o.connection, o.info, o.list); },
-               {"connectionID", "jobInfo"}, idList("JobIDsAsString"), "", "jobInfo", filter,
+               {"connectionID", "jobInfo"},
+               idList("JobIDsAsString"),
+               "",
+               "jobInfo",
+               filter,
                [](Objects& o, const std::string&) {
                  EXPECT_EQ(listedIDs(o), (std::vector<std::string>{"j-7", "j-8"}));
                }});
@@ -266,7 +297,12 @@ std::vector<Case> cases() {
                  o.listClass = "JobInfo";
                  return p.ListJobsInfo(o.connection, o.info, o.list);
                },
-               {"connectionID", "jobInfo"}, infoList(), "", "jobInfo", filter, [](Objects& o, const std::string&) {
+               {"connectionID", "jobInfo"},
+               infoList(),
+               "",
+               "jobInfo",
+               filter,
+               [](Objects& o, const std::string&) {
                  EXPECT_EQ(listedIDs(o), (std::vector<std::string>{"j-7", "j-8"}));
                  EXPECT_STREQ(static_cast<JobInfo*>((*o.list)[0])->getName(), "abc");
                }});
@@ -303,8 +339,7 @@ TEST(JobOperations, EachSendsItsArgumentsConvertsItsTextsAndDecodesItsReply) {
         EXPECT_TRUE(o.info.getNotify().isEMail());
         if (c.jobInfoArgument != nullptr) {
           EXPECT_NE(body.find(std::string("<") + c.jobInfoArgument + " s:href="), std::string::npos);
-          EXPECT_EQ(body.find(std::string("<iAddress>") + kAddress.utf8 + "<") != std::string::npos,
-                    addressConverted);
+          EXPECT_EQ(body.find(std::string("<iAddress>") + kAddress.utf8 + "<") != std::string::npos, addressConverted);
         }
 
         c.check(o, body);
@@ -319,9 +354,9 @@ TEST(JobOperations, EachSendsItsArgumentsConvertsItsTextsAndDecodesItsReply) {
 // A fault touches neither.
 TEST(JobOperations, SubmitBatchReadsTheBatchIdentifierFirstAndAFaultTouchesNothing) {
   ScriptedServer server;
-  server.reply(httpOk(replyEnvelope("SubmitBatch",
-                                    "<batchID s:href=\"#sid1\"/><subJobsAsString><![CDATA[<not xml]]></subJobsAsString>",
-                                    kJobIDRefs)));
+  server.reply(httpOk(
+      replyEnvelope("SubmitBatch", "<batchID s:href=\"#sid1\"/><subJobsAsString><![CDATA[<not xml]]></subJobsAsString>",
+                    kJobIDRefs)));
   server.reply(kFault);
   BrokerProxy proxy(server.url().c_str());
 

@@ -3,12 +3,12 @@
 // member (also into a reused record whose name element is empty or
 // missing), equality over every member, the fatal bit of JobError, the
 // kinds of NotifyInfo, and the constants.
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/records/JobRecords.h"
 #include "jex/value/JexList.h"
@@ -81,7 +81,8 @@ std::string replyJob(const std::string& nameElement) {
          "<iPreferredProvider>render-2</iPreferredProvider><iConsumer>desk-7</iConsumer><iUser>ann</iUser>" +
          nameElement +
          "<iIgnoreResults s:href=\"#sid6\"/>"
-         "<iStartTime>2013-11-01T14:05:09.007Z01:00</iStartTime><iSubmitTime>2013-11-02T14:05:09.007Z01:00</iSubmitTime>"
+         "<iStartTime>2013-11-01T14:05:09.007Z01:00</iStartTime><iSubmitTime>2013-11-02T14:05:09.007Z01:00</"
+         "iSubmitTime>"
          "<iStateTime>2013-11-03T14:05:09.007Z01:00</iStateTime>"
          "<iCompleteTime>2013-11-04T14:05:09.007Z01:00</iCompleteTime>"
          "<iStatus s:href=\"#sid7\"/><iErr s:href=\"#sid8\"/><iNotify s:href=\"#sid9\"/></ns2:JobInfo>"
@@ -112,31 +113,44 @@ TEST_F(JobRecords, JobInfoIsWrittenInMemberOrderWithBase64Name) {
   const std::string ns3 = kNs3;
   const std::string date = "T14:05:09.007Z01:00";
   auto simple = [&](const char* type, int sid, const char* value) {
-    return std::string("<ns3:Simple") + type + " s:id=\"sid" + std::to_string(sid) + "\" " + ns3 + "><iValue>" +
-           value + "</iValue></ns3:Simple" + type + ">";
+    return std::string("<ns3:Simple") + type + " s:id=\"sid" + std::to_string(sid) + "\" " + ns3 + "><iValue>" + value +
+           "</iValue></ns3:Simple" + type + ">";
   };
   EXPECT_EQ(written(j),
             "<s:Body><req><info s:href=\"#sid1\"/></req>"
-            "<ns3:JobInfo s:id=\"sid1\" " + ns3 + "><iID s:href=\"#sid2\"/><iBatchID s:href=\"#sid3\"/>"
-            "<iService>Render</iService><iPriority s:href=\"#sid4\"/><iState s:href=\"#sid5\"/>"
-            "<iProvider>render-1</iProvider><iPreferredProvider>render-2</iPreferredProvider>"
-            "<iConsumer>desk-7</iConsumer><iUser>ann</iUser><iName>YWJj</iName><iIgnoreResults s:href=\"#sid6\"/>"
-            "<iStartTime>2013-11-01" + date + "</iStartTime><iSubmitTime>2013-11-02" + date + "</iSubmitTime>"
-            "<iStateTime>2013-11-03" + date + "</iStateTime><iCompleteTime>2013-11-04" + date + "</iCompleteTime>"
-            "<iStatus s:href=\"#sid7\"/><iErr s:href=\"#sid8\"/><iNotify s:href=\"#sid9\"/></ns3:JobInfo>"
-            "<ns3:JobID s:id=\"sid2\" " + ns3 + "><iID>j-1</iID></ns3:JobID>"
-            "<ns3:JobID s:id=\"sid3\" " + ns3 + "><iID>b-1</iID></ns3:JobID>" +
-            simple("Integer", 4, "5") + simple("Integer", 5, "2") + simple("Boolean", 6, "1") +
-            "<ns3:JobStatus s:id=\"sid7\" " + ns3 + "><iPercentDone>40.000000</iPercentDone>"
-            "<iMillisecondsLeft>1500</iMillisecondsLeft><iItemsDone>4</iItemsDone><iTotalItems>10</iTotalItems>"
-            "<iStatusName>rendering</iStatusName><iStatusDetail>frame 4</iStatusDetail></ns3:JobStatus>"
-            "<ns3:JobError s:id=\"sid8\" " + ns3 + "><iDescription>disk full</iDescription>"
-            "<iSeverity>3</iSeverity></ns3:JobError>"
-            "<ns3:NotifyInfo s:id=\"sid9\" " + ns3 + "><iAddress>desk-7.example.org</iAddress>"
-            "<iPort s:href=\"#sid10\"/><iType s:href=\"#sid11\"/><iNotifyErrors s:href=\"#sid12\"/>"
-            "<iNotifyComplete s:href=\"#sid13\"/></ns3:NotifyInfo>" +
-            simple("Integer", 10, "6000") + simple("Integer", 11, "2") + simple("Boolean", 12, "1") +
-            simple("Boolean", 13, "0") + "</s:Body>");
+            "<ns3:JobInfo s:id=\"sid1\" " +
+                ns3 +
+                "><iID s:href=\"#sid2\"/><iBatchID s:href=\"#sid3\"/>"
+                "<iService>Render</iService><iPriority s:href=\"#sid4\"/><iState s:href=\"#sid5\"/>"
+                "<iProvider>render-1</iProvider><iPreferredProvider>render-2</iPreferredProvider>"
+                "<iConsumer>desk-7</iConsumer><iUser>ann</iUser><iName>YWJj</iName><iIgnoreResults s:href=\"#sid6\"/>"
+                "<iStartTime>2013-11-01" +
+                date + "</iStartTime><iSubmitTime>2013-11-02" + date +
+                "</iSubmitTime>"
+                "<iStateTime>2013-11-03" +
+                date + "</iStateTime><iCompleteTime>2013-11-04" + date +
+                "</iCompleteTime>"
+                "<iStatus s:href=\"#sid7\"/><iErr s:href=\"#sid8\"/><iNotify s:href=\"#sid9\"/></ns3:JobInfo>"
+                "<ns3:JobID s:id=\"sid2\" " +
+                ns3 +
+                "><iID>j-1</iID></ns3:JobID>"
+                "<ns3:JobID s:id=\"sid3\" " +
+                ns3 + "><iID>b-1</iID></ns3:JobID>" + simple("Integer", 4, "5") + simple("Integer", 5, "2") +
+                simple("Boolean", 6, "1") + "<ns3:JobStatus s:id=\"sid7\" " + ns3 +
+                "><iPercentDone>40.000000</iPercentDone>"
+                "<iMillisecondsLeft>1500</iMillisecondsLeft><iItemsDone>4</iItemsDone><iTotalItems>10</iTotalItems>"
+                "<iStatusName>rendering</iStatusName><iStatusDetail>frame 4</iStatusDetail></ns3:JobStatus>"
+                "<ns3:JobError s:id=\"sid8\" " +
+                ns3 +
+                "><iDescription>disk full</iDescription>"
+                "<iSeverity>3</iSeverity></ns3:JobError>"
+                "<ns3:NotifyInfo s:id=\"sid9\" " +
+                ns3 +
+                "><iAddress>desk-7.example.org</iAddress>"
+                "<iPort s:href=\"#sid10\"/><iType s:href=\"#sid11\"/><iNotifyErrors s:href=\"#sid12\"/>"
+                "<iNotifyComplete s:href=\"#sid13\"/></ns3:NotifyInfo>" +
+                simple("Integer", 10, "6000") + simple("Integer", 11, "2") + simple("Boolean", 12, "1") +
+                simple("Boolean", 13, "0") + "</s:Body>");
   EXPECT_STREQ(j.getName(), "abc");  // the object keeps the plain name
 
   // Written again, the numbers ask for the simple form anew.
@@ -285,13 +299,15 @@ TEST(JobInfo, EqualityCoversEveryMember) {
       {"iSubmitTime", [](JobInfo& j) { j.setSubmitTime(fixedDate(9)); }},
       {"iStateTime", [](JobInfo& j) { j.setStateTime(fixedDate(9)); }},
       {"iCompleteTime", [](JobInfo& j) { j.setCompleteTime(fixedDate(9)); }},
-      {"iStatus", [](JobInfo& j) {
+      {"iStatus",
+       [](JobInfo& j) {
          JobStatus s(j.getJobStatus());
          s.setStatusDetail(JexString("frame 5"));
          j.setJobStatus(s);
        }},
       {"iErr", [](JobInfo& j) { j.setJobError(JobError(JexString("disk full"), 4)); }},
-      {"iNotify", [](JobInfo& j) {
+      {"iNotify",
+       [](JobInfo& j) {
          NotifyInfo n(j.getNotify());
          n.setNotifyOnCompletion(true);
          j.setNotify(n);

@@ -37,19 +37,20 @@ struct DecodedJobIDs {
 }  // namespace
 
 TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
-  const std::string entries =
-      entry("s:href='#sid1'") +                  // the first of two elements with id sid1
-      entry("s:href='x#sid2'") +                 // the part from "sid" on counts
-      entry("s:href='#sid3'", "<iID>own</iID>") +  // only another type carries sid3: kept
-      entry("s:href='#sid9'", "<iID>kept</iID>") +  // no such id: kept
-      entry("s:href='#nothing'", "<iID>plain</iID>") +
-      "<ns2:JobID s:id='sid1'><iID>first</iID></ns2:JobID>"
-      "<ns2:JobID s:id='sid1'><iID>second</iID></ns2:JobID>"
-      "<ns2:JobID s:id='sid2'><iID>two</iID></ns2:JobID>"
-      "<ns2:MessageID s:id='sid3'><iID>wrong type</iID></ns2:MessageID>";
+  const std::string entries = entry("s:href='#sid1'") +                     // the first of two elements with id sid1
+                              entry("s:href='x#sid2'") +                    // the part from "sid" on counts
+                              entry("s:href='#sid3'", "<iID>own</iID>") +   // only another type carries sid3: kept
+                              entry("s:href='#sid9'", "<iID>kept</iID>") +  // no such id: kept
+                              entry("s:href='#nothing'", "<iID>plain</iID>") +
+                              "<ns2:JobID s:id='sid1'><iID>first</iID></ns2:JobID>"
+                              "<ns2:JobID s:id='sid1'><iID>second</iID></ns2:JobID>"
+                              "<ns2:JobID s:id='sid2'><iID>two</iID></ns2:JobID>"
+                              "<ns2:MessageID s:id='sid3'><iID>wrong type</iID></ns2:MessageID>";
   const std::string document =
       "<?xml version='1.0'?><com.zarq.jex.utils.JobIDList xmlns:s='s' xmlns:ns2='n'><iList>"
-      "<vectorOfcom.zarq.jex.utils.JobID>" + entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>"
+      "<vectorOfcom.zarq.jex.utils.JobID>" +
+      entries +
+      "</vectorOfcom.zarq.jex.utils.JobID></iList>"
       "</com.zarq.jex.utils.JobIDList>";
   DecodedJobIDs decoded(document);
   std::vector<BaseConstruct*>* out = decoded.out;
@@ -63,10 +64,12 @@ TEST_F(ListReferences, EntriesResolveLikeTheDocumentWalk) {
 // document, whichever was read first.
 TEST_F(ListReferences, ReferencesResolveInTheirOwnDocument) {
   SOAP_Message outer, inner;
-  outer.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
-                                "<iID>outer</iID></ns2:JobID></r>"));
-  inner.genericDecode(DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
-                                "<iID>inner</iID></ns2:JobID></r>"));
+  outer.genericDecode(
+      DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
+                "<iID>outer</iID></ns2:JobID></r>"));
+  inner.genericDecode(
+      DOMString("<r xmlns:s='s' xmlns:ns2='n'><a s:href='#sid1'/><ns2:JobID s:id='sid1'>"
+                "<iID>inner</iID></ns2:JobID></r>"));
   JobID fromInner, fromOuter;
   fromInner.decode(inner.GetDOM_Document().getFirstElementByTagName("a"));
   fromOuter.decode(outer.GetDOM_Document().getFirstElementByTagName("a"));

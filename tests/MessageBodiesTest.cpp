@@ -1,10 +1,10 @@
 // SimpleXML and the two bodies built on it: the entry text, textual
 // lookups with and without the bare-value flag, the value buffer, and the
 // Kelo credentials with their Base64 password.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "jex/records/MessageBodies.h"
 

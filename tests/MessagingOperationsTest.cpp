@@ -3,11 +3,11 @@
 // converted (only the sender's name and service of the ListMessages
 // filter), and the reply values (the message record also under an error
 // result, the MessageID lists of ListMessages and ListMyMessages).
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
 #include "support/OperationTable.h"
@@ -47,8 +47,7 @@ struct Objects {
   ~Objects() { JexList::deleteOUTVector(list, "MessageID"); }
 };
 
-const std::string kInfoReply =
-    "<info s:href=\"#sid1\"/>";
+const std::string kInfoReply = "<info s:href=\"#sid1\"/>";
 const std::string kInfoMultiRefs =
     "<ns2:MessageInfo s:id=\"sid1\"><iID s:href=\"#sid2\"/><iBody>YWJj</iBody></ns2:MessageInfo>"
     "<ns2:MessageID s:id=\"sid2\"><iID>m-9</iID></ns2:MessageID>";
@@ -76,26 +75,43 @@ TEST(MessagingOperations, EachOperationSendsAndReadsItsElements) {
     std::string multiRefs = reply == Reply::Info ? kInfoMultiRefs : "";
   };
   const Case cases[] = {
-      {"DeleteMessage", [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.DeleteMessage(o.connection, o.id); },
-       {"connectionID", "id"}, Reply::None, false},
+      {"DeleteMessage",
+       [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.DeleteMessage(o.connection, o.id); },
+       {"connectionID", "id"},
+       Reply::None,
+       false},
       {"AcceptMessage",
        [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.AcceptMessage(o.connection, o.id, &o.received); },
-       {"connectionID", "id"}, Reply::Info, false},
+       {"connectionID", "id"},
+       Reply::Info,
+       false},
       {"GetMessageInfo",
        [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.GetMessageInfo(o.connection, o.id, &o.received); },
-       {"connectionID", "id"}, Reply::Info, false},
+       {"connectionID", "id"},
+       Reply::Info,
+       false},
       {"SubmitMessage",
-       [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.SubmitMessage(o.connection, o.recipient, o.info); },
-       {"connectionID", "recipient", "info"}, Reply::None, false},
+       [](BrokerProxy& p, Objects& o) -> const JexResult& {
+         return p.SubmitMessage(o.connection, o.recipient, o.info);
+       },
+       {"connectionID", "recipient", "info"},
+       Reply::None,
+       false},
       {"SubmitReply",
        [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.SubmitReply(o.connection, o.id, o.info); },
-       {"connectionID", "messageID", "info"}, Reply::None, false},
+       {"connectionID", "messageID", "info"},
+       Reply::None,
+       false},
       {"ListMessages",
        [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.ListMessages(o.connection, o.info, o.list); },
-       {"connectionID", "info"}, Reply::List, true},
+       {"connectionID", "info"},
+       Reply::List,
+       true},
       {"ListMyMessages",
        [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.ListMyMessages(o.connection, o.list); },
-       {"connectionID"}, Reply::List, false},
+       {"connectionID"},
+       Reply::List,
+       false},
   };
 
   for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // Recipient and MessageInfo: factories and kinds, the written form (member
 // order, Base64 body), reading replies (also into a reused record), and
 // equality.
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "jex/records/MessagingRecords.h"
+#include <string>
+
 #include "jex/dom/internal/XmlParser.h"
+#include "jex/records/MessagingRecords.h"
 #include "jex/value/JexList.h"
 #include "jex/value/internal/ListEntries.h"
 #include "support/XmlFixture.h"
@@ -102,16 +102,26 @@ TEST_F(MessagingRecords, MessageIsWrittenInMemberOrderWithBase64Body) {
   const std::string ns3 = kNs3;
   EXPECT_EQ(written(m),
             "<s:Body><req><info s:href=\"#sid1\"/></req>"
-            "<ns3:MessageInfo s:id=\"sid1\" " + ns3 + ">"
-            "<iID s:href=\"#sid2\"/><iFrom s:href=\"#sid3\"/><iTo s:href=\"#sid4\"/>"
-            "<iBody>YWJj</iBody><iType s:href=\"#sid5\"/></ns3:MessageInfo>"
-            "<ns3:MessageID s:id=\"sid2\" " + ns3 + "><iID>m-7</iID></ns3:MessageID>"
-            "<ns3:Recipient s:id=\"sid3\" " + ns3 + "><iRecipientName>ann</iRecipientName>"
-            "<iServiceName></iServiceName><iType>0</iType></ns3:Recipient>"
-            "<ns3:Recipient s:id=\"sid4\" " + ns3 + "><iRecipientName>render-1</iRecipientName>"
-            "<iServiceName>Render</iServiceName><iType>1</iType></ns3:Recipient>"
-            "<ns3:MessageType s:id=\"sid5\" " + ns3 + "><iType>PAUSE_JOB</iType></ns3:MessageType>"
-            "</s:Body>");
+            "<ns3:MessageInfo s:id=\"sid1\" " +
+                ns3 +
+                ">"
+                "<iID s:href=\"#sid2\"/><iFrom s:href=\"#sid3\"/><iTo s:href=\"#sid4\"/>"
+                "<iBody>YWJj</iBody><iType s:href=\"#sid5\"/></ns3:MessageInfo>"
+                "<ns3:MessageID s:id=\"sid2\" " +
+                ns3 +
+                "><iID>m-7</iID></ns3:MessageID>"
+                "<ns3:Recipient s:id=\"sid3\" " +
+                ns3 +
+                "><iRecipientName>ann</iRecipientName>"
+                "<iServiceName></iServiceName><iType>0</iType></ns3:Recipient>"
+                "<ns3:Recipient s:id=\"sid4\" " +
+                ns3 +
+                "><iRecipientName>render-1</iRecipientName>"
+                "<iServiceName>Render</iServiceName><iType>1</iType></ns3:Recipient>"
+                "<ns3:MessageType s:id=\"sid5\" " +
+                ns3 +
+                "><iType>PAUSE_JOB</iType></ns3:MessageType>"
+                "</s:Body>");
   EXPECT_STREQ(m.getBody(), "abc");  // the object keeps the plain text
 }
 

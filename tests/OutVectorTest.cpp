@@ -47,16 +47,15 @@ static_assert(std::is_nothrow_move_assignable_v<JexOutVector<JobInfo>>, "an owne
 TEST_F(OutVector, ReadsTheEntriesOfAListOperationAsTheirClass) {
   JexOutVector<JobInfo> jobs;
   JobInfo filter;
-  const JexResult& result = call("ListJobsInfo",
-                                 "<JobInfosAsString>" +
-                                     cdataList("JobInfo", "JobInfo",
-                                               "<com.zarq.jex.utils.JobInfo><iID><iID>j-7</iID></iID><iName>YWJj"
-                                               "</iName></com.zarq.jex.utils.JobInfo><com.zarq.jex.utils.JobInfo>"
-                                               "<iID><iID>j-8</iID></iID></com.zarq.jex.utils.JobInfo>") +
-                                     "</JobInfosAsString>",
-                                 [&](BrokerProxy& p) -> const JexResult& {
-                                   return p.ListJobsInfo(connection, filter, jobs.get());
-                                 });
+  const JexResult& result =
+      call("ListJobsInfo",
+           "<JobInfosAsString>" +
+               cdataList("JobInfo", "JobInfo",
+                         "<com.zarq.jex.utils.JobInfo><iID><iID>j-7</iID></iID><iName>YWJj"
+                         "</iName></com.zarq.jex.utils.JobInfo><com.zarq.jex.utils.JobInfo>"
+                         "<iID><iID>j-8</iID></iID></com.zarq.jex.utils.JobInfo>") +
+               "</JobInfosAsString>",
+           [&](BrokerProxy& p) -> const JexResult& { return p.ListJobsInfo(connection, filter, jobs.get()); });
   ASSERT_TRUE(result == JexResult::errNone);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_FALSE(jobs.empty());
@@ -95,8 +94,9 @@ TEST_F(OutVector, FreesRecordsWithTheEntriesTheyCarry) {
                                  "</vectorOfcom.zarq.jex.utils.ParameterType></iRequiredParameterTypes>"
                                  "</com.zarq.jex.utils.ServiceInfo>") +
                        "</servicesAsString>",
-                   [&](BrokerProxy& p) -> const JexResult& { return p.ListServicesInfo(connection, services.get()); }) ==
-              JexResult::errNone);
+                   [&](BrokerProxy& p) -> const JexResult& {
+                     return p.ListServicesInfo(connection, services.get());
+                   }) == JexResult::errNone);
   ASSERT_EQ(services.size(), 1u);
   EXPECT_EQ(services[0].getRequiredParameterTypes().size(), 2);
 
@@ -122,8 +122,10 @@ TEST_F(OutVector, FreesRecordsWithTheEntriesTheyCarry) {
   DOM_Document doc = parseReply(std::string("<r ") + kReplyNamespaces + "><jobs>" +
                                 cdataList("JobStuff", "JobStuff",
                                           "<com.zarq.jex.utils.JobStuff><iInfo><iName>ZnJhbWU=</iName></iInfo>"
-                                          "<iParams>" + kParameters + "</iParams><iServiceName>Render"
-                                          "</iServiceName></com.zarq.jex.utils.JobStuff>") +
+                                          "<iParams>" +
+                                              kParameters +
+                                              "</iParams><iServiceName>Render"
+                                              "</iServiceName></com.zarq.jex.utils.JobStuff>") +
                                 "</jobs></r>");
   list.decode(doc.getDocumentElement().getFirstElementByTagName(DOMString("jobs")));
   ASSERT_EQ(batch.size(), 1u);
@@ -134,9 +136,10 @@ TEST_F(OutVector, FreesRecordsWithTheEntriesTheyCarry) {
   JexOutVector<Parameter> parameters;
   {
     JobParameterList results(parameters.get());
-    DOM_Document reply = parseReply(std::string("<r ") + kReplyNamespaces + "><params><![CDATA[<?xml version='1.0' "
-                                    "encoding='UTF-8'?><com.zarq.jex.utils.JobParameterList>" + kParameters +
-                                    "</com.zarq.jex.utils.JobParameterList>]]></params></r>");
+    DOM_Document reply = parseReply(std::string("<r ") + kReplyNamespaces +
+                                    "><params><![CDATA[<?xml version='1.0' "
+                                    "encoding='UTF-8'?><com.zarq.jex.utils.JobParameterList>" +
+                                    kParameters + "</com.zarq.jex.utils.JobParameterList>]]></params></r>");
     results.decode(reply.getDocumentElement().getFirstElementByTagName(DOMString("params")));
   }
   ASSERT_EQ(parameters.size(), 1u);

@@ -127,8 +127,8 @@ TEST(ExportConstraint, TextForms) {
     int number;
   };
   const Case cases[] = {
-      {"K|42", "K", 42},      {"K|word|7", "K", 0}, {"no bar", "no bar", 0},
-      {"K| -5x", "K", -5},    {"K|", "K", 0},       {"|3", "", 3},
+      {"K|42", "K", 42},   {"K|word|7", "K", 0}, {"no bar", "no bar", 0},
+      {"K| -5x", "K", -5}, {"K|", "K", 0},       {"|3", "", 3},
   };
   for (const Case& c : cases) {
     ExportConstraint ec{JexString(c.form)};

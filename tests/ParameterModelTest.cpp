@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "jex/records/ParameterModel.h"
-#include "support/XmlFixture.h"
+#include "jex/value/internal/ListFrame.h"
 #include "support/ScriptedServer.h"
 #include "support/Texts.h"
-#include "jex/value/internal/ListFrame.h"
+#include "support/XmlFixture.h"
 
 using namespace jextest;
 
@@ -228,8 +228,7 @@ TEST_F(ParameterXml, ListsWriteTheirMembersAfterTheList) {
   job.setTagName("jobParameters");
   job.encode(frame.request);
   std::vector<BaseConstruct*> none;
-  ServiceParameterList service(4, JexList(&none), ServiceParameterList::OUTPUT_SERVICE_PARAMETER,
-                               JexString("render"));
+  ServiceParameterList service(4, JexList(&none), ServiceParameterList::OUTPUT_SERVICE_PARAMETER, JexString("render"));
   service.setTagName("serviceParameters");
   service.encode(frame.request);
   ParameterList null(&none);
@@ -240,13 +239,14 @@ TEST_F(ParameterXml, ListsWriteTheirMembersAfterTheList) {
 
   const std::string entries = "<iList><vectorOfcom.zarq.jex.utils.Parameter>" + stringEntry("A") +
                               "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
-  EXPECT_EQ(frame.xml(),
-            "<s:Body><req>" + cdataMember("parameterListAsString", "ParameterList", entries + "<iVersion>3</iVersion>") +
-                cdataMember("jobParameters", "JobParameterList", entries + "<iJobID><iID>j1</iID></iJobID>") +
-                cdataMember("serviceParameters", "ServiceParameterList",
-                            std::string(kEmptyParameterList) +
-                                "<iDirection>1</iDirection><iServiceName>render</iServiceName>") +
-                "<nullList xsi:null=\"1\"/></req></s:Body>");
+  EXPECT_EQ(
+      frame.xml(),
+      "<s:Body><req>" + cdataMember("parameterListAsString", "ParameterList", entries + "<iVersion>3</iVersion>") +
+          cdataMember("jobParameters", "JobParameterList", entries + "<iJobID><iID>j1</iID></iJobID>") +
+          cdataMember(
+              "serviceParameters", "ServiceParameterList",
+              std::string(kEmptyParameterList) + "<iDirection>1</iDirection><iServiceName>render</iServiceName>") +
+          "<nullList xsi:null=\"1\"/></req></s:Body>");
   char tag[100];
   job.getTagName(tag);
   EXPECT_STREQ(tag, "iList");
@@ -270,8 +270,7 @@ TEST_F(ParameterXml, ListInsideAnotherListIsWrittenInPlace) {
   EXPECT_EQ(occurrences(written, "<![CDATA["), 1u);
   const std::string innerForm = "<iParams><iList><vectorOfcom.zarq.jex.utils.Parameter>" + stringEntry("A") +
                                 "</vectorOfcom.zarq.jex.utils.Parameter></iList><iVersion>3</iVersion></iParams>";
-  EXPECT_NE(written.find("<com.zarq.jex.utils.Holder>" + innerForm + "</com.zarq.jex.utils.Holder>"),
-            std::string::npos)
+  EXPECT_NE(written.find("<com.zarq.jex.utils.Holder>" + innerForm + "</com.zarq.jex.utils.Holder>"), std::string::npos)
       << written;
 
   // Read back in place, as an outer list reads its entries.
@@ -338,12 +337,12 @@ TEST_F(ParameterXml, ServiceListReadFromReply) {
 }
 
 TEST_F(ParameterXml, TypesDecodedIntoAnOutVectorAreFreedByClassName) {
-  DOM_Document doc = parseReply(
-      std::string("<r ") + kReplyNamespaces + "><types>" +
-      cdataList("ParameterType", "ParameterType",
-                "<com.zarq.jex.utils.ParameterType><iType>URL</iType><iPrimitiveType>STRING</iPrimitiveType>"
-                "</com.zarq.jex.utils.ParameterType>") +
-      "</types></r>");
+  DOM_Document doc =
+      parseReply(std::string("<r ") + kReplyNamespaces + "><types>" +
+                 cdataList("ParameterType", "ParameterType",
+                           "<com.zarq.jex.utils.ParameterType><iType>URL</iType><iPrimitiveType>STRING</iPrimitiveType>"
+                           "</com.zarq.jex.utils.ParameterType>") +
+                 "</types></r>");
   std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
   JexVector vector(out);
   vector.setTagName("ParameterType");

@@ -4,11 +4,11 @@
 // the job identifier "jobID"), no text converted, the reply values under a
 // NOERR and an error result. Then the record and the parameter list that a
 // fault leaves alone, and an empty "result" list emptying the OUT vector.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
 #include "support/OperationTable.h"
@@ -27,8 +27,7 @@ struct Objects {
   JobInfo received;
   std::vector<BaseConstruct*> resultElements;
   JobParameterList results{&resultElements};
-  Parameter area{JexString("area"), JexString("307200"), ParameterType::kInteger, JexString(""), JexString(""),
-                 false};
+  Parameter area{JexString("area"), JexString("307200"), ParameterType::kInteger, JexString(""), JexString(""), false};
   std::vector<BaseConstruct*>* readParams = JexList::getNewOUTVector();
   JobParameterList receivedParams{readParams};
   JobID callerOwned{JexString("kept by the caller")};
@@ -104,7 +103,10 @@ std::vector<Case> cases() {
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.AcceptRequests(o.connection, o.jobID, &o.received, &o.receivedParams);
                },
-               {"connectionID"}, kAcceptReply, kAcceptRefs, [](Objects& o, const std::string& body) {
+               {"connectionID"},
+               kAcceptReply,
+               kAcceptRefs,
+               [](Objects& o, const std::string& body) {
                  checkAccepted(o);
                  // The job identifier got its element name and kept its text;
                  // it was neither sent nor filled.
@@ -118,7 +120,9 @@ std::vector<Case> cases() {
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.SubmitResults(o.connection, o.jobID, o.info, o.results);
                },
-               {"connectionID", "jobID", "jobInfo", "parameterListAsString"}, "", "",
+               {"connectionID", "jobID", "jobInfo", "parameterListAsString"},
+               "",
+               "",
                [](Objects& o, const std::string& body) {
                  EXPECT_NE(body.find("<iName>area</iName><iValue>307200</iValue>"), std::string::npos);
                  EXPECT_NE(body.find("<iID>j-1</iID>"), std::string::npos);
@@ -128,16 +132,24 @@ std::vector<Case> cases() {
                [](BrokerProxy& p, Objects& o) -> const JexResult& {
                  return p.AcceptResults(o.connection, o.jobID, &o.received, &o.receivedParams);
                },
-               {"connectionID", "jobID"}, kAcceptReply, kAcceptRefs,
+               {"connectionID", "jobID"},
+               kAcceptReply,
+               kAcceptRefs,
                [](Objects& o, const std::string&) { checkAccepted(o); }});
   c.push_back({"ListRequests",
                [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.ListRequests(o.connection, o.list); },
-               {"connectionID"}, resultList(kTwoIDs), "", [](Objects& o, const std::string&) {
+               {"connectionID"},
+               resultList(kTwoIDs),
+               "",
+               [](Objects& o, const std::string&) {
                  EXPECT_EQ(listedIDs(o), (std::vector<std::string>{"j-7", "j-8"}));
                }});
   c.push_back({"ListResults",
                [](BrokerProxy& p, Objects& o) -> const JexResult& { return p.ListResults(o.connection, o.list); },
-               {"connectionID"}, resultList(kTwoIDs), "", [](Objects& o, const std::string&) {
+               {"connectionID"},
+               resultList(kTwoIDs),
+               "",
+               [](Objects& o, const std::string&) {
                  EXPECT_EQ(listedIDs(o), (std::vector<std::string>{"j-7", "j-8"}));
                }});
   return c;
@@ -154,7 +166,7 @@ TEST(ProviderJobOperations, EachSendsItsArgumentsAndDecodesItsReply) {
 TEST(ProviderJobOperations, AFaultedAcceptResultsLeavesRecordAndParametersAlone) {
   ScriptedServer server;
   server.reply(httpOk(faultEnvelope("x", "<ns2:AcceptResultsResponse xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\">" +
-                                                kAcceptReply + "</ns2:AcceptResultsResponse>" + kAcceptRefs)));
+                                             kAcceptReply + "</ns2:AcceptResultsResponse>" + kAcceptRefs)));
   BrokerProxy proxy(server.url().c_str());
   Objects o;
   EXPECT_EQ(&proxy.AcceptResults(o.connection, o.jobID, &o.received, &o.receivedParams), &JexResult::errUnknown);

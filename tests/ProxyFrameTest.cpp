@@ -13,12 +13,13 @@ using namespace jextest;
 namespace {
 
 std::string heartbeatEnvelope(const char* id) {
-  return std::string("<?xml version='1.0' encoding='UTF-8' ?>\n"
-                     "<s:Envelope xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\" xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
-                     "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\">"
-                     "<s:Body><ns2:HeartbeatRequest><connectionID s:href=\"#sid1\"/></ns2:HeartbeatRequest>"
-                     "<ns3:ConnectionID s:id=\"sid1\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
-                     "<iID>") +
+  return std::string(
+             "<?xml version='1.0' encoding='UTF-8' ?>\n"
+             "<s:Envelope xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\" xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
+             "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\">"
+             "<s:Body><ns2:HeartbeatRequest><connectionID s:href=\"#sid1\"/></ns2:HeartbeatRequest>"
+             "<ns3:ConnectionID s:id=\"sid1\" xmlns:ns3=\"urn:develop-com:javaclass:com.zarq.jex.utils\">"
+             "<iID>") +
          id + "</iID></ns3:ConnectionID></s:Body></s:Envelope>\n";
 }
 

@@ -8,8 +8,8 @@
 
 #include "jex/port/internal/CodePage.h"
 #include "jex/soap/SOAP_Message.h"
-#include "support/XmlFixture.h"
 #include "jex/soap/internal/Reply.h"
+#include "support/XmlFixture.h"
 
 using namespace jextest;
 
@@ -26,16 +26,16 @@ const Utf8Case kUtf8Cases[] = {
     {"plain ascii", 11, true},
     {"\0inner nul", 10, true},
     {"\xC3\xB1 \xE2\x82\xAC \xF0\x9F\x98\x80", 11, true},  // 2-, 3- and 4-byte forms
-    {"\xEF\xBF\xBD", 3, true},                           // U+FFFD itself, encoded
-    {"\xF4\x8F\xBF\xBF", 4, true},                       // U+10FFFF
-    {"\x80", 1, false},                                  // lone continuation byte
-    {"\xC0\x80", 2, false},                              // overlong NUL
-    {"\xE0\x80\xAF", 3, false},                          // overlong '/'
-    {"\xED\xA0\x80", 3, false},                          // surrogate
-    {"\xF4\x90\x80\x80", 4, false},                      // above U+10FFFF
-    {"\xF5\x80\x80\x80", 4, false},                      // lead byte out of range
-    {"ok\xE2\x82", 4, false},                            // cut at the end
-    {"\xE2\x28\xA1", 3, false},                          // bad continuation
+    {"\xEF\xBF\xBD", 3, true},                             // U+FFFD itself, encoded
+    {"\xF4\x8F\xBF\xBF", 4, true},                         // U+10FFFF
+    {"\x80", 1, false},                                    // lone continuation byte
+    {"\xC0\x80", 2, false},                                // overlong NUL
+    {"\xE0\x80\xAF", 3, false},                            // overlong '/'
+    {"\xED\xA0\x80", 3, false},                            // surrogate
+    {"\xF4\x90\x80\x80", 4, false},                        // above U+10FFFF
+    {"\xF5\x80\x80\x80", 4, false},                        // lead byte out of range
+    {"ok\xE2\x82", 4, false},                              // cut at the end
+    {"\xE2\x28\xA1", 3, false},                            // bad continuation
 };
 
 TEST(ReplyBytes, WellFormedUtf8AgreesWithTheReader) {

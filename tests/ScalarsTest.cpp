@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "jex/value/JexScalars.h"
-#include "support/XmlFixture.h"
-#include "support/XmlFixture.h"
-#include "jex/value/internal/ValueSupport.h"
 #include "jex/value/internal/Numbers.h"
+#include "jex/value/internal/ValueSupport.h"
+#include "support/XmlFixture.h"
 
 using namespace jextest;
 using jex::detail::formatDouble;
@@ -125,12 +124,12 @@ TEST_F(Scalars, BooleanReadsOnlyOneAndZero) {
   const Case cases[] = {
       {"<v>1</v>", false, true},
       {"<v>0</v>", true, false},
-      {"<v>true</v>", true, false},   // no digits: 0
+      {"<v>true</v>", true, false},  // no digits: 0
       {"<v>false</v>", true, false},
-      {"<v>2</v>", true, true},       // neither 0 nor 1: kept
+      {"<v>2</v>", true, true},  // neither 0 nor 1: kept
       {"<v>2</v>", false, false},
       {"<v>-1</v>", true, true},
-      {"<v/>", true, true},           // no children: kept
+      {"<v/>", true, true},  // no children: kept
       {"<v><iValue>1</iValue></v>", false, true},
   };
   for (const Case& c : cases) {
@@ -245,10 +244,10 @@ TEST_F(Scalars, DoubleTexts) {
     double value;
   };
   const Case cases[] = {
-      {"2.5", 2.5},          {"  -0.1xyz", -0.1}, {"+3", 3.0},      {"1.5e3", 1500.0}, {"1E-2", 0.01},
-      {".5", 0.5},           {"7.", 7.0},         {"abc", 0.0},     {"", 0.0},         {"-", 0.0},
-      {"inf", 0.0},          {"-infinity", 0.0},  {"nan", 0.0},     {"NaN(1)", 0.0},   {"0x1p3", 0.0},
-      {"1e-400", 0.0},       {"-1e-400", 0.0},    {"+-1", 0.0},     {"1e", 1.0},       {"2e+", 2.0},
+      {"2.5", 2.5},    {"  -0.1xyz", -0.1}, {"+3", 3.0},  {"1.5e3", 1500.0}, {"1E-2", 0.01},
+      {".5", 0.5},     {"7.", 7.0},         {"abc", 0.0}, {"", 0.0},         {"-", 0.0},
+      {"inf", 0.0},    {"-infinity", 0.0},  {"nan", 0.0}, {"NaN(1)", 0.0},   {"0x1p3", 0.0},
+      {"1e-400", 0.0}, {"-1e-400", 0.0},    {"+-1", 0.0}, {"1e", 1.0},       {"2e+", 2.0},
   };
   for (const Case& c : cases) EXPECT_EQ(parseDouble(c.text), c.value) << c.text;
   // A tiny value written in full (no exponent) underflows to zero.

@@ -83,8 +83,8 @@ std::string cdata(const char* member, const char* classElement, const std::strin
 const std::string kParameterEntry =
     "<com.zarq.jex.utils.Parameter><iName>width</iName><iValue>640</iValue><iType><iType>INT</iType>"
     "<iPrimitiveType>INT</iPrimitiveType></iType></com.zarq.jex.utils.Parameter>";
-const std::string kParameters =
-    "<iList><vectorOfcom.zarq.jex.utils.Parameter>" + kParameterEntry + "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
+const std::string kParameters = "<iList><vectorOfcom.zarq.jex.utils.Parameter>" + kParameterEntry +
+                                "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
 const std::string kServiceMembers =
     "<iName>render</iName><iManufacturer>Zarq</iManufacturer><iRequiredParameterTypes>"
     "<vectorOfcom.zarq.jex.utils.ParameterType><com.zarq.jex.utils.ParameterType><iType>INT</iType>"
@@ -109,14 +109,16 @@ std::string namesReply(const char* member) {
 const std::string kServicesReply =
     "<servicesAsString>" +
     cdataList("ServiceInfo", "ServiceInfo",
-              "<com.zarq.jex.utils.ServiceInfo>" + kServiceMembers + "</com.zarq.jex.utils.ServiceInfo>"
-              "<com.zarq.jex.utils.ServiceInfo><iName>scale</iName></com.zarq.jex.utils.ServiceInfo>") +
+              "<com.zarq.jex.utils.ServiceInfo>" + kServiceMembers +
+                  "</com.zarq.jex.utils.ServiceInfo>"
+                  "<com.zarq.jex.utils.ServiceInfo><iName>scale</iName></com.zarq.jex.utils.ServiceInfo>") +
     "</servicesAsString>";
 const std::string kProfilesReply =
     "<profilesAsString>" +
     cdataList("Profile", "Profile",
-              "<com.zarq.jex.utils.Profile>" + kProfileMembers + "</com.zarq.jex.utils.Profile>"
-              "<com.zarq.jex.utils.Profile><iName>eHl6</iName></com.zarq.jex.utils.Profile>") +
+              "<com.zarq.jex.utils.Profile>" + kProfileMembers +
+                  "</com.zarq.jex.utils.Profile>"
+                  "<com.zarq.jex.utils.Profile><iName>eHl6</iName></com.zarq.jex.utils.Profile>") +
     "</profilesAsString>";
 
 using Check = std::function<void(Objects&, const std::string& body)>;
@@ -169,7 +171,9 @@ std::vector<Case> cases() {
   std::vector<Case> c;
 
   c.push_back({"GetServiceInputParameterList", nameQuery, service, nullptr, kParameterListReply, "",
-               [](BrokerProxy& p, Objects& o) { return &p.GetServiceInputParameterList(o.connection, o.service, &o.parameters); },
+               [](BrokerProxy& p, Objects& o) {
+                 return &p.GetServiceInputParameterList(o.connection, o.service, &o.parameters);
+               },
                readsParameterList});
   c.push_back({"GetOfflineServiceInputParameterList", nameQuery, service, nullptr, kParameterListReply, "",
                [](BrokerProxy& p, Objects& o) {
@@ -177,10 +181,14 @@ std::vector<Case> cases() {
                },
                readsParameterList});
   c.push_back({"GetRawServiceInputParameterList", nameQuery, service, nullptr, kParameterListReply, "",
-               [](BrokerProxy& p, Objects& o) { return &p.GetRawServiceInputParameterList(o.connection, o.service, &o.parameters); },
+               [](BrokerProxy& p, Objects& o) {
+                 return &p.GetRawServiceInputParameterList(o.connection, o.service, &o.parameters);
+               },
                readsParameterList});
   c.push_back({"GetServiceOutputParameterList", nameQuery, service, nullptr, kParameterListReply, "",
-               [](BrokerProxy& p, Objects& o) { return &p.GetServiceOutputParameterList(o.connection, o.service, &o.parameters); },
+               [](BrokerProxy& p, Objects& o) {
+                 return &p.GetServiceOutputParameterList(o.connection, o.service, &o.parameters);
+               },
                readsParameterList});
   c.push_back({"GetServiceInfo", nameQuery, service, nullptr, kServiceReply, "",
                [](BrokerProxy& p, Objects& o) { return &p.GetServiceInfo(o.connection, o.service, &o.readService); },
@@ -190,16 +198,30 @@ std::vector<Case> cases() {
                  ASSERT_EQ(o.readTypes->size(), 1u);
                  EXPECT_TRUE(*static_cast<ParameterType*>((*o.readTypes)[0]) == ParameterType::kInteger);
                }});
-  c.push_back({"SetServiceInfo", {"connectionID", "serviceName", "serviceInfoAsString"}, none, nullptr, "", "",
+  c.push_back({"SetServiceInfo",
+               {"connectionID", "serviceName", "serviceInfoAsString"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) { return &p.SetServiceInfo(o.connection, o.service, o.serviceInfo); },
                sendsService});
-  c.push_back({"AddService", {"connectionID", "serviceName", "serviceInfoAsString"}, none, nullptr, "", "",
+  c.push_back({"AddService",
+               {"connectionID", "serviceName", "serviceInfoAsString"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) { return &p.AddService(o.connection, o.service, o.serviceInfo); },
                sendsService});
   c.push_back({"DeleteService", nameQuery, none, nullptr, "", "",
                [](BrokerProxy& p, Objects& o) { return &p.DeleteService(o.connection, o.service); }, nullptr});
-  c.push_back({"SetServiceParameterList", {"connectionID", "serviceName", "inListAsString", "outListAsString"}, none,
-               nullptr, "", "",
+  c.push_back({"SetServiceParameterList",
+               {"connectionID", "serviceName", "inListAsString", "outListAsString"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) {
                  return &p.SetServiceParameterList(o.connection, o.service, o.inputs, o.outputs);
                },
@@ -211,7 +233,12 @@ std::vector<Case> cases() {
                  EXPECT_LT(body.find("<iDirection>0</iDirection><iServiceName>in</iServiceName>"), out);
                  EXPECT_LT(out, body.find("<iDirection>1</iDirection><iServiceName>out</iServiceName>"));
                }});
-  c.push_back({"ListServicesInfo", {"connectionID"}, none, nullptr, kServicesReply, "",
+  c.push_back({"ListServicesInfo",
+               {"connectionID"},
+               none,
+               nullptr,
+               kServicesReply,
+               "",
                [](BrokerProxy& p, Objects& o) {
                  o.listClass = "ServiceInfo";
                  return &p.ListServicesInfo(o.connection, o.list);
@@ -223,25 +250,41 @@ std::vector<Case> cases() {
                  EXPECT_EQ(first.getRequiredParameterTypes().size(), 1);
                  EXPECT_EQ(text(static_cast<ServiceInfo*>((*o.list)[1])->getName()), "scale");
                }});
-  c.push_back({"ListServices", {"connectionID"}, none, nullptr, namesReply("servicesAsString"), "",
-               [](BrokerProxy& p, Objects& o) { return &p.ListServices(o.connection, o.list); }, readsNames});
-  c.push_back({"ListConnectedServices", {"connectionID"}, none, nullptr, namesReply("servicesAsString"), "",
-               [](BrokerProxy& p, Objects& o) { return &p.ListConnectedServices(o.connection, o.list); }, readsNames});
+  c.push_back({"ListServices",
+               {"connectionID"},
+               none,
+               nullptr,
+               namesReply("servicesAsString"),
+               "",
+               [](BrokerProxy& p, Objects& o) { return &p.ListServices(o.connection, o.list); },
+               readsNames});
+  c.push_back({"ListConnectedServices",
+               {"connectionID"},
+               none,
+               nullptr,
+               namesReply("servicesAsString"),
+               "",
+               [](BrokerProxy& p, Objects& o) { return &p.ListConnectedServices(o.connection, o.list); },
+               readsNames});
 
-  c.push_back({"GetProfile", {"connectionID", "serviceName", "profileName"}, none, "<profileName>abc</profileName>",
-               kProfileReply, "",
-               [](BrokerProxy& p, Objects& o) {
-                 return &p.GetProfile(o.connection, o.service, o.profileName, &o.readProfile);
-               },
-               [](Objects& o, const std::string&) {
-                 EXPECT_EQ(text(o.readProfile.getName()), "abc");
-                 EXPECT_EQ(text(o.readProfile.getServiceName()), "render");
-                 ASSERT_EQ(o.readProfileParameters->size(), 1u);
-                 EXPECT_EQ(text(o.readProfile.getParameters().elementAt(0).getValue()), "640");
-               }});
-  c.push_back({"AddProfile", profileArguments, none, "<profileName>YWJj</profileName>", "", "",
-               [](BrokerProxy& p, Objects& o) { return &p.AddProfile(o.connection, o.service, o.profileName, o.profile); },
-               sendsProfile});
+  c.push_back(
+      {"GetProfile",
+       {"connectionID", "serviceName", "profileName"},
+       none,
+       "<profileName>abc</profileName>",
+       kProfileReply,
+       "",
+       [](BrokerProxy& p, Objects& o) { return &p.GetProfile(o.connection, o.service, o.profileName, &o.readProfile); },
+       [](Objects& o, const std::string&) {
+         EXPECT_EQ(text(o.readProfile.getName()), "abc");
+         EXPECT_EQ(text(o.readProfile.getServiceName()), "render");
+         ASSERT_EQ(o.readProfileParameters->size(), 1u);
+         EXPECT_EQ(text(o.readProfile.getParameters().elementAt(0).getValue()), "640");
+       }});
+  c.push_back(
+      {"AddProfile", profileArguments, none, "<profileName>YWJj</profileName>", "", "",
+       [](BrokerProxy& p, Objects& o) { return &p.AddProfile(o.connection, o.service, o.profileName, o.profile); },
+       sendsProfile});
   c.push_back({"AddProfile", profileArguments, none, "<profileName></profileName>", "", "",
                [](BrokerProxy& p, Objects& o) {
                  o.profileName = "";
@@ -249,17 +292,21 @@ std::vector<Case> cases() {
                  return &p.AddProfile(o.connection, o.service, o.profileName, o.profile);
                },
                sendsProfile});
-  c.push_back({"UpdateProfile", profileArguments, none, "<profileName>YWJj</profileName>", "", "",
-               [](BrokerProxy& p, Objects& o) {
-                 return &p.UpdateProfile(o.connection, o.service, o.profileName, o.profile);
-               },
-               sendsProfile});
-  c.push_back({"DeleteProfile", {"connectionID", "serviceName", "profileName"}, none,
-               "<profileName>abc</profileName>", "", "",
+  c.push_back(
+      {"UpdateProfile", profileArguments, none, "<profileName>YWJj</profileName>", "", "",
+       [](BrokerProxy& p, Objects& o) { return &p.UpdateProfile(o.connection, o.service, o.profileName, o.profile); },
+       sendsProfile});
+  c.push_back({"DeleteProfile",
+               {"connectionID", "serviceName", "profileName"},
+               none,
+               "<profileName>abc</profileName>",
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) { return &p.DeleteProfile(o.connection, o.service, o.profileName); },
                nullptr});
   c.push_back({"ListProfiles", nameQuery, service, nullptr, namesReply("profilesAsString"), "",
-               [](BrokerProxy& p, Objects& o) { return &p.ListProfiles(o.connection, o.service, o.list); }, readsNames});
+               [](BrokerProxy& p, Objects& o) { return &p.ListProfiles(o.connection, o.service, o.list); },
+               readsNames});
   c.push_back({"ListProfilesInfo", nameQuery, service, nullptr, kProfilesReply, "",
                [](BrokerProxy& p, Objects& o) {
                  o.listClass = "Profile";
@@ -273,8 +320,12 @@ std::vector<Case> cases() {
                  EXPECT_EQ(text(static_cast<Profile*>((*o.list)[1])->getName()), "xyz");
                }});
 
-  c.push_back({"GetProviderInfo", {"connectionID", "serviceName", "providerName"}, {"serviceName", "providerName"},
-               nullptr, kProviderMember, kProviderRefs,
+  c.push_back({"GetProviderInfo",
+               {"connectionID", "serviceName", "providerName"},
+               {"serviceName", "providerName"},
+               nullptr,
+               kProviderMember,
+               kProviderRefs,
                [](BrokerProxy& p, Objects& o) {
                  return &p.GetProviderInfo(o.connection, o.service, o.provider, &o.readProvider);
                },
@@ -284,22 +335,36 @@ std::vector<Case> cases() {
                  EXPECT_EQ(text(o.readProvider.getPrivateInfo()), "hello");
                  EXPECT_TRUE(o.readProvider.getConnected());
                }});
-  c.push_back({"SetProviderInfo", {"connectionID", "serviceName", "providerName", "info"}, none, nullptr, "", "",
+  c.push_back({"SetProviderInfo",
+               {"connectionID", "serviceName", "providerName", "info"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) {
                  return &p.SetProviderInfo(o.connection, o.service, o.provider, o.providerInfo);
                },
                [](Objects&, const std::string& body) {
                  EXPECT_NE(body.find("<iPrivateInfo>YWJj</iPrivateInfo><iConnected>0</iConnected>"), std::string::npos);
                }});
-  c.push_back({"AddProvider", {"connectionID", "serviceName", "providerName", "machineName", "appName", "info"}, none,
-               nullptr, "", "",
+  c.push_back({"AddProvider",
+               {"connectionID", "serviceName", "providerName", "machineName", "appName", "info"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) {
                  return &p.AddProvider(o.connection, o.service, o.provider, o.machine, o.app, o.providerInfo);
                },
                [](Objects&, const std::string& body) {
                  EXPECT_NE(body.find("<iProviderName>prov</iProviderName>"), std::string::npos);
                }});
-  c.push_back({"DeleteProvider", {"connectionID", "serviceName", "providerName"}, none, nullptr, "", "",
+  c.push_back({"DeleteProvider",
+               {"connectionID", "serviceName", "providerName"},
+               none,
+               nullptr,
+               "",
+               "",
                [](BrokerProxy& p, Objects& o) { return &p.DeleteProvider(o.connection, o.service, o.provider); },
                nullptr});
   c.push_back({"ListProviders", nameQuery, service, nullptr, namesReply("ProvidersAsString"), "",
@@ -327,36 +392,37 @@ TEST(ServiceOperations, EachOperationSendsAndReadsItsElements) {
     SCOPED_TRACE(std::string(c.method) + (c.profileNameSent ? std::string(" ") + c.profileNameSent : ""));
     // The values come back under an error result, which must not keep them
     // from being read.
-    runOperation<Objects>(c, {"UNKNOWN_SERVICE", &JexResult::errUnknownService},
-                          [&texts](const Case& c, Objects& o, const std::string& body) {
-      // Converted names travel as the characters their UTF-8 bytes mean; the
-      // caller's texts are unchanged either way, and carry their element names.
-      for (const auto& t : texts) {
-        const bool sent = std::find(c.arguments.begin(), c.arguments.end(), t.name) != c.arguments.end();
-        const std::string element = std::string("<") + t.name + ">" + t.utf8 + "</" + t.name + ">";
-        EXPECT_EQ(body.find(element) != std::string::npos, c.converted.count(t.name) == 1) << t.name;
-        EXPECT_EQ(text(o.*t.member), t.utf8);
-        if (sent) {
-          EXPECT_EQ(tagOf(o.*t.member), t.name);
-        }
-      }
+    runOperation<Objects>(
+        c, {"UNKNOWN_SERVICE", &JexResult::errUnknownService},
+        [&texts](const Case& c, Objects& o, const std::string& body) {
+          // Converted names travel as the characters their UTF-8 bytes mean; the
+          // caller's texts are unchanged either way, and carry their element names.
+          for (const auto& t : texts) {
+            const bool sent = std::find(c.arguments.begin(), c.arguments.end(), t.name) != c.arguments.end();
+            const std::string element = std::string("<") + t.name + ">" + t.utf8 + "</" + t.name + ">";
+            EXPECT_EQ(body.find(element) != std::string::npos, c.converted.count(t.name) == 1) << t.name;
+            EXPECT_EQ(text(o.*t.member), t.utf8);
+            if (sent) {
+              EXPECT_EQ(tagOf(o.*t.member), t.name);
+            }
+          }
 
-      // The profile name: Base64 where a profile is stored, as held elsewhere;
-      // in AddProfile and UpdateProfile the caller's object gets no name.
-      const std::size_t sentName = body.find("<profileName");
-      if (c.profileNameSent == nullptr) {
-        EXPECT_EQ(sentName, std::string::npos);
-      } else {
-        EXPECT_EQ(body.compare(sentName, std::string(c.profileNameSent).size(), c.profileNameSent), 0);
-        const std::string sentAs = c.profileNameSent;
-        EXPECT_EQ(tagOf(o.profileName), sentAs == "<profileName>abc</profileName>" ? "profileName" : "mine");
-        EXPECT_EQ(text(o.profileName), sentAs == "<profileName></profileName>" ? "" : "abc");
-      }
+          // The profile name: Base64 where a profile is stored, as held elsewhere;
+          // in AddProfile and UpdateProfile the caller's object gets no name.
+          const std::size_t sentName = body.find("<profileName");
+          if (c.profileNameSent == nullptr) {
+            EXPECT_EQ(sentName, std::string::npos);
+          } else {
+            EXPECT_EQ(body.compare(sentName, std::string(c.profileNameSent).size(), c.profileNameSent), 0);
+            const std::string sentAs = c.profileNameSent;
+            EXPECT_EQ(tagOf(o.profileName), sentAs == "<profileName>abc</profileName>" ? "profileName" : "mine");
+            EXPECT_EQ(text(o.profileName), sentAs == "<profileName></profileName>" ? "" : "abc");
+          }
 
-      if (c.check) c.check(o, body);
-      if (std::string(c.method).compare(0, 4, "List") != 0) {
-        EXPECT_TRUE(o.list->empty());
-      }
-    });
+          if (c.check) c.check(o, body);
+          if (std::string(c.method).compare(0, 4, "List") != 0) {
+            EXPECT_TRUE(o.list->empty());
+          }
+        });
   }
 }

@@ -30,8 +30,9 @@ const char* const kParameterEntry =
 // The members of a profile named "abc" of service "svc" holding that
 // parameter, with provider counts 2 and 1 and the provider names.
 const std::string kProfileMembers =
-    std::string("<iName>YWJj</iName><iServiceName>svc</iServiceName><iParams><iList>"
-                "<vectorOfcom.zarq.jex.utils.Parameter>") +
+    std::string(
+        "<iName>YWJj</iName><iServiceName>svc</iServiceName><iParams><iList>"
+        "<vectorOfcom.zarq.jex.utils.Parameter>") +
     kParameterEntry +
     "</vectorOfcom.zarq.jex.utils.Parameter></iList><iVersion>0</iVersion></iParams>"
     "<iCompatibleProviders><iValue>2</iValue></iCompatibleProviders>"
@@ -280,17 +281,18 @@ TEST_F(ServiceRecordsXml, Base64TextsReadFromEmptyOrMissingElementsAreEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
     provider.setPrivateInfo(JexString("hello world"));
-    DOM_Document doc = replyWith("<info s:href=\"#sid1\"/><ns2:ProviderInfo s:id=\"sid1\"><iProviderName>prov"
-                                 "</iProviderName>" +
-                                 withName(c.element, "iPrivateInfo") + "<iConnected>1</iConnected></ns2:ProviderInfo>");
+    DOM_Document doc = replyWith(
+        "<info s:href=\"#sid1\"/><ns2:ProviderInfo s:id=\"sid1\"><iProviderName>prov"
+        "</iProviderName>" +
+        withName(c.element, "iPrivateInfo") + "<iConnected>1</iConnected></ns2:ProviderInfo>");
     provider.decode(firstElement(doc, "info"));
     EXPECT_EQ(text(provider.getPrivateInfo()), c.expected);
     EXPECT_EQ(provider.getPrivateInfo().isNull(), c.null);
     EXPECT_TRUE(provider.getConnected());
 
     profile.setName(JexString("hello world"));
-    doc = replyWith(cdataMember("profileAsString", "Profile",
-                                withName(c.element, "iName") + "<iServiceName>svc</iServiceName>"));
+    doc = replyWith(
+        cdataMember("profileAsString", "Profile", withName(c.element, "iName") + "<iServiceName>svc</iServiceName>"));
     profile.decode(firstElement(doc, "profileAsString"));
     EXPECT_EQ(text(profile.getName()), c.expected);
     EXPECT_EQ(profile.getName().isNull(), c.null);
@@ -302,11 +304,11 @@ TEST_F(ServiceRecordsXml, ListEntriesOwnTheirVectorsAndAreWrittenInPlace) {
   // A list of two profiles read as a list reply creates profiles that work
   // on vectors of their own.
   const std::string entry = "<com.zarq.jex.utils.Profile>" + kProfileMembers + "</com.zarq.jex.utils.Profile>";
-  DOM_Document doc = replyWith("<profilesAsString><![CDATA[" + std::string(kXmlDecl) +
-                               "<com.zarq.jex.utils.ProfileList><iList><vectorOfcom.zarq.jex.utils.Profile>" +
-                               entry + entry +
-                               "</vectorOfcom.zarq.jex.utils.Profile></iList></com.zarq.jex.utils.ProfileList>]]>"
-                               "</profilesAsString>");
+  DOM_Document doc =
+      replyWith("<profilesAsString><![CDATA[" + std::string(kXmlDecl) +
+                "<com.zarq.jex.utils.ProfileList><iList><vectorOfcom.zarq.jex.utils.Profile>" + entry + entry +
+                "</vectorOfcom.zarq.jex.utils.Profile></iList></com.zarq.jex.utils.ProfileList>]]>"
+                "</profilesAsString>");
   std::vector<BaseConstruct*>* out = JexList::getNewOUTVector();
   JexVector list(out);
   list.setTagName("Profile");

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,7 +75,8 @@ TEST_F(SoapMessage, EncodeTakesAnyNumberOfArguments) {
   SOAP_Message m;
   const std::string text = m.Encode("Many", args).transcode();
   std::string expected;
-  for (int i = 0; i < 12; ++i) expected += "<a" + std::to_string(i) + ">" + std::to_string(i) + "</a" + std::to_string(i) + ">";
+  for (int i = 0; i < 12; ++i)
+    expected += "<a" + std::to_string(i) + ">" + std::to_string(i) + "</a" + std::to_string(i) + ">";
   EXPECT_NE(text.find("<ns2:ManyRequest>" + expected + "</ns2:ManyRequest>"), std::string::npos) << text;
 }
 

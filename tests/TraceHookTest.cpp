@@ -135,7 +135,8 @@ TEST(TraceHook, MasksSecrets) {
   }();
   for (std::size_t i = 0; i < trace.events.size(); ++i) {
     const JexTraceEvent& e = trace.events[i];
-    for (const std::string& b : banned) EXPECT_EQ(e.request.find(b), std::string::npos) << e.operation << " shows " << b;
+    for (const std::string& b : banned)
+      EXPECT_EQ(e.request.find(b), std::string::npos) << e.operation << " shows " << b;
   }
   for (int i = 0; i < 4; ++i) {
     EXPECT_NE(trace.events[i].request.find("<iPassword>***</iPassword>"), std::string::npos)
@@ -154,7 +155,8 @@ TEST(TraceHook, MasksPasswordsInReplies) {
   server.replyBody(replyEnvelope(
       "GetUserInfo", "<info s:href=\"#sid1\"/>",
       "<ns2:UserInfo s:id=\"sid1\"><iUserName>alice</iUserName><iPassword s:href=\"#sid2\"/></ns2:UserInfo>"
-      "<ns2:Password s:id=\"sid2\"><iPassword>Reply-Secret</iPassword><isEncrypted>false</isEncrypted></ns2:Password>"));
+      "<ns2:Password "
+      "s:id=\"sid2\"><iPassword>Reply-Secret</iPassword><isEncrypted>false</isEncrypted></ns2:Password>"));
   BrokerProxy proxy(server.url().c_str());
   Recorder trace;
   trace.attach(proxy);

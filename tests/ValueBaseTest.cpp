@@ -86,7 +86,8 @@ TEST_F(ValueBase, InsideAListValuesAreWrittenInPlaceAndNullsVanish) {
 
 TEST_F(ValueBase, GenericDecodeNullAndReferences) {
   DOM_Document doc = parse(
-      "<b xmlns:s='s' xmlns:xsi='x' xmlns:ns2='n'><m1 xsi:null='1' s:href='#sid1'/><m2 xsi:null='true' s:href='#sid1'/><m3 s:href='#sid1'/>"
+      "<b xmlns:s='s' xmlns:xsi='x' xmlns:ns2='n'><m1 xsi:null='1' s:href='#sid1'/><m2 xsi:null='true' "
+      "s:href='#sid1'/><m3 s:href='#sid1'/>"
       "<m4 s:href='#sid7'/><m5 s:href='nothing'/><m6 s:href='#xsid2'/>"
       "<ns2:X>no id</ns2:X><ns2:X s:id='sid1'>one</ns2:X><ns2:X s:id='sid2'>two</ns2:X></b>");
   struct Case {
@@ -94,8 +95,8 @@ TEST_F(ValueBase, GenericDecodeNullAndReferences) {
     bool null;
     const char* resolvesTo;  // the element name after decoding
   };
-  const Case cases[] = {{"m1", true, "m1"},     {"m2", false, "m2"}, {"m3", false, "ns2:X"},
-                        {"m4", false, "m4"},    {"m5", false, "m5"}, {"m6", false, "ns2:X"}};
+  const Case cases[] = {{"m1", true, "m1"},  {"m2", false, "m2"}, {"m3", false, "ns2:X"},
+                        {"m4", false, "m4"}, {"m5", false, "m5"}, {"m6", false, "ns2:X"}};
   for (const Case& c : cases) {
     Probe p;
     DOM_Element e = doc.getFirstElementByTagName(c.member);

@@ -35,23 +35,23 @@ std::string attributes(int n, const char* last) {
 
 TEST(XmlParser, RefusesWhatAReplyCannotHold) {
   const char* const cases[] = {
-      "<r>&foo;</r>",                       // an entity nobody declared
-      "<r a=\"&foo;\"/>",                    // the same in an attribute
-      "<r>a & b</r>",                        // a bare ampersand
-      "<r>&amp</r>",                         // a reference without its end
-      "<r>&#0;</r>",                         // no character
-      "<r>&#xD800;</r>",                     // a surrogate
-      "<r>&#x110000;</r>",                   // beyond Unicode
-      "<r>&#x;</r>",                         // no digits
-      "<p:r/>",                              // an unbound element prefix
-      "<r p:a=\"1\"/>",                      // an unbound attribute prefix
-      "<r xmlns:p=\"u\"/><p:e/>",            // a prefix bound only in a finished element
-      "<r a=\"1\" a=\"2\"/>",                // an attribute twice
-      "<r><e/></r><s/>",                     // a second document element
-      "<r/>tail",                            // text after the document element
-      "",                                    // no document element
-      "<!DOCTYPE r><r/>",                    // a document type, even an empty one
-      "<r><a:b:c xmlns:a=\"u\"/></r>",       // two colons
+      "<r>&foo;</r>",                   // an entity nobody declared
+      "<r a=\"&foo;\"/>",               // the same in an attribute
+      "<r>a & b</r>",                   // a bare ampersand
+      "<r>&amp</r>",                    // a reference without its end
+      "<r>&#0;</r>",                    // no character
+      "<r>&#xD800;</r>",                // a surrogate
+      "<r>&#x110000;</r>",              // beyond Unicode
+      "<r>&#x;</r>",                    // no digits
+      "<p:r/>",                         // an unbound element prefix
+      "<r p:a=\"1\"/>",                 // an unbound attribute prefix
+      "<r xmlns:p=\"u\"/><p:e/>",       // a prefix bound only in a finished element
+      "<r a=\"1\" a=\"2\"/>",           // an attribute twice
+      "<r><e/></r><s/>",                // a second document element
+      "<r/>tail",                       // text after the document element
+      "",                               // no document element
+      "<!DOCTYPE r><r/>",               // a document type, even an empty one
+      "<r><a:b:c xmlns:a=\"u\"/></r>",  // two colons
   };
   for (const char* text : cases) EXPECT_TRUE(refused(text)) << text;
   EXPECT_TRUE(refused(attributes(20, " a7=\"again\"")));
@@ -105,7 +105,8 @@ TEST(XmlParser, ManySiblingsAndDeclarationsParse) {
 
   // Prefixes declared again and again on nested elements.
   std::string nested;
-  for (int i = 0; i < 200; ++i) nested += "<p:e xmlns:p=\"urn:" + std::to_string(i) + "\" xmlns:q" + std::to_string(i) + "=\"u\">";
+  for (int i = 0; i < 200; ++i)
+    nested += "<p:e xmlns:p=\"urn:" + std::to_string(i) + "\" xmlns:q" + std::to_string(i) + "=\"u\">";
   for (int i = 0; i < 200; ++i) nested += "</p:e>";
   EXPECT_FALSE(refused(nested));
 }

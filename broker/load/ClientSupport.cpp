@@ -42,8 +42,8 @@ TwoParameters::TwoParameters(const char* firstName, const std::string& first, co
                              const std::string& second)
     : a(JexString(firstName), JexString(first.c_str()), ParameterType::kString, JexString(firstName), JexString(""),
         true),
-      b(JexString(secondName), JexString(second.c_str()), ParameterType::kInteger, JexString(secondName),
-        JexString(""), true),
+      b(JexString(secondName), JexString(second.c_str()), ParameterType::kInteger, JexString(secondName), JexString(""),
+        true),
       elements{&a, &b} {}
 
 std::vector<std::string> idTexts(const std::vector<BaseConstruct*>& ids) {

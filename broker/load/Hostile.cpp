@@ -106,8 +106,10 @@ void HeartbeatProbe::run() {
     auto t = std::chrono::steady_clock::now();
     const JexResult& r = broker.Heartbeat(connection);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-    if (r == JexResult::errNone) ms_.push_back(ms);
-    else ++failed_;
+    if (r == JexResult::errNone)
+      ms_.push_back(ms);
+    else
+      ++failed_;
     sleepMs(intervalMs_);
   }
   broker.Disconnect(connection);

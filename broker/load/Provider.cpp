@@ -155,7 +155,8 @@ class Provider {
     std::vector<BaseConstruct*>* jobs = JexList::getNewOUTVector();
     const JexResult& listed = broker_.ListJobsInfo(connection_, filter, jobs);
     std::vector<std::string> mine;
-    for (BaseConstruct* entry : *jobs) mine.emplace_back(static_cast<const char*>(static_cast<JobInfo*>(entry)->getID().getID()));
+    for (BaseConstruct* entry : *jobs)
+      mine.emplace_back(static_cast<const char*>(static_cast<JobInfo*>(entry)->getID().getID()));
     JexList::deleteOUTVector(jobs, "JobInfo");
     if (listed == JexResult::errUnknown) {
       ++unknown_;

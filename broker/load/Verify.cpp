@@ -96,8 +96,10 @@ void readConsumer(const std::string& path, Events& e) {
     } else if (kind == "accepted") {
       std::string how;
       words >> how;
-      if (how == "ok") ++e.acceptedOk[id];
-      else e.errors.push_back(path + ": " + line);
+      if (how == "ok")
+        ++e.acceptedOk[id];
+      else
+        e.errors.push_back(path + ": " + line);
     } else if (kind == "duplicate") {
       ++e.duplicates;
     } else if (kind == "end") {
@@ -226,8 +228,10 @@ Findings verify(const std::string& url, const std::string& dir, int consumers, i
     if (e.sent.count(id) == 0) check.fail("job no consumer sent", id);
   }
   for (const auto& [id, expected] : e.acked) {
-    if (times.count(id) == 0) check.fail("acknowledged job lost", id);
-    else if (inHistory.count(id) == 0) check.fail("acknowledged job not in HISTORY", id);
+    if (times.count(id) == 0)
+      check.fail("acknowledged job lost", id);
+    else if (inHistory.count(id) == 0)
+      check.fail("acknowledged job not in HISTORY", id);
     if (e.acceptedOk[id] != 1) check.fail("results not accepted once by the consumer", id);
   }
 
@@ -244,9 +248,11 @@ Findings verify(const std::string& url, const std::string& dir, int consumers, i
     }
     const std::set<std::string> brokerSays(listed.begin(), listed.end());
     for (const std::string& id : brokerSays)
-      if (e.taken[p].count(id) == 0) check.fail("job processed by a provider that did not take it", id + " " + providerName(p));
+      if (e.taken[p].count(id) == 0)
+        check.fail("job processed by a provider that did not take it", id + " " + providerName(p));
     for (const std::string& id : e.taken[p])
-      if (brokerSays.count(id) == 0) check.fail("job taken by a provider the broker does not name", id + " " + providerName(p));
+      if (brokerSays.count(id) == 0)
+        check.fail("job taken by a provider the broker does not name", id + " " + providerName(p));
   }
 
   // The results of every acknowledged job, read again (AcceptResults can be
@@ -260,7 +266,8 @@ Findings verify(const std::string& url, const std::string& dir, int consumers, i
     const JexResult& r = broker.AcceptResults(connection, job, &info, &list);
     const char* result = results.value("result");
     const char* sum = results.value("sum");
-    if (!(r == JexResult::errNone)) check.fail("AcceptResults", id + " " + code(r));
+    if (!(r == JexResult::errNone))
+      check.fail("AcceptResults", id + " " + code(r));
     else if (result == nullptr || sum == nullptr || expectedResult(expected.second) != result || expected.first != sum)
       check.fail("wrong results", id);
   }

@@ -16,12 +16,12 @@ bool setUp(const std::string& url, int consumers, int providers);
 bool connectAdmin(BrokerProxy& broker, ConnectionID& connection);
 
 struct Findings {
-  long acked = 0;      // jobs the consumers were told exist
-  long jobs = 0;       // jobs the broker holds
-  long recovered = 0;  // jobs providers found again after a lost reply
-  long duplicates = 0;  // resent submissions whose lost first send had taken effect
-  long lostReplies = 0; // calls the clients saw end in errUnknown
-  long problems = 0;   // every check that failed (each also printed)
+  long acked = 0;        // jobs the consumers were told exist
+  long jobs = 0;         // jobs the broker holds
+  long recovered = 0;    // jobs providers found again after a lost reply
+  long duplicates = 0;   // resent submissions whose lost first send had taken effect
+  long lostReplies = 0;  // calls the clients saw end in errUnknown
+  long problems = 0;     // every check that failed (each also printed)
 };
 
 // Reads the clients' event files and compares them with what the broker

@@ -68,23 +68,42 @@ const char kUsage[] =
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
     const std::string o = argv[i];
-    if (o == "--kill") { s.kill = true; continue; }
-    if (o == "--keep") { s.keep = true; continue; }
+    if (o == "--kill") {
+      s.kill = true;
+      continue;
+    }
+    if (o == "--keep") {
+      s.keep = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* v = argv[++i];
-    if (o == "--broker") { s.broker = v; continue; }
+    if (o == "--broker") {
+      s.broker = v;
+      continue;
+    }
     const int n = std::atoi(v);
-    if (o == "--consumers") s.consumers = n;
-    else if (o == "--providers") s.providers = n;
-    else if (o == "--seconds") s.seconds = n;
-    else if (o == "--drain") s.drain = n;
-    else if (o == "--outstanding") s.outstanding = n;
-    else if (o == "--slow") s.slow = n;
-    else if (o == "--throttle") s.throttle = n;
-    else if (o == "--guessers") s.guessers = n;
-    else return false;
+    if (o == "--consumers")
+      s.consumers = n;
+    else if (o == "--providers")
+      s.providers = n;
+    else if (o == "--seconds")
+      s.seconds = n;
+    else if (o == "--drain")
+      s.drain = n;
+    else if (o == "--outstanding")
+      s.outstanding = n;
+    else if (o == "--slow")
+      s.slow = n;
+    else if (o == "--throttle")
+      s.throttle = n;
+    else if (o == "--guessers")
+      s.guessers = n;
+    else
+      return false;
   }
-  return s.slow >= 0 && s.throttle >= 0 && s.guessers > 0 && s.consumers > 0 && s.providers > 0 && s.seconds > 0 && s.drain > 0 && s.outstanding > 0;
+  return s.slow >= 0 && s.throttle >= 0 && s.guessers > 0 && s.consumers > 0 && s.providers > 0 && s.seconds > 0 &&
+         s.drain > 0 && s.outstanding > 0;
 }
 
 // A client process: this program again, with --role; its standard output
@@ -152,8 +171,10 @@ void countConnectFailures(const std::string& dir, long& checked, long& unchecked
   while (std::fgets(line, sizeof line, f)) {
     std::string l = line;
     if (l.find("method=Connect result=\"BAD_USER_OR_PASSWORD\"") == std::string::npos) continue;
-    if (l.find(" unchecked") != std::string::npos) ++unchecked;
-    else ++checked;
+    if (l.find(" unchecked") != std::string::npos)
+      ++unchecked;
+    else
+      ++checked;
   }
   std::fclose(f);
 }
@@ -194,10 +215,11 @@ int runThrottle(const Settings& s, BrokerRun& broker, const std::string& dir) {
   checked -= checked0;
   unchecked -= unchecked0;
   const double perSecond = checked / seconds;
-  std::printf("throttle: 10 failed Connects took %.1f s; then %d guessers for %.1f s: %ld attempts answered, %ld of "
-              "them checked (%.3f guesses per second, goal <= 1: %s), %ld refused unchecked\n",
-              firstTen, s.guessers, seconds, checked + unchecked, checked, perSecond, perSecond <= 1 ? "met" : "missed",
-              unchecked);
+  std::printf(
+      "throttle: 10 failed Connects took %.1f s; then %d guessers for %.1f s: %ld attempts answered, %ld of "
+      "them checked (%.3f guesses per second, goal <= 1: %s), %ld refused unchecked\n",
+      firstTen, s.guessers, seconds, checked + unchecked, checked, perSecond, perSecond <= 1 ? "met" : "missed",
+      unchecked);
   std::printf("throttle: good client meanwhile: %s\n", probe.summary().c_str());
   const int stopped = broker.stop();
   if (failed != 0 || stopped != 0 || broker.sanitizerReport()) {
@@ -208,7 +230,6 @@ int runThrottle(const Settings& s, BrokerRun& broker, const std::string& dir) {
   if (!s.keep) std::filesystem::remove_all(dir);
   return 0;
 }
-
 
 }  // namespace
 
@@ -280,11 +301,15 @@ int main(int argc, char** argv) {
     probe->stop();
     int open = slow->open();
     slow->stop();
-    std::printf("slow: %d slow and idle connections held open (%d open at the end, %ld reopened after the broker "
-                "closed them); good client: %s; goal p99 <= 1000 ms: %s\n",
-                s.slow, open, slow->reopened(), probe->summary().c_str(), probe->p99() <= 1000 ? "met" : "missed");
+    std::printf(
+        "slow: %d slow and idle connections held open (%d open at the end, %ld reopened after the broker "
+        "closed them); good client: %s; goal p99 <= 1000 ms: %s\n",
+        s.slow, open, slow->reopened(), probe->summary().c_str(), probe->p99() <= 1000 ? "met" : "missed");
   }
-  { std::FILE* stop = std::fopen((dir + "/stop").c_str(), "w"); if (stop) std::fclose(stop); }
+  {
+    std::FILE* stop = std::fopen((dir + "/stop").c_str(), "w");
+    if (stop) std::fclose(stop);
+  }
   failedClients += waitAll(providers, nowMs() + 15000, "provider");
   if (failedClients != 0) {
     std::cout << "load: FAIL " << failedClients << " client process(es) failed (see their .events files)\n";
@@ -305,11 +330,14 @@ int main(int argc, char** argv) {
   }
 
   const double runSeconds = (drained - t0) / 1000.0;
-  std::printf("load: %ld jobs acknowledged, %ld held by the broker; %ld calls lost their reply (errUnknown), %ld "
-              "resent submissions had taken effect, %ld jobs found again by their provider\n",
-              f.acked, f.jobs, f.lostReplies, f.duplicates, f.recovered);
-  std::printf("load: %ld requests in %.1f s (%.0f per second), %.0f jobs per second through submit, accept, "
-              "results and acceptance\n", requests, runSeconds, requests / runSeconds, f.acked / runSeconds);
+  std::printf(
+      "load: %ld jobs acknowledged, %ld held by the broker; %ld calls lost their reply (errUnknown), %ld "
+      "resent submissions had taken effect, %ld jobs found again by their provider\n",
+      f.acked, f.jobs, f.lostReplies, f.duplicates, f.recovered);
+  std::printf(
+      "load: %ld requests in %.1f s (%.0f per second), %.0f jobs per second through submit, accept, "
+      "results and acceptance\n",
+      requests, runSeconds, requests / runSeconds, f.acked / runSeconds);
   if (problems == 0) {
     std::printf("load: PASS\n");
     if (!s.keep) std::filesystem::remove_all(dir);

@@ -8,17 +8,15 @@ namespace {
 
 std::string encodeVariant(std::string_view bytes, int variant) {
   std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-  sodium_bin2base64(out.data(), out.size(),
-                    reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    variant);
   out.resize(out.size() - 1);  // the terminating NUL
   return out;
 }
 
 }  // namespace
 
-std::string base64Encode(std::string_view bytes) {
-  return encodeVariant(bytes, sodium_base64_VARIANT_ORIGINAL);
-}
+std::string base64Encode(std::string_view bytes) { return encodeVariant(bytes, sodium_base64_VARIANT_ORIGINAL); }
 
 std::string base64UrlEncode(std::string_view bytes) {
   return encodeVariant(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
@@ -29,8 +27,8 @@ std::optional<std::string> base64Decode(std::string_view text) {
   std::string out(text.size() / 4 * 3, '\0');
   std::size_t len = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
     return std::nullopt;
   if (end != text.data() + text.size()) return std::nullopt;
   out.resize(len);

@@ -32,7 +32,7 @@ struct BrokerEnv {
   Db db;
   std::mutex dbMutex;  // all database work runs under it
   Hasher hasher;
-  std::string idKey;   // the key of stored connection ids (connectionIdHash)
+  std::string idKey;  // the key of stored connection ids (connectionIdHash)
   Throttle throttle;
   std::int64_t idleMs() const { return static_cast<std::int64_t>(opts.idleTimeoutSec) * 1000; }
 };

@@ -22,9 +22,12 @@ void requireProvider(Db& db, const std::string& service, const std::string& prov
 
 void requireName(std::string_view name, Res bad) {
   switch (checkName(name)) {
-    case NameCheck::Ok: return;
-    case NameCheck::Compound: throw Fail{Res::UsingCompoundName};
-    case NameCheck::Bad: throw Fail{bad};
+    case NameCheck::Ok:
+      return;
+    case NameCheck::Compound:
+      throw Fail{Res::UsingCompoundName};
+    case NameCheck::Bad:
+      throw Fail{bad};
   }
 }
 
@@ -57,8 +60,7 @@ void endProviderConnections(Db& db, const std::string& service, const std::strin
   if (provider.empty())
     db.run("DELETE FROM connections WHERE kind = 2 AND service = ?", service);
   else
-    db.run("DELETE FROM connections WHERE kind = 2 AND service = ? AND provider = ?", service,
-           provider);
+    db.run("DELETE FROM connections WHERE kind = 2 AND service = ? AND provider = ?", service, provider);
 }
 
 }  // namespace jexbroker

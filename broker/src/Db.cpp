@@ -25,9 +25,8 @@ std::string Query::s(int col) const {
 Db::~Db() { close(); }
 
 void Db::open(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "cannot open database";
     close();
@@ -73,8 +72,10 @@ void Db::bindOne(sqlite3_stmt* s, int idx, std::string_view v) {
 
 void Db::bindOne(sqlite3_stmt* s, int idx, const Blob& v) {
   // A zero-length blob, not NULL, for empty bytes.
-  if (v.bytes.empty()) check(sqlite3_bind_zeroblob(s, idx, 0));
-  else check(sqlite3_bind_blob64(s, idx, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT));
+  if (v.bytes.empty())
+    check(sqlite3_bind_zeroblob(s, idx, 0));
+  else
+    check(sqlite3_bind_blob64(s, idx, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT));
 }
 
 void Db::bindOne(sqlite3_stmt* s, int idx, Null) { check(sqlite3_bind_null(s, idx)); }

@@ -109,8 +109,10 @@ class Db {
   void bindOne(sqlite3_stmt* s, int idx, bool v) { bindOne(s, idx, static_cast<std::int64_t>(v)); }
   void bindOne(sqlite3_stmt* s, int idx, double v);
   void bindOne(sqlite3_stmt* s, int idx, const std::optional<std::int64_t>& v) {
-    if (v) bindOne(s, idx, *v);
-    else bindOne(s, idx, Null{});
+    if (v)
+      bindOne(s, idx, *v);
+    else
+      bindOne(s, idx, Null{});
   }
   void check(int rc) const {
     if (rc != SQLITE_OK) fail();

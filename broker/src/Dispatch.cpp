@@ -72,14 +72,10 @@ const std::unordered_map<std::string, OpSpec>& operations() {
       {"SubmitReply", {SubmitReply, {}}},
       {"ListMessages", {ListMessages, {{"MessagesAsString", "MessageID"}}}},
       {"ListMyMessages", {ListMyMessages, {{"MessagesAsString", "MessageID"}}}},
-      {"GetServiceInputParameterList",
-       {GetServiceInputParameterList, {{"parameterListAsString"}}}},
-      {"GetOfflineServiceInputParameterList",
-       {GetOfflineServiceInputParameterList, {{"parameterListAsString"}}}},
-      {"GetRawServiceInputParameterList",
-       {GetRawServiceInputParameterList, {{"parameterListAsString"}}}},
-      {"GetServiceOutputParameterList",
-       {GetServiceOutputParameterList, {{"parameterListAsString"}}}},
+      {"GetServiceInputParameterList", {GetServiceInputParameterList, {{"parameterListAsString"}}}},
+      {"GetOfflineServiceInputParameterList", {GetOfflineServiceInputParameterList, {{"parameterListAsString"}}}},
+      {"GetRawServiceInputParameterList", {GetRawServiceInputParameterList, {{"parameterListAsString"}}}},
+      {"GetServiceOutputParameterList", {GetServiceOutputParameterList, {{"parameterListAsString"}}}},
       {"GetServiceInfo", {GetServiceInfo, {{"serviceInfoAsString"}}}},
       {"SetServiceInfo", {SetServiceInfo, {}}},
       {"SetServiceParameterList", {SetServiceParameterList, {}}},
@@ -109,8 +105,10 @@ Outcome fault(const char* code, const std::string& message) {
 std::string errorReply(const std::string& method, const OpSpec& op, Res r) {
   Reply reply(method);
   for (const Out& m : op.outs) {
-    if (m.listTag) reply.cdataMember(m.name, emptyList(m.listTag));
-    else reply.top().null(m.name);
+    if (m.listTag)
+      reply.cdataMember(m.name, emptyList(m.listTag));
+    else
+      reply.top().null(m.name);
   }
   return reply.finish(r);
 }
@@ -208,8 +206,10 @@ Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* 
   if (guarded) {
     bool failed = method == "Connect" ? result == Res::BadUserOrPassword
                                       : result == Res::InsufficientPrivileges || result == Res::BadConnectionId;
-    if (failed) o.holdMs = env.throttle.failed(account, peerIp, nowMs());
-    else if (method == "Connect" && result == Res::NoErr) env.throttle.succeeded(account);
+    if (failed)
+      o.holdMs = env.throttle.failed(account, peerIp, nowMs());
+    else if (method == "Connect" && result == Res::NoErr)
+      env.throttle.succeeded(account);
   }
   o.result = wireString(result);
   o.body = result == Res::NoErr ? reply.finish(result) : errorReply(method, op, result);

@@ -96,12 +96,11 @@ void saveJob(Db& db, const JobRow& j) {
       "st_detail = ?, err_description = ?, err_severity = ?, nt_address = ?, nt_port = ?, "
       "nt_type = ?, nt_errors = ?, nt_complete = ?, update_count = ?, updates_done = ?, "
       "params = ?, results = ? WHERE seq = ?",
-      j.batchId, j.service, j.user, j.consumer, Blob{j.name}, j.priority, j.state, j.doneState,
-      j.provider, j.preferred, j.ignoreResults, j.startMs, j.submitMs, j.stateMs, j.completeMs,
-      j.status.percent, j.status.msLeft, j.status.itemsDone, j.status.totalItems, j.status.name,
-      j.status.detail, j.err.description, j.err.severity, j.notify.address, j.notify.port,
-      j.notify.type, j.notify.onErrors, j.notify.onComplete, j.updateCount, j.updatesDone,
-      list(j.paramsList), list(j.resultsList), j.seq);
+      j.batchId, j.service, j.user, j.consumer, Blob{j.name}, j.priority, j.state, j.doneState, j.provider, j.preferred,
+      j.ignoreResults, j.startMs, j.submitMs, j.stateMs, j.completeMs, j.status.percent, j.status.msLeft,
+      j.status.itemsDone, j.status.totalItems, j.status.name, j.status.detail, j.err.description, j.err.severity,
+      j.notify.address, j.notify.port, j.notify.type, j.notify.onErrors, j.notify.onComplete, j.updateCount,
+      j.updatesDone, list(j.paramsList), list(j.resultsList), j.seq);
 }
 
 void deleteJob(Db& db, const JobRow& j) {
@@ -137,19 +136,20 @@ void changeState(Call& c, JobRow& j, int state) {
 
 void queueChecks(Call& c, const JobRow& j, const Params& params) {
   requireService(c.db, j.service);
-  if (!c.db.exists("SELECT 1 FROM providers WHERE service = ?", j.service))
-    throw Fail{Res::JobNotDoable};
-  if (!j.preferred.empty() && !providerExists(c.db, j.service, j.preferred))
-    throw Fail{Res::ProviderNotCapable};
+  if (!c.db.exists("SELECT 1 FROM providers WHERE service = ?", j.service)) throw Fail{Res::JobNotDoable};
+  if (!j.preferred.empty() && !providerExists(c.db, j.service, j.preferred)) throw Fail{Res::ProviderNotCapable};
   templateChecks(c, j.service, params);
 }
 
 void templateChecks(Call& c, const std::string& service, const Params& params) {
   ResolvedTemplate t;
   switch (resolveTemplate(c.db, service, false, t)) {
-    case TemplateStatus::NoTemplate: return;
-    case TemplateStatus::ParentMissing: throw Fail{Res::JobNotDoable};
-    case TemplateStatus::Ok: break;
+    case TemplateStatus::NoTemplate:
+      return;
+    case TemplateStatus::ParentMissing:
+      throw Fail{Res::JobNotDoable};
+    case TemplateStatus::Ok:
+      break;
   }
   std::unordered_map<std::string, const Param*> byName;
   for (const Param& p : t.params) byName.emplace(p.name, &p);
@@ -179,20 +179,19 @@ void checkProposedId(const std::string& id) {
   if (id.empty()) return;
   if (id.size() > 64) throw Fail{Res::BadJobInfo};
   for (char ch : id) {
-    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-              ch == '.' || ch == '_' || ch == '-';
+    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+              ch == '_' || ch == '-';
     if (!ok) throw Fail{Res::BadJobInfo};
   }
   // "J" + digits is the form of the broker's own ids.
-  if (id.size() > 1 && id[0] == 'J' &&
-      id.find_first_not_of("0123456789", 1) == std::string::npos)
+  if (id.size() > 1 && id[0] == 'J' && id.find_first_not_of("0123456789", 1) == std::string::npos)
     throw Fail{Res::BadJobInfo};
 }
 
 void checkParams(const Params& params, Res code) {
   for (const Param& p : params) {
-    if (p.name.empty() || !fitsText(p.name) || !fitsText(p.value) || !fitsText(p.typeId) ||
-        !fitsText(p.primType) || !fitsText(p.uiName) || !fitsText(p.uiDescription))
+    if (p.name.empty() || !fitsText(p.name) || !fitsText(p.value) || !fitsText(p.typeId) || !fitsText(p.primType) ||
+        !fitsText(p.uiName) || !fitsText(p.uiDescription))
       throw Fail{code};
     for (const auto& s : p.constraints)
       if (!fitsText(s)) throw Fail{code};

@@ -7,16 +7,16 @@ Party senderOf(const Conn& c) {
   return Party{c.user, std::string(), kPartyUser};
 }
 
-std::string storeMessage(Call& c, const Party& from, const Party& to, const std::string& body,
-                         const std::string& type, const std::string& replyTo) {
+std::string storeMessage(Call& c, const Party& from, const Party& to, const std::string& body, const std::string& type,
+                         const std::string& replyTo) {
   bool toBroker = to.kind == kPartyBroker;
   // '#' cannot occur in an id, so the placeholder never collides.
   c.db.run(
       "INSERT INTO messages (id, from_kind, from_name, from_service, to_kind, to_name, "
       "to_service, body, type, reply_to, submitted_ms, accepted, accepted_by, accepted_ms) "
       "VALUES ('#', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      from.kind, from.name, from.service, to.kind, to.name, to.service, Blob{body}, type,
-      replyTo, c.now, toBroker ? 1 : 0, toBroker ? "broker" : "", toBroker ? c.now : 0);
+      from.kind, from.name, from.service, to.kind, to.name, to.service, Blob{body}, type, replyTo, c.now,
+      toBroker ? 1 : 0, toBroker ? "broker" : "", toBroker ? c.now : 0);
   std::int64_t seq = c.db.lastInsertId();
   std::string id = "M" + std::to_string(seq);
   c.db.run("UPDATE messages SET id = ? WHERE seq = ?", id, seq);

@@ -23,8 +23,8 @@ Party senderOf(const Conn& c);
 
 // Stores a message and returns its id ("M" + seq). A message to the broker is
 // stored as accepted.
-std::string storeMessage(Call& c, const Party& from, const Party& to, const std::string& body,
-                         const std::string& type, const std::string& replyTo = std::string());
+std::string storeMessage(Call& c, const Party& from, const Party& to, const std::string& body, const std::string& type,
+                         const std::string& replyTo = std::string());
 
 std::optional<StoredMessage> loadMessage(Db& db, const std::string& id);
 
@@ -33,6 +33,5 @@ std::optional<StoredMessage> loadMessage(Db& db, const std::string& id);
 // by another one).
 bool mayReceive(const Conn& c, const StoredMessage& m);
 bool isSender(const Conn& c, const StoredMessage& m);
-
 
 }  // namespace jexbroker

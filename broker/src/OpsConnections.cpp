@@ -42,13 +42,12 @@ void checkProviderConnect(Call& c, const ConnInfo& info) {
   // by an administrator; what the client claims (machine, application)
   // proves nothing.
   if (!bound && c.db.scalar(0, "SELECT is_admin FROM users WHERE name = ?", info.user) == 0) {
-    logLine("provider connect refused: account " + info.user + " is not bound to provider " +
-            info.provider + " of service " + info.service + " (peer " + c.peerIp + ")");
+    logLine("provider connect refused: account " + info.user + " is not bound to provider " + info.provider +
+            " of service " + info.service + " (peer " + c.peerIp + ")");
     throw Fail{Res::InsufficientPrivileges};
   }
   if (!machine.empty() && machine != info.machine) throw Fail{Res::BadMachineName};
-  if (!application.empty() && application != info.application)
-    throw Fail{Res::BadApplicationName};
+  if (!application.empty() && application != info.application) throw Fail{Res::BadApplicationName};
   if (!ip.empty() && ip != c.peerIp) throw Fail{Res::WrongIpAddress};
 }
 
@@ -68,14 +67,16 @@ void Connect(Call& c) {
   // Kind: 1 user, 2 provider; 0 is a provider when service and provider are
   // both given (the client's PROVIDER constant holds 0), else a user.
   int kind;
-  if (info.type == 1) kind = kUserConn;
-  else if (info.type == 2) kind = kProviderConn;
+  if (info.type == 1)
+    kind = kUserConn;
+  else if (info.type == 2)
+    kind = kProviderConn;
   else if (info.type == 0)
     kind = (!info.service.empty() && !info.provider.empty()) ? kProviderConn : kUserConn;
-  else throw Fail{Res::BadConnectionInfo};
-  if (info.user.empty() || !fitsShort(info.application) || !fitsShort(info.machine) ||
-      !fitsText(info.user) || !fitsText(info.service) || !fitsText(info.provider) ||
-      !fitsText(info.ip))
+  else
+    throw Fail{Res::BadConnectionInfo};
+  if (info.user.empty() || !fitsShort(info.application) || !fitsShort(info.machine) || !fitsText(info.user) ||
+      !fitsText(info.service) || !fitsText(info.provider) || !fitsText(info.ip))
     throw Fail{Res::BadConnectionInfo};
   if (!passwordAcceptable(password.str(), info.encrypted)) throw Fail{Res::BadPassword};
 
@@ -92,8 +93,7 @@ void Connect(Call& c) {
   // Second half: the hash must be unchanged since it was checked.
   c.openAnonymous();
   if (storedHash(c.db, info.user) != hash) throw Fail{Res::BadUserOrPassword};
-  std::int64_t live = c.db.scalar(0, "SELECT COUNT(*) FROM connections WHERE last_seen_ms >= ?",
-                                  c.liveSince());
+  std::int64_t live = c.db.scalar(0, "SELECT COUNT(*) FROM connections WHERE last_seen_ms >= ?", c.liveSince());
   if (live >= c.env.opts.maxConnections) throw Fail{Res::TooManyConnections};
   if (kind == kProviderConn) {
     try {
@@ -118,8 +118,8 @@ void Connect(Call& c) {
   c.db.run(
       "INSERT INTO connections (id, kind, user_name, service, provider, application, machine, "
       "ip, port, created_ms, last_seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      connectionIdHash(c.env.idKey, id), kind, info.user, info.service, info.provider, info.application,
-      info.machine, c.peerIp, info.port, c.now, c.now);
+      connectionIdHash(c.env.idKey, id), kind, info.user, info.service, info.provider, info.application, info.machine,
+      c.peerIp, info.port, c.now, c.now);
   c.out.top().record("id", "ConnectionID", [&](Emitter& e) { writeId(e, id); });
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 // The members of a JobInfo that a client sets, checked.
 void checkClientMembers(const JobInfo& in) {
-  if (in.name.size() > kMaxJobName || !fitsText(in.preferred) || !fitsShort(in.consumer))
-    throw Fail{Res::BadJobInfo};
+  if (in.name.size() > kMaxJobName || !fitsText(in.preferred) || !fitsShort(in.consumer)) throw Fail{Res::BadJobInfo};
 }
 
 void applyClientMembers(Call& c, JobRow& j, const JobInfo& in) {
@@ -36,8 +35,7 @@ JobRow newJob(Call& c, const std::string& service, const JobInfo& in, int update
   checkProposedId(in.id);
   checkClientMembers(in);
   if (!in.id.empty() && loadJob(c.db, in.id)) throw Fail{Res::DuplicateJobId};
-  if (!in.preferred.empty() && !providerExists(c.db, service, in.preferred))
-    throw Fail{Res::ProviderNotCapable};
+  if (!in.preferred.empty() && !providerExists(c.db, service, in.preferred)) throw Fail{Res::ProviderNotCapable};
   checkNotify(in.notify);
   JobRow j;
   j.id = in.id;
@@ -83,18 +81,16 @@ bool hasWorkingProvider(const JobRow& j) {
 
 // Jobs the caller may read that match the filter, in seq order.
 std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
-  static const std::string sql =
-      std::string("SELECT ") + kJobColumns +
-      " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
-      "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
-      "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
-      "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
-      "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
-      "AND (?11 = 1 OR user_name = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
+  static const std::string sql = std::string("SELECT ") + kJobColumns +
+                                 " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
+                                 "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
+                                 "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
+                                 "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
+                                 "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
+                                 "AND (?11 = 1 OR user_name = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
   std::vector<JobRow> out;
-  Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred,
-                       f.consumer, f.user, Blob{f.name}, f.priority, f.state, c.me.admin,
-                       c.me.user, c.me.isProvider(), c.me.service);
+  Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
+                       Blob{f.name}, f.priority, f.state, c.me.admin, c.me.user, c.me.isProvider(), c.me.service);
   while (q.next()) out.push_back(jobFromRow(q));
   if (out.empty()) throw Fail{Res::NoJobs};
   return out;
@@ -215,8 +211,8 @@ void SetJobInfo(Call& c) {
   JobInfo info = readJobInfo(c.in.record("info", kJobInfoClass));
   c.open(conn);
   JobRow j = requireJob(c, id);
-  bool isItsProvider = c.me.isProvider() && !j.provider.empty() && c.me.service == j.service &&
-                       c.me.provider == j.provider;
+  bool isItsProvider =
+      c.me.isProvider() && !j.provider.empty() && c.me.service == j.service && c.me.provider == j.provider;
   if (isItsProvider) {
     // The provider working on the job reports its progress, nothing else.
     if (j.state != kProcessing) throw Fail{Res::JobNotAvailable};
@@ -226,8 +222,7 @@ void SetJobInfo(Call& c) {
   } else {
     requireOwner(c, j);
     if (isFinal(j.state)) throw Fail{Res::JobNotAvailable};
-    if ((!info.id.empty() && info.id != j.id) ||
-        (!info.service.empty() && info.service != j.service))
+    if ((!info.id.empty() && info.id != j.id) || (!info.service.empty() && info.service != j.service))
       throw Fail{Res::BadJobInfo};
     checkClientMembers(info);
     if (!info.preferred.empty() && !providerExists(c.db, j.service, info.preferred))
@@ -254,8 +249,7 @@ void SetJobParams(Call& c) {
   std::string id = c.in.jobId("jobID");
   JobParamList params = readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   JobRow j = ownJob(c, conn, id);
-  bool changeable = j.state == kLimbo || j.state == kQueued ||
-                    (j.state == kPaused && j.provider.empty());
+  bool changeable = j.state == kLimbo || j.state == kQueued || (j.state == kPaused && j.provider.empty());
   if (!changeable) throw Fail{Res::JobNotAvailable};
   checkJobParams(params, j.id);
   if (j.state == kQueued) templateChecks(c, j.service, params.params);
@@ -265,8 +259,7 @@ void SetJobParams(Call& c) {
 void SubmitBatch(Call& c) {
   std::string conn = c.in.connectionId();
   std::string name = c.in.text("batchName");
-  std::vector<JobStuff> entries =
-      readJobStuffList(c.in.document("jobstuffListAsString", kJobStuffListDoc));
+  std::vector<JobStuff> entries = readJobStuffList(c.in.document("jobstuffListAsString", kJobStuffListDoc));
   Notify notify = readNotify(c.in.record("notify", kNotifyInfoClass));
   c.open(conn);
   if (entries.empty() || !fitsText(name)) throw Fail{Res::BadJobInfo};
@@ -284,8 +277,7 @@ void SubmitBatch(Call& c) {
     JobRow j = newJob(c, s.service, s.info);
     j.batchId = batchId;
     j = submitQueued(c, j, s.params);
-    c.db.run("INSERT INTO batch_jobs (batch_id, pos, job_id) VALUES (?, ?, ?)", batchId, pos++,
-             j.id);
+    c.db.run("INSERT INTO batch_jobs (batch_id, pos, job_id) VALUES (?, ?, ?)", batchId, pos++, j.id);
     subJobs.addRecord([&](Emitter& e) { writeId(e, j.id); });
   }
   checkNotify(notify);
@@ -298,8 +290,7 @@ void ListJobs(Call& c) {
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
   ListDocument list("JobID");
-  for (const JobRow& j : filteredJobs(c, filter))
-    list.addRecord([&](Emitter& e) { writeId(e, j.id); });
+  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeId(e, j.id); });
   c.out.cdataMember("JobIDsAsString", list.finish());
 }
 
@@ -308,8 +299,7 @@ void ListJobsInfo(Call& c) {
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
   ListDocument list("JobInfo");
-  for (const JobRow& j : filteredJobs(c, filter))
-    list.addRecord([&](Emitter& e) { writeJobInfo(e, j); });
+  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeJobInfo(e, j); });
   c.out.cdataMember("JobInfosAsString", list.finish());
 }
 

@@ -17,8 +17,7 @@ void writeNameList(Call& c, const char* member, const std::vector<std::string>& 
   c.out.cdataMember(member, list.finish());
 }
 
-void writeIdList(Call& c, const char* member, std::string_view tag,
-                 const std::vector<std::string>& ids, Res none) {
+void writeIdList(Call& c, const char* member, std::string_view tag, const std::vector<std::string>& ids, Res none) {
   if (ids.empty()) throw Fail{none};
   ListDocument list(tag);
   for (const auto& id : ids) list.addRecord([&](Emitter& e) { writeId(e, id); });

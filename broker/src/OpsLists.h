@@ -17,7 +17,6 @@ std::vector<std::string> textColumn(Query q);
 void writeNameList(Call& c, const char* member, const std::vector<std::string>& names, Res none);
 // A list document of id records of class tag ("JobID", "MessageID") in
 // member; Fail{none} when there are no ids.
-void writeIdList(Call& c, const char* member, std::string_view tag,
-                 const std::vector<std::string>& ids, Res none);
+void writeIdList(Call& c, const char* member, std::string_view tag, const std::vector<std::string>& ids, Res none);
 
 }  // namespace jexbroker

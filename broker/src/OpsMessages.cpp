@@ -16,11 +16,9 @@ namespace {
 // "iType": a word of 1 to 64 characters of A-Z, 0-9 and "_"; the body within
 // its limit.
 void checkMessage(const MessageInfo& m) {
-  if (m.type.empty() || m.type.size() > 64 || m.body.size() > kMaxMessageBody)
-    throw Fail{Res::BadMessageInfo};
+  if (m.type.empty() || m.type.size() > 64 || m.body.size() > kMaxMessageBody) throw Fail{Res::BadMessageInfo};
   for (char ch : m.type)
-    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'))
-      throw Fail{Res::BadMessageInfo};
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) throw Fail{Res::BadMessageInfo};
 }
 
 // The value of a tagged entry "<name>value</name>" of a message body, the
@@ -47,16 +45,16 @@ std::string jobIdOf(const std::string& body) {
 // entry (none when it is empty). Live connections of the provider by other
 // non-administrator accounts end.
 void bindProvider(Call& c, const std::string& body) {
-  auto service = entryOf(body, "service"), provider = entryOf(body, "provider"),
-       user = entryOf(body, "user");
+  auto service = entryOf(body, "service"), provider = entryOf(body, "provider"), user = entryOf(body, "user");
   if (!service || !provider || !user) throw Fail{Res::BadMessageInfo};
   c.requireAdmin();
   requireService(c.db, *service);
   requireProvider(c.db, *service, *provider);
-  if (!user->empty() && !c.db.exists("SELECT 1 FROM users WHERE name = ?", *user))
-    throw Fail{Res::UnknownUser};
-  if (user->empty()) c.db.run("UPDATE providers SET account = NULL WHERE service = ? AND name = ?", *service, *provider);
-  else c.db.run("UPDATE providers SET account = ? WHERE service = ? AND name = ?", *user, *service, *provider);
+  if (!user->empty() && !c.db.exists("SELECT 1 FROM users WHERE name = ?", *user)) throw Fail{Res::UnknownUser};
+  if (user->empty())
+    c.db.run("UPDATE providers SET account = NULL WHERE service = ? AND name = ?", *service, *provider);
+  else
+    c.db.run("UPDATE providers SET account = ? WHERE service = ? AND name = ?", *user, *service, *provider);
   c.db.run(
       "DELETE FROM connections WHERE kind = 2 AND service = ? AND provider = ? AND user_name IS NOT ? "
       "AND user_name NOT IN (SELECT name FROM users WHERE is_admin = 1)",
@@ -66,14 +64,12 @@ void bindProvider(Call& c, const std::string& body) {
 Party checkedRecipient(Call& c, const Party& to) {
   switch (to.kind) {
     case kPartyUser:
-      if (to.name.empty() || !c.db.exists("SELECT 1 FROM users WHERE name = ?", to.name))
-        throw Fail{Res::BadRecipient};
+      if (to.name.empty() || !c.db.exists("SELECT 1 FROM users WHERE name = ?", to.name)) throw Fail{Res::BadRecipient};
       return Party{to.name, "", kPartyUser};
     case kPartyProvider:
       // A named provider of the service, or all of them (the first to accept
       // takes the message).
-      if (!serviceExists(c.db, to.service) ||
-          (!to.name.empty() && !providerExists(c.db, to.service, to.name)))
+      if (!serviceExists(c.db, to.service) || (!to.name.empty() && !providerExists(c.db, to.service, to.name)))
         throw Fail{Res::BadRecipient};
       return to;
     case kPartyBroker:
@@ -96,9 +92,9 @@ void writeInfo(Call& c, const MessageInfo& m) {
 // Over the columns of messages, what mayReceive() tests; u, k, s and p number
 // the parameters holding the caller's user, provider-connection flag, service
 // and provider.
-#define MAY_RECEIVE(u, k, s, p)                                                            \
-  "((to_kind = 0 AND to_name = ?" #u ") OR (?" #k " = 1 AND to_kind = 1 AND to_service = ?" #s \
-  " AND (to_name = ?" #p " OR (to_name = '' AND (accepted = 0 OR accepted_by = ?" #p ")))))"
+#define MAY_RECEIVE(u, k, s, p)                                                                                       \
+  "((to_kind = 0 AND to_name = ?" #u ") OR (?" #k " = 1 AND to_kind = 1 AND to_service = ?" #s " AND (to_name = ?" #p \
+  " OR (to_name = '' AND (accepted = 0 OR accepted_by = ?" #p ")))))"
 
 }  // namespace
 
@@ -120,8 +116,7 @@ void AcceptMessage(Call& c) {
   if (!mayReceive(c.me, m)) throw Fail{Res::NotYourMessage};
   if (!m.accepted) {
     std::string by = m.info.to.kind == kPartyProvider ? c.me.provider : c.me.user;
-    c.db.run("UPDATE messages SET accepted = 1, accepted_by = ?, accepted_ms = ? WHERE id = ?",
-             by, c.now, id);
+    c.db.run("UPDATE messages SET accepted = 1, accepted_by = ?, accepted_ms = ? WHERE id = ?", by, c.now, id);
   }
   writeInfo(c, m.info);
 }
@@ -146,9 +141,12 @@ void SubmitMessage(Call& c) {
     // Control messages to the broker do what the job operation does for
     // the sender, and answer with its result.
     void (*action)(Call&, const std::string&) = nullptr;
-    if (info.type == "PAUSE_JOB") action = pauseJob;
-    else if (info.type == "RESUME_JOB") action = resumeJob;
-    else if (info.type == "CANCEL_JOB") action = cancelJob;
+    if (info.type == "PAUSE_JOB")
+      action = pauseJob;
+    else if (info.type == "RESUME_JOB")
+      action = resumeJob;
+    else if (info.type == "CANCEL_JOB")
+      action = cancelJob;
     if (action) {
       std::string job = jobIdOf(info.body);
       if (job.empty()) throw Fail{Res::BadMessageInfo};
@@ -179,25 +177,23 @@ void ListMessages(Call& c) {
   MessageInfo f = readMessageInfo(c.in.record("info", kMessageInfoClass));
   c.open(conn);
   Party me = senderOf(c.me);
-  std::vector<std::string> ids = textColumn(c.db.query(
-      "SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
-      "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
-      "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
-      "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
-      "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12) "
-      "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
-      f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service, f.to.kind,
-      c.me.admin, me.kind, me.name, me.service, c.me.user, c.me.isProvider(), c.me.service,
-      c.me.provider));
+  std::vector<std::string> ids = textColumn(
+      c.db.query("SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
+                 "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
+                 "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
+                 "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
+                 "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12) "
+                 "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
+                 f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service, f.to.kind, c.me.admin,
+                 me.kind, me.name, me.service, c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
   writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 
 void ListMyMessages(Call& c) {
   c.open(c.in.connectionId());
-  std::vector<std::string> ids = textColumn(
-      c.db.query("SELECT id FROM messages WHERE accepted = 0 AND " MAY_RECEIVE(1, 2, 3, 4)
-                 " ORDER BY seq",
-                 c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
+  std::vector<std::string> ids =
+      textColumn(c.db.query("SELECT id FROM messages WHERE accepted = 0 AND " MAY_RECEIVE(1, 2, 3, 4) " ORDER BY seq",
+                            c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
   writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 

@@ -18,10 +18,8 @@ struct StoredProfile {
   std::int64_t list = -1;
 };
 
-std::optional<StoredProfile> findProfile(Db& db, const std::string& service,
-                                         const std::string& name) {
-  Query q = db.query("SELECT creator, params FROM profiles WHERE service = ? AND name = ?",
-                     service, name);
+std::optional<StoredProfile> findProfile(Db& db, const std::string& service, const std::string& name) {
+  Query q = db.query("SELECT creator, params FROM profiles WHERE service = ? AND name = ?", service, name);
   if (!q.next()) return std::nullopt;
   return StoredProfile{q.s(0), q.i(1)};
 }
@@ -39,11 +37,9 @@ std::string decodedName(Call& c) {
   return *name;
 }
 
-void checkProfile(Call& c, const std::string& service, const std::string& name,
-                  const Profile& p) {
+void checkProfile(Call& c, const std::string& service, const std::string& name, const Profile& p) {
   requireName(name, Res::BadProfile);
-  if ((!p.name.empty() && p.name != name) || (!p.service.empty() && p.service != service))
-    throw Fail{Res::BadProfile};
+  if ((!p.name.empty() && p.name != name) || (!p.service.empty() && p.service != service)) throw Fail{Res::BadProfile};
   checkParams(p.params, Res::BadProfile);
   // With an input template, every parameter names one of its parameters of
   // the same type (required ones need not be there).
@@ -76,12 +72,11 @@ ProviderSummary summarize(Call& c, const std::string& service) {
   };
   std::vector<std::string> all = providerNames(c.db, service);
   std::vector<std::string> connected = connectedProviderNames(c, service);
-  return ProviderSummary{static_cast<int>(all.size()), static_cast<int>(connected.size()),
-                         join(all), join(connected)};
+  return ProviderSummary{static_cast<int>(all.size()), static_cast<int>(connected.size()), join(all), join(connected)};
 }
 
-Profile fullProfile(Call& c, const std::string& service, const std::string& name,
-                    const StoredProfile& s, const ProviderSummary& providers) {
+Profile fullProfile(Call& c, const std::string& service, const std::string& name, const StoredProfile& s,
+                    const ProviderSummary& providers) {
   Profile p;
   p.name = name;
   p.service = service;
@@ -96,8 +91,7 @@ Profile fullProfile(Call& c, const std::string& service, const std::string& name
 
 std::vector<std::pair<std::string, StoredProfile>> profilesOf(Db& db, const std::string& service) {
   std::vector<std::pair<std::string, StoredProfile>> out;
-  Query q = db.query("SELECT name, creator, params FROM profiles WHERE service = ? ORDER BY name",
-                     service);
+  Query q = db.query("SELECT name, creator, params FROM profiles WHERE service = ? ORDER BY name", service);
   while (q.next()) out.push_back({q.s(0), StoredProfile{q.s(1), q.i(2)}});
   if (out.empty()) throw Fail{Res::NoKnownProfiles};
   return out;
@@ -132,8 +126,7 @@ void AddProfile(Call& c) {
   checkProfile(c, service, name, p);
   if (findProfile(c.db, service, name)) throw Fail{Res::ProfileExists};
   std::int64_t list = createParamList(c.db, p.params);
-  c.db.run("INSERT INTO profiles (service, name, creator, params) VALUES (?, ?, ?, ?)", service,
-           name, c.me.user, list);
+  c.db.run("INSERT INTO profiles (service, name, creator, params) VALUES (?, ?, ?, ?)", service, name, c.me.user, list);
 }
 
 void UpdateProfile(Call& c) {

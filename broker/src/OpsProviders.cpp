@@ -28,8 +28,7 @@ ProviderInfo loadProvider(Call& c, const std::string& service, const std::string
 }
 
 void checkProviderTexts(const ProviderInfo& p) {
-  if (!fitsShort(p.machine) || !fitsShort(p.application) || !fitsText(p.machineIp) ||
-      !fitsText(p.privateInfo))
+  if (!fitsShort(p.machine) || !fitsShort(p.application) || !fitsText(p.machineIp) || !fitsText(p.privateInfo))
     throw Fail{Res::BadProviderInfo};
 }
 
@@ -55,8 +54,7 @@ void SetProviderInfo(Call& c) {
   if (!c.me.admin && !itself) throw Fail{Res::InsufficientPrivileges};
   requireService(c.db, service);
   requireProvider(c.db, service, provider);
-  if ((!info.provider.empty() && info.provider != provider) ||
-      (!info.service.empty() && info.service != service))
+  if ((!info.provider.empty() && info.provider != provider) || (!info.service.empty() && info.service != service))
     throw Fail{Res::BadProviderInfo};
   checkProviderTexts(info);
   c.db.run(
@@ -81,8 +79,7 @@ void AddProvider(Call& c) {
   if (!application.empty()) info.application = application;
   checkProviderTexts(info);
   if (providerExists(c.db, service, provider)) throw Fail{Res::ProviderExists};
-  if (c.db.scalar(0, "SELECT COUNT(*) FROM providers WHERE service = ?", service) >=
-      c.env.opts.maxProviders)
+  if (c.db.scalar(0, "SELECT COUNT(*) FROM providers WHERE service = ?", service) >= c.env.opts.maxProviders)
     throw Fail{Res::TooManyProviders};
   c.db.run(
       "INSERT INTO providers (service, name, machine_name, application_name, machine_ip, "
@@ -102,8 +99,8 @@ void DeleteProvider(Call& c) {
   endProviderConnections(c.db, service, provider);
   // Its running jobs go back to the queue; paused ones lose it and are queued
   // again when resumed.
-  static const std::string sql = std::string("SELECT ") + kJobColumns +
-                                 " FROM jobs WHERE service = ? AND provider = ? AND state IN (2, 5)";
+  static const std::string sql =
+      std::string("SELECT ") + kJobColumns + " FROM jobs WHERE service = ? AND provider = ? AND state IN (2, 5)";
   std::vector<JobRow> jobs;
   {
     Query q = c.db.query(sql.c_str(), service, provider);
@@ -129,8 +126,7 @@ void ListConnectedProviders(Call& c) {
   std::string service = c.in.text("serviceName");
   c.open(conn);
   requireService(c.db, service);
-  writeNameList(c, "ProvidersAsString", connectedProviderNames(c, service),
-                Res::NoConnectedProviders);
+  writeNameList(c, "ProvidersAsString", connectedProviderNames(c, service), Res::NoConnectedProviders);
 }
 
 }  // namespace jexbroker

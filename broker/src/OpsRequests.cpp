@@ -17,13 +17,12 @@ namespace {
 // this provider, or has no live connection: larger priority first, then
 // older submission, then creation order. ?4 narrows to one job ('' for all).
 const std::string& offeredSql() {
-  static const std::string sql =
-      std::string("SELECT ") + kJobColumns +
-      " FROM jobs WHERE service = ?1 AND state = 1 AND (?4 = '' OR id = ?4) AND "
-      "(preferred_provider = '' OR preferred_provider = ?2 OR NOT EXISTS (SELECT 1 FROM "
-      "connections k WHERE k.kind = 2 AND k.service = jobs.service AND "
-      "k.provider = jobs.preferred_provider AND k.last_seen_ms >= ?3)) "
-      "ORDER BY priority DESC, submit_ms, seq";
+  static const std::string sql = std::string("SELECT ") + kJobColumns +
+                                 " FROM jobs WHERE service = ?1 AND state = 1 AND (?4 = '' OR id = ?4) AND "
+                                 "(preferred_provider = '' OR preferred_provider = ?2 OR NOT EXISTS (SELECT 1 FROM "
+                                 "connections k WHERE k.kind = 2 AND k.service = jobs.service AND "
+                                 "k.provider = jobs.preferred_provider AND k.last_seen_ms >= ?3)) "
+                                 "ORDER BY priority DESC, submit_ms, seq";
   return sql;
 }
 
@@ -80,20 +79,20 @@ void SubmitResults(Call& c) {
   std::string conn = c.in.connectionId();
   std::string id = c.in.jobId("jobID");
   JobInfo info = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
-  JobParamList results =
-      readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
+  JobParamList results = readJobParamList(c.in.document("parameterListAsString", kJobParameterListDoc));
   c.open(conn);
   c.requireProvider();
   JobRow j = requireJob(c, id);
   bool mine = j.service == c.me.service && j.provider == c.me.provider;
   if (!mine || (j.state != kProcessing && j.state != kPaused)) throw Fail{Res::JobNotAvailable};
   if (!info.id.empty() && info.id != j.id) throw Fail{Res::BadJobInfo};
-  if (!fitsText(info.status.name) || !fitsText(info.status.detail) ||
-      !fitsText(info.err.description))
+  if (!fitsText(info.status.name) || !fitsText(info.status.detail) || !fitsText(info.err.description))
     throw Fail{Res::BadJobInfo};
   checkResults(c, j, results);
-  if (j.resultsList >= 0) replaceParams(c.db, j.resultsList, results.params, false);
-  else j.resultsList = createParamList(c.db, results.params);
+  if (j.resultsList >= 0)
+    replaceParams(c.db, j.resultsList, results.params, false);
+  else
+    j.resultsList = createParamList(c.db, results.params);
   j.status = info.status;
   j.err = info.err;
   changeState(c, j, j.err.severity < 0 ? kError : kDone);  // the top bit marks a fatal error
@@ -129,10 +128,10 @@ void ListRequests(Call& c) {
 
 void ListResults(Call& c) {
   c.open(c.in.connectionId());
-  std::vector<std::string> ids = textColumn(c.db.query(
-      "SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
-      "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq",
-      c.me.isProvider(), c.me.user, c.me.service, c.me.provider));
+  std::vector<std::string> ids =
+      textColumn(c.db.query("SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
+                            "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq",
+                            c.me.isProvider(), c.me.user, c.me.service, c.me.provider));
   writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 

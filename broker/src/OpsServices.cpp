@@ -20,8 +20,7 @@ std::optional<ServiceInfo> loadService(Db& db, const std::string& name) {
       name);
   if (!q.next()) return std::nullopt;
   ServiceInfo s{q.s(0), q.s(1), q.s(2), q.s(3), q.s(4), q.s(5), q.s(6), q.s(7), {}};
-  Query t = db.query("SELECT type_id, prim_type FROM service_types WHERE service = ? ORDER BY pos",
-                     name);
+  Query t = db.query("SELECT type_id, prim_type FROM service_types WHERE service = ? ORDER BY pos", name);
   while (t.next()) s.requiredTypes.push_back({t.s(0), t.s(1)});
   return s;
 }
@@ -29,8 +28,8 @@ std::optional<ServiceInfo> loadService(Db& db, const std::string& name) {
 // The record's checks shared by AddService and SetServiceInfo.
 void checkServiceInfo(const std::string& service, const ServiceInfo& s) {
   if (!s.name.empty() && s.name != service) throw Fail{Res::BadServiceInfo};
-  for (const std::string* t : {&s.uiName, &s.uiDescription, &s.version, &s.manufacturer,
-                               &s.guiUrl, &s.superclass, &s.superclassVersion})
+  for (const std::string* t :
+       {&s.uiName, &s.uiDescription, &s.version, &s.manufacturer, &s.guiUrl, &s.superclass, &s.superclassVersion})
     if (!fitsText(*t)) throw Fail{Res::BadServiceInfo};
   for (const ParamType& t : s.requiredTypes)
     if (!fitsText(t.typeId) || !fitsText(t.primType)) throw Fail{Res::BadServiceInfo};
@@ -55,8 +54,8 @@ void storeTypes(Db& db, const std::string& service, const ServiceInfo& s) {
   db.run("DELETE FROM service_types WHERE service = ?", service);
   int pos = 0;
   for (const ParamType& t : s.requiredTypes)
-    db.run("INSERT INTO service_types (service, pos, type_id, prim_type) VALUES (?, ?, ?, ?)",
-           service, pos++, t.typeId, t.primType);
+    db.run("INSERT INTO service_types (service, pos, type_id, prim_type) VALUES (?, ?, ?, ?)", service, pos++, t.typeId,
+           t.primType);
 }
 
 void checkTemplate(const ServiceParamList& l, const std::string& service, int direction) {
@@ -82,8 +81,7 @@ void replaceTemplate(Db& db, const std::string& service, const char* column, con
 }
 
 // The reply of the four template queries.
-void writeTemplate(Call& c, const std::string& service, const ResolvedTemplate& t,
-                   int direction) {
+void writeTemplate(Call& c, const std::string& service, const ResolvedTemplate& t, int direction) {
   ServiceParamList l{t.params, t.version, direction, service};
   Document d(kServiceParameterListDoc);
   writeServiceParamList(d.root(), l);
@@ -97,12 +95,14 @@ void resolvedTemplateQuery(Call& c, bool output, bool needConnected) {
   requireService(c.db, service);
   ResolvedTemplate t;
   switch (resolveTemplate(c.db, service, output, t)) {
-    case TemplateStatus::NoTemplate: throw Fail{Res::NoTemplate};
-    case TemplateStatus::ParentMissing: throw Fail{Res::ParentTemplateMissing};
-    case TemplateStatus::Ok: break;
+    case TemplateStatus::NoTemplate:
+      throw Fail{Res::NoTemplate};
+    case TemplateStatus::ParentMissing:
+      throw Fail{Res::ParentTemplateMissing};
+    case TemplateStatus::Ok:
+      break;
   }
-  if (needConnected && connectedProviderNames(c, service).empty())
-    throw Fail{Res::NoConnectedProviders};
+  if (needConnected && connectedProviderNames(c, service).empty()) throw Fail{Res::NoConnectedProviders};
   writeTemplate(c, service, t, output ? 1 : 0);
 }
 
@@ -147,8 +147,8 @@ void SetServiceInfo(Call& c) {
   c.db.run(
       "UPDATE services SET ui_name = ?, ui_description = ?, version = ?, manufacturer = ?, "
       "gui_url = ?, superclass = ?, superclass_version = ? WHERE name = ?",
-      info.uiName, info.uiDescription, info.version, info.manufacturer, info.guiUrl,
-      info.superclass, info.superclassVersion, service);
+      info.uiName, info.uiDescription, info.version, info.manufacturer, info.guiUrl, info.superclass,
+      info.superclassVersion, service);
   storeTypes(c.db, service, info);
 }
 
@@ -179,8 +179,8 @@ void AddService(Call& c) {
   c.db.run(
       "INSERT INTO services (name, ui_name, ui_description, version, manufacturer, gui_url, "
       "superclass, superclass_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      service, info.uiName, info.uiDescription, info.version, info.manufacturer, info.guiUrl,
-      info.superclass, info.superclassVersion);
+      service, info.uiName, info.uiDescription, info.version, info.manufacturer, info.guiUrl, info.superclass,
+      info.superclassVersion);
   storeTypes(c.db, service, info);
 }
 
@@ -200,8 +200,8 @@ void DeleteService(Call& c) {
     while (q.next()) lists.push_back(q.i(0));
   }
   // Its unfinished jobs are cancelled; their providers go with the service.
-  static const std::string sql = std::string("SELECT ") + kJobColumns +
-                                 " FROM jobs WHERE service = ? AND state IN (0, 1, 2, 5)";
+  static const std::string sql =
+      std::string("SELECT ") + kJobColumns + " FROM jobs WHERE service = ? AND state IN (0, 1, 2, 5)";
   std::vector<JobRow> jobs;
   {
     Query q = c.db.query(sql.c_str(), service);
@@ -218,15 +218,13 @@ void DeleteService(Call& c) {
 
 void ListServices(Call& c) {
   c.open(c.in.connectionId());
-  writeNameList(c, "servicesAsString",
-                textColumn(c.db.query("SELECT name FROM services ORDER BY name")),
+  writeNameList(c, "servicesAsString", textColumn(c.db.query("SELECT name FROM services ORDER BY name")),
                 Res::NoKnownServices);
 }
 
 void ListServicesInfo(Call& c) {
   c.open(c.in.connectionId());
-  std::vector<std::string> names =
-      textColumn(c.db.query("SELECT name FROM services ORDER BY name"));
+  std::vector<std::string> names = textColumn(c.db.query("SELECT name FROM services ORDER BY name"));
   if (names.empty()) throw Fail{Res::NoKnownServices};
   ListDocument list("ServiceInfo");
   for (const auto& n : names) {

@@ -10,8 +10,7 @@ namespace jexbroker {
 namespace {
 
 std::optional<UserInfo> loadUser(Db& db, const std::string& name) {
-  Query q = db.query("SELECT name, is_admin, real_name, email, phone FROM users WHERE name = ?",
-                     name);
+  Query q = db.query("SELECT name, is_admin, real_name, email, phone FROM users WHERE name = ?", name);
   if (!q.next()) return std::nullopt;
   return UserInfo{q.s(0), q.i(1) != 0, q.s(2), q.s(3), q.s(4)};
 }
@@ -33,8 +32,7 @@ Secret readPassword(Call& c, bool& encrypted) {
 // hashes it without the lock (wiping the clear text) and opens the call and
 // runs checks again before the caller stores the hash it returns.
 template <class Checks>
-std::string checkedHash(Call& c, const std::string& conn, Secret& password, bool encrypted,
-                        Checks checks) {
+std::string checkedHash(Call& c, const std::string& conn, Secret& password, bool encrypted, Checks checks) {
   c.open(conn);
   checks();
   if (!passwordAcceptable(password.str(), encrypted)) throw Fail{Res::BadPassword};
@@ -107,20 +105,18 @@ void SetUserInfo(Call& c) {
   c.requireSelfOrAdmin(user);
   UserInfo current = requireUser(c.db, user);
   if (!c.me.admin && info.admin != current.admin) throw Fail{Res::InsufficientPrivileges};
-  if ((!info.name.empty() && info.name != user) || !fitsText(info.realName) ||
-      !fitsText(info.email) || !fitsText(info.phone))
+  if ((!info.name.empty() && info.name != user) || !fitsText(info.realName) || !fitsText(info.email) ||
+      !fitsText(info.phone))
     throw Fail{Res::BadUserInfo};
-  if (current.admin && !info.admin &&
-      c.db.scalar(0, "SELECT COUNT(*) FROM users WHERE is_admin = 1") <= 1)
+  if (current.admin && !info.admin && c.db.scalar(0, "SELECT COUNT(*) FROM users WHERE is_admin = 1") <= 1)
     throw Fail{Res::CantDeleteAdministrator};
-  c.db.run("UPDATE users SET is_admin = ?, real_name = ?, email = ?, phone = ? WHERE name = ?",
-           info.admin, info.realName, info.email, info.phone, user);
+  c.db.run("UPDATE users SET is_admin = ?, real_name = ?, email = ?, phone = ? WHERE name = ?", info.admin,
+           info.realName, info.email, info.phone, user);
 }
 
 void ListUsers(Call& c) {
   c.open(c.in.connectionId());
-  writeNameList(c, "UsersAsString", textColumn(c.db.query("SELECT name FROM users ORDER BY name")),
-                Res::NoKnownUsers);
+  writeNameList(c, "UsersAsString", textColumn(c.db.query("SELECT name FROM users ORDER BY name")), Res::NoKnownUsers);
 }
 
 void ListUsersInfo(Call& c) {

@@ -32,11 +32,26 @@ std::string trimmed(const std::string& s) {
 }
 
 // The options that take one value.
-const char* const kWithValue[] = {
-    "--listen", "--port", "--port-file", "--path", "--db", "--admin-user",
-    "--admin-password-file", "--idle-timeout", "--max-body", "--threads",
-    "--max-connections", "--max-providers", "--pwhash", "--log", "--max-clients",
-    "--request-timeout", "--min-rate", "--max-pending-bytes", "--tls-cert", "--tls-key"};
+const char* const kWithValue[] = {"--listen",
+                                  "--port",
+                                  "--port-file",
+                                  "--path",
+                                  "--db",
+                                  "--admin-user",
+                                  "--admin-password-file",
+                                  "--idle-timeout",
+                                  "--max-body",
+                                  "--threads",
+                                  "--max-connections",
+                                  "--max-providers",
+                                  "--pwhash",
+                                  "--log",
+                                  "--max-clients",
+                                  "--request-timeout",
+                                  "--min-rate",
+                                  "--max-pending-bytes",
+                                  "--tls-cert",
+                                  "--tls-key"};
 
 bool takesValue(const std::string& name) {
   for (const char* k : kWithValue)
@@ -87,9 +102,12 @@ std::string apply(Options& o, const std::string& name, const std::string& value)
     if (!toLong(value, 1, 100000000, n)) return "--max-providers needs a positive number";
     o.maxProviders = static_cast<int>(n);
   } else if (name == "--pwhash") {
-    if (value == "interactive") o.pwhash = PwHashLimits::Interactive;
-    else if (value == "min") o.pwhash = PwHashLimits::Min;
-    else return "--pwhash takes interactive or min";
+    if (value == "interactive")
+      o.pwhash = PwHashLimits::Interactive;
+    else if (value == "min")
+      o.pwhash = PwHashLimits::Min;
+    else
+      return "--pwhash takes interactive or min";
   } else if (name == "--log") {
     if (value.empty()) return "--log needs a file name";
     o.logFile = value;
@@ -112,9 +130,12 @@ std::string apply(Options& o, const std::string& name, const std::string& value)
     if (value.empty()) return "--tls-key needs a file name";
     o.tlsKey = value;
   } else if (name == "--strict") {
-    if (value == "yes" || value == "true" || value == "1") o.strict = true;
-    else if (value == "no" || value == "false" || value == "0") o.strict = false;
-    else return "strict takes yes or no";
+    if (value == "yes" || value == "true" || value == "1")
+      o.strict = true;
+    else if (value == "no" || value == "false" || value == "0")
+      o.strict = false;
+    else
+      return "strict takes yes or no";
   } else {
     return "unknown option " + name;
   }

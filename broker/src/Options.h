@@ -28,9 +28,9 @@ struct Options {
   int idleTimeoutSec = 600;
   std::size_t maxBody = 16777216;
   int threads = 8;
-  int maxClients = 1024;                  // open HTTP connections
-  int requestTimeoutSec = 5;              // request head; grace for body and reply
-  std::size_t minRate = 4096;             // bytes a second, body and reply
+  int maxClients = 1024;                     // open HTTP connections
+  int requestTimeoutSec = 5;                 // request head; grace for body and reply
+  std::size_t minRate = 4096;                // bytes a second, body and reply
   std::size_t maxPendingBytes = 256u << 20;  // request bodies being received, in all
   std::string tlsCert, tlsKey;
   int maxConnections = 1024;

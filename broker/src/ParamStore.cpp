@@ -15,8 +15,8 @@ void insertParams(Db& db, std::int64_t list, const Params& params, std::int64_t 
         "INSERT INTO params (list_id, pos, name, value, type_id, prim_type, ui_name, "
         "ui_description, required, can_be_array, constraints) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        list, pos++, p.name, Blob{p.value}, p.typeId, p.primType, p.uiName, p.uiDescription,
-        p.required, p.canBeArray, constraintsToJson(p.constraints));
+        list, pos++, p.name, Blob{p.value}, p.typeId, p.primType, p.uiName, p.uiDescription, p.required, p.canBeArray,
+        constraintsToJson(p.constraints));
   }
 }
 
@@ -71,8 +71,7 @@ void deleteParamList(Db& db, std::int64_t list) {
   db.run("DELETE FROM param_lists WHERE id = ?", list);  // params follow by cascade
 }
 
-TemplateStatus resolveTemplate(Db& db, const std::string& service, bool output,
-                               ResolvedTemplate& out) {
+TemplateStatus resolveTemplate(Db& db, const std::string& service, bool output, ResolvedTemplate& out) {
   // Walk up the chain, collecting each service's own list (or none).
   std::vector<std::int64_t> lists;  // service first, oldest ancestor last; -1: none
   std::unordered_set<std::string> seen;

@@ -30,8 +30,7 @@ struct ResolvedTemplate {
 // parameter whose name is present replacing it in place. NoTemplate when no
 // service of the chain has one; ParentMissing when a named ancestor is not
 // registered (and some service of the chain has a template).
-TemplateStatus resolveTemplate(Db& db, const std::string& service, bool output,
-                               ResolvedTemplate& out);
+TemplateStatus resolveTemplate(Db& db, const std::string& service, bool output, ResolvedTemplate& out);
 
 // Constraint texts to and from the JSON array kept in params.constraints.
 std::string constraintsToJson(const std::vector<std::string>& texts);

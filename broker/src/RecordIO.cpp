@@ -32,8 +32,10 @@ Params readParams(const Rec& listHolder) {
 
 void writeParam(Emitter& e, const Param& p) {
   e.text("iName", p.name);
-  if (p.primType == "STRING") e.base64("iValue", p.value);
-  else e.text("iValue", p.value);
+  if (p.primType == "STRING")
+    e.base64("iValue", p.value);
+  else
+    e.text("iValue", p.value);
   e.record("iType", "ParameterType", [&](Emitter& t) {
     t.text("iType", p.typeId);
     t.text("iPrimitiveType", p.primType);
@@ -184,8 +186,7 @@ ServiceInfo readServiceInfo(const Rec& r) {
   s.guiUrl = r.text("iGUIURL");
   s.superclass = r.text("iSuperclass");
   s.superclassVersion = r.text("iSuperclassVersion");
-  for (const Rec& t :
-       r.list("iRequiredParameterTypes", "vectorOfcom.zarq.jex.utils.ParameterType"))
+  for (const Rec& t : r.list("iRequiredParameterTypes", "vectorOfcom.zarq.jex.utils.ParameterType"))
     s.requiredTypes.push_back({t.text("iType"), t.text("iPrimitiveType")});
   return s;
 }

@@ -24,9 +24,7 @@ enum JobState : int {
   kHistory = 1000,
 };
 
-inline bool isFinal(int state) {
-  return state == kDone || state == kError || state == kHistory || state == kCancelled;
-}
+inline bool isFinal(int state) { return state == kDone || state == kError || state == kHistory || state == kCancelled; }
 
 // Connection kinds and message party kinds.
 enum ConnKind : int { kUserConn = 1, kProviderConn = 2 };
@@ -104,8 +102,7 @@ struct ParamType {
 };
 
 struct ServiceInfo {
-  std::string name, uiName, uiDescription, version, manufacturer, guiUrl, superclass,
-      superclassVersion;
+  std::string name, uiName, uiDescription, version, manufacturer, guiUrl, superclass, superclassVersion;
   std::vector<ParamType> requiredTypes;
 };
 

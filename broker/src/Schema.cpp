@@ -65,8 +65,8 @@ std::string toHex(const std::string& bytes) {
 bool fromHex(const std::string& hex, std::string& bytes) {
   bytes.assign(hex.size() / 2, '\0');
   std::size_t n = 0;
-  return sodium_hex2bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), hex.c_str(), hex.size(),
-                        nullptr, &n, nullptr) == 0 &&
+  return sodium_hex2bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), hex.c_str(), hex.size(), nullptr,
+                        &n, nullptr) == 0 &&
          n == bytes.size() && n == crypto_generichash_KEYBYTES;
 }
 
@@ -92,8 +92,9 @@ void migrateFromVersion1(Db& db, const std::string& key) {
   // Rewrite the file so that the clear ids leave its free pages and the WAL.
   db.exec("VACUUM");
   db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  logLine("database migrated to schema version 2: connection ids are stored as keyed hashes; "
-          "providers are bound to no account until an administrator binds them");
+  logLine(
+      "database migrated to schema version 2: connection ids are stored as keyed hashes; "
+      "providers are bound to no account until an administrator binds them");
 }
 
 }  // namespace
@@ -122,8 +123,7 @@ OpenResult openStore(Db& db, const std::string& path, std::string& idKey) {
     }
     return OpenResult::Ok;
   }
-  if (!db.exists("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
-    return OpenResult::OtherVersion;
+  if (!db.exists("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'")) return OpenResult::OtherVersion;
   std::string version;
   {
     Query q = db.query("SELECT value FROM meta WHERE key='schema_version'");

@@ -1,14 +1,14 @@
 #include "Server.h"
 
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -32,13 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t kHeadLimit = 16 * 1024;       // request line and headers
-constexpr std::size_t kFreeBodyBytes = 64 * 1024;   // per request, outside the pending budget
+constexpr std::size_t kHeadLimit = 16 * 1024;      // request line and headers
+constexpr std::size_t kFreeBodyBytes = 64 * 1024;  // per request, outside the pending budget
 constexpr int kMaxRequestsPerConnection = 1000;
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -147,10 +146,7 @@ struct Shared {
   std::optional<ssl::context> tls;
   PendingBudget budget;
   std::atomic<bool> stopping{false};
-  Shared(BrokerEnv& e)
-      : env(e),
-        workers(static_cast<std::size_t>(e.opts.threads)),
-        budget(e.opts.maxPendingBytes) {}
+  Shared(BrokerEnv& e) : env(e), workers(static_cast<std::size_t>(e.opts.threads)), budget(e.opts.maxPendingBytes) {}
 };
 
 class SessionBase;
@@ -200,8 +196,12 @@ template <class Stream>
 class Session : public SessionBase {
  public:
   Session(Shared& sh, Registry& reg, Stream stream, std::string peer, unsigned short port)
-      : sh_(sh), reg_(reg), stream_(std::move(stream)), hold_(stream_.get_executor()),
-        peer_(std::move(peer)), port_(port) {}
+      : sh_(sh),
+        reg_(reg),
+        stream_(std::move(stream)),
+        hold_(stream_.get_executor()),
+        peer_(std::move(peer)),
+        port_(port) {}
   ~Session() override { reg_.remove(this); }
 
   void start() {
@@ -210,11 +210,10 @@ class Session : public SessionBase {
     if constexpr (kTls) {
       phase = Phase::Handshake;
       beast::get_lowest_layer(stream_).expires_after(timeout());
-      stream_.async_handshake(ssl::stream_base::server,
-                              [self = self()](beast::error_code ec) {
-                                if (ec) return self->closeNow();
-                                self->readRequest();
-                              });
+      stream_.async_handshake(ssl::stream_base::server, [self = self()](beast::error_code ec) {
+        if (ec) return self->closeNow();
+        self->readRequest();
+      });
     } else {
       readRequest();
     }
@@ -235,8 +234,8 @@ class Session : public SessionBase {
   Clock::duration timeout() const { return std::chrono::seconds(sh_.env.opts.requestTimeoutSec); }
   // Grace plus the time bytes need at the minimum rate.
   Clock::time_point rateDeadline(Clock::time_point from, std::size_t bytes) const {
-    auto need = std::chrono::milliseconds(static_cast<long long>(
-        static_cast<double>(bytes) * 1000.0 / static_cast<double>(sh_.env.opts.minRate)));
+    auto need = std::chrono::milliseconds(
+        static_cast<long long>(static_cast<double>(bytes) * 1000.0 / static_cast<double>(sh_.env.opts.minRate)));
     return from + timeout() + need;
   }
 
@@ -266,10 +265,9 @@ class Session : public SessionBase {
       if (ec == http::error::header_limit) return refuse(431);
       if (ec == budgetSpent()) return refuse(503);
       bool started = parser_->got_some() || buffer_.size() > 0;
-      bool transport = ec == http::error::end_of_stream || ec == net::error::eof ||
-                       ec == beast::error::timeout || ec == net::error::operation_aborted ||
-                       ec == net::error::connection_reset || ec == net::error::bad_descriptor ||
-                       ec.category() == net::error::get_ssl_category() ||
+      bool transport = ec == http::error::end_of_stream || ec == net::error::eof || ec == beast::error::timeout ||
+                       ec == net::error::operation_aborted || ec == net::error::connection_reset ||
+                       ec == net::error::bad_descriptor || ec.category() == net::error::get_ssl_category() ||
                        ec == net::ssl::error::stream_truncated;
       if (transport || !started) return closeNow();
       return refuse(400);
@@ -286,8 +284,7 @@ class Session : public SessionBase {
 #endif
       if (target != sh_.env.opts.path) return refuse(404);
       if (req.method() != http::verb::post) return refuse(405);
-      if (!acceptableContentType(std::string(req[http::field::content_type])))
-        return refuse(415);
+      if (!acceptableContentType(std::string(req[http::field::content_type]))) return refuse(415);
       // A client that waits for leave to send its body (curl does for
       // larger ones) gets it now rather than after its own timeout.
       if (!parser_->is_done() && beast::iequals(req[http::field::expect], "100-continue")) {
@@ -341,9 +338,7 @@ class Session : public SessionBase {
       logLine(std::string("internal error: ") + e.what());
       o = Outcome{500, faultBody("s:Server", "internal error"), "-", "FAULT"};
     }
-    net::post(stream_.get_executor(), [self = self(), o = std::move(o)]() mutable {
-      self->answer(std::move(o));
-    });
+    net::post(stream_.get_executor(), [self = self(), o = std::move(o)]() mutable { self->answer(std::move(o)); });
   }
 
   void answer(Outcome o) {
@@ -384,13 +379,12 @@ class Session : public SessionBase {
 
   void reply(int status, std::string body, bool mayKeep) {
     phase = Phase::Writing;
-    bool keep = mayKeep && status < 400 && parser_->is_done() && parser_->get().keep_alive() &&
-                !sh_.stopping && ++served_ < kMaxRequestsPerConnection;
+    bool keep = mayKeep && status < 400 && parser_->is_done() && parser_->get().keep_alive() && !sh_.stopping &&
+                ++served_ < kMaxRequestsPerConnection;
     inBytes_ = parser_->get().body().text.size();
     auto res = std::make_shared<Response>(static_cast<http::status>(status), parser_->get().version());
     if (status == 405) res->set(http::field::allow, "POST");
-    if (!body.empty() || status == 200 || status == 500)
-      res->set(http::field::content_type, "text/xml; charset=UTF-8");
+    if (!body.empty() || status == 200 || status == 500) res->set(http::field::content_type, "text/xml; charset=UTF-8");
     res->body() = std::move(body);
     res->keep_alive(keep);
     res->prepare_payload();
@@ -409,8 +403,8 @@ class Session : public SessionBase {
     char line[512];
     std::string peer = peer_.find(':') != std::string::npos ? "[" + peer_ + "]" : peer_;
     int n = std::snprintf(line, sizeof line, "peer=%s:%u method=%s result=\"%s\" status=%d ms=%.3f in=%zu out=%zu",
-                          peer.c_str(), static_cast<unsigned>(port_), note_.method.c_str(),
-                          note_.result.c_str(), status, note_.ms, inBytes_, outBytes_);
+                          peer.c_str(), static_cast<unsigned>(port_), note_.method.c_str(), note_.result.c_str(),
+                          status, note_.ms, inBytes_, outBytes_);
     if (note_.heldMs > 0 && n > 0 && static_cast<std::size_t>(n) < sizeof line)
       std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " held=%lld%s",
                     static_cast<long long>(note_.heldMs), note_.unchecked ? " unchecked" : "");
@@ -515,8 +509,8 @@ struct HttpServer::Impl {
     std::string addr = peerText(peer);
     if (sh.tls) {
       using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-      std::make_shared<Session<TlsStream>>(sh, registry, TlsStream(beast::tcp_stream(std::move(socket)), *sh.tls),
-                                           addr, peer.port())
+      std::make_shared<Session<TlsStream>>(sh, registry, TlsStream(beast::tcp_stream(std::move(socket)), *sh.tls), addr,
+                                           peer.port())
           ->start();
     } else {
       std::make_shared<Session<beast::tcp_stream>>(sh, registry, beast::tcp_stream(std::move(socket)), addr,
@@ -546,9 +540,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {}
 
-HttpServer::~HttpServer() {
-  impl_->sh.workers.join();
-}
+HttpServer::~HttpServer() { impl_->sh.workers.join(); }
 
 bool HttpServer::setUpTls() {
   const Options& o = impl_->sh.env.opts;

@@ -15,15 +15,16 @@ std::int64_t Throttle::left(const Table& t, const std::string& key, std::int64_t
   return it == t.end() ? 0 : std::max<std::int64_t>(0, it->second.lockedUntilMs - nowMs);
 }
 
-Throttle::Verdict Throttle::before(const std::string& account, const std::string& address,
-                                   std::int64_t nowMs) {
+Throttle::Verdict Throttle::before(const std::string& account, const std::string& address, std::int64_t nowMs) {
   std::lock_guard<std::mutex> lock(m_);
   Verdict v{left(accounts_, account, nowMs), left(addresses_, address, nowMs)};
   auto it = accounts_.find(account);
   if (it != accounts_.end() && v.accountLockedMs == 0) {
     Entry& e = it->second;
-    if (e.failures >= kFreeFailures && e.checking > 0) v.accountLockedMs = 1000;
-    else ++e.checking, v.marked = true;
+    if (e.failures >= kFreeFailures && e.checking > 0)
+      v.accountLockedMs = 1000;
+    else
+      ++e.checking, v.marked = true;
   }
   return v;
 }

@@ -33,29 +33,24 @@ const ClassDef kJobIDClass{"JobID", {"iID"}};
 const ClassDef kMessageIDClass{"MessageID", {"iID"}};
 const ClassDef kMessageTypeClass{"MessageType", {"iType"}};
 const ClassDef kConnectionInfoClass{"ConnectionInfo",
-                              {"iID", "iLastHeartbeat", "iType", "iUserName", "iPassword",
-                               "iService", "iProvider", "iApplication", "iMachine", "iIP",
-                               "iPort"}};
+                                    {"iID", "iLastHeartbeat", "iType", "iUserName", "iPassword", "iService",
+                                     "iProvider", "iApplication", "iMachine", "iIP", "iPort"}};
 const ClassDef kPasswordClass{"Password", {"iPassword", "isEncrypted"}};
 const ClassDef kUserInfoClass{"UserInfo",
-                        {"iUserName", "iPassword", "iIsAdmin", "iRealName", "iEMailAddress",
-                         "iPhone"}};
+                              {"iUserName", "iPassword", "iIsAdmin", "iRealName", "iEMailAddress", "iPhone"}};
 const ClassDef kJobInfoClass{"JobInfo",
-                       {"iID", "iBatchID", "iService", "iPriority", "iState", "iProvider",
-                        "iPreferredProvider", "iConsumer", "iUser", "iName", "iIgnoreResults",
-                        "iStartTime", "iSubmitTime", "iStateTime", "iCompleteTime", "iStatus",
-                        "iErr", "iNotify"}};
-const ClassDef kJobStatusClass{"JobStatus",
-                         {"iPercentDone", "iMillisecondsLeft", "iItemsDone", "iTotalItems",
-                          "iStatusName", "iStatusDetail"}};
+                             {"iID", "iBatchID", "iService", "iPriority", "iState", "iProvider", "iPreferredProvider",
+                              "iConsumer", "iUser", "iName", "iIgnoreResults", "iStartTime", "iSubmitTime",
+                              "iStateTime", "iCompleteTime", "iStatus", "iErr", "iNotify"}};
+const ClassDef kJobStatusClass{
+    "JobStatus", {"iPercentDone", "iMillisecondsLeft", "iItemsDone", "iTotalItems", "iStatusName", "iStatusDetail"}};
 const ClassDef kJobErrorClass{"JobError", {"iDescription", "iSeverity"}};
-const ClassDef kNotifyInfoClass{"NotifyInfo",
-                          {"iAddress", "iPort", "iType", "iNotifyErrors", "iNotifyComplete"}};
+const ClassDef kNotifyInfoClass{"NotifyInfo", {"iAddress", "iPort", "iType", "iNotifyErrors", "iNotifyComplete"}};
 const ClassDef kRecipientClass{"Recipient", {"iRecipientName", "iServiceName", "iType"}};
 const ClassDef kMessageInfoClass{"MessageInfo", {"iID", "iFrom", "iTo", "iBody", "iType"}};
-const ClassDef kProviderInfoClass{"ProviderInfo",
-                            {"iProviderName", "iServiceName", "iMachineName",
-                             "iApplicationName", "iMachineIP", "iPrivateInfo", "iConnected"}};
+const ClassDef kProviderInfoClass{
+    "ProviderInfo",
+    {"iProviderName", "iServiceName", "iMachineName", "iApplicationName", "iMachineIP", "iPrivateInfo", "iConnected"}};
 const ClassDef kSimpleIntegerClass{"SimpleInteger", {"iValue"}};
 const ClassDef kSimpleBooleanClass{"SimpleBoolean", {"iValue"}};
 
@@ -77,8 +72,7 @@ Request::Request(std::string_view body) {
   if (name.size() <= 4 + suffix.size() || name.compare(0, 4, "ns2:") != 0 ||
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     throw ClientFault{"request element is not ns2:{Method}Request"};
-  if (namespaceOf(request_) != kBrokerNs)
-    throw ClientFault{"request element is not in the broker namespace"};
+  if (namespaceOf(request_) != kBrokerNs) throw ClientFault{"request element is not in the broker namespace"};
   method_ = name.substr(4, name.size() - 4 - suffix.size());
   if (method_.size() > 87) throw ClientFault{"method name too long"};
   for (const XElem* e = nextElement(request_); e; e = nextElement(e)) {
@@ -112,9 +106,7 @@ bool Args::has(const char* name) const {
   return false;
 }
 
-std::string Args::text(const char* name, int occurrence) const {
-  return textOf(arg(name, occurrence));
-}
+std::string Args::text(const char* name, int occurrence) const { return textOf(arg(name, occurrence)); }
 
 int Args::integer(const char* name) const { return integerOf(arg(name, 1), true, false); }
 
@@ -126,13 +118,9 @@ std::string Args::connectionId(int occurrence) const {
   return record("connectionID", kConnectionIDClass, occurrence).text("iID");
 }
 
-std::string Args::jobId(const char* name) const {
-  return record(name, kJobIDClass).text("iID");
-}
+std::string Args::jobId(const char* name) const { return record(name, kJobIDClass).text("iID"); }
 
-std::string Args::messageId(const char* name) const {
-  return record(name, kMessageIDClass).text("iID");
-}
+std::string Args::messageId(const char* name) const { return record(name, kMessageIDClass).text("iID"); }
 
 Rec Args::document(const char* name, const char* classElement) const {
   const XElem* e = arg(name, 1);
@@ -216,9 +204,7 @@ std::string Rec::bytes(const char* m) const {
 
 int Rec::integer(const char* m) const { return args_ ? args_->integerOf(member(m), top_, false) : 0; }
 
-bool Rec::boolean(const char* m) const {
-  return args_ ? args_->integerOf(member(m), top_, true) != 0 : false;
-}
+bool Rec::boolean(const char* m) const { return args_ ? args_->integerOf(member(m), top_, true) != 0 : false; }
 
 double Rec::real(const char* m) const {
   const XElem* e = member(m);
@@ -226,8 +212,7 @@ double Rec::real(const char* m) const {
   std::string t = textOf(e);
   double v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
-    badType();
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) badType();
   return v;
 }
 
@@ -251,8 +236,7 @@ std::vector<Rec> Rec::list(const char* m, const char* vectorName) const {
   const XElem* vec = firstChildElement(e);
   if (!vec) return out;
   if (!nameIs(vec, vectorName)) badType();
-  for (const XElem* c = firstChildElement(vec); c; c = nextElement(c))
-    out.push_back(Rec(args_, c, false));
+  for (const XElem* c = firstChildElement(vec); c; c = nextElement(c)) out.push_back(Rec(args_, c, false));
   return out;
 }
 

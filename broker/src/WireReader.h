@@ -55,8 +55,8 @@ struct ClassDef {
 
 // The record classes read from requests.
 extern const ClassDef kConnectionIDClass, kJobIDClass, kMessageIDClass, kMessageTypeClass, kConnectionInfoClass,
-    kPasswordClass, kUserInfoClass, kJobInfoClass, kJobStatusClass, kJobErrorClass, kNotifyInfoClass,
-    kRecipientClass, kMessageInfoClass, kProviderInfoClass, kSimpleIntegerClass, kSimpleBooleanClass;
+    kPasswordClass, kUserInfoClass, kJobInfoClass, kJobStatusClass, kJobErrorClass, kNotifyInfoClass, kRecipientClass,
+    kMessageInfoClass, kProviderInfoClass, kSimpleIntegerClass, kSimpleBooleanClass;
 
 class Args;
 

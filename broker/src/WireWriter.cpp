@@ -45,12 +45,23 @@ std::string envelopeStart(std::string_view method) {
 void appendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -73,9 +84,7 @@ void Emitter::real(std::string_view name, double v) {
 
 void Emitter::date(std::string_view name, std::int64_t ms) { text(name, wireDate(ms)); }
 
-void Emitter::base64(std::string_view name, std::string_view bytes) {
-  text(name, base64Encode(bytes));
-}
+void Emitter::base64(std::string_view name, std::string_view bytes) { text(name, base64Encode(bytes)); }
 
 void InPlaceEmitter::simple(std::string_view name, long long v, bool) {
   open(out_, name);
@@ -202,9 +211,7 @@ std::string Reply::finish(Res result) {
   return out;
 }
 
-std::string unknownMethodReply(std::string_view method) {
-  return Reply(method).finish(Res::SoapUnknownMethod);
-}
+std::string unknownMethodReply(std::string_view method) { return Reply(method).finish(Res::SoapUnknownMethod); }
 
 std::string faultBody(std::string_view code, std::string_view message) {
   std::string out = "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\"><s:Body><s:Fault><faultcode>";

@@ -42,17 +42,20 @@ bool validCharacters(std::string_view s) {
     }
     int extra;
     char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      extra = 1, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      extra = 2, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      extra = 3, cp = c & 0x07;
+    else
+      return false;
     if (end - p <= extra) return false;
     for (int k = 1; k <= extra; ++k) {
       if ((p[k] & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (p[k] & 0x3F);
     }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
     p += extra + 1;
   }
@@ -81,9 +84,7 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isNameStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
-bool isNameChar(unsigned char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 const std::string kNoNamespace;
 const std::string kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -99,9 +100,7 @@ struct Refused {
 // element).
 class XmlReader {
  public:
-  XmlReader(std::string_view text, XmlDoc& doc) : s_(text), doc_(doc) {
-    bindings_["xml"].push_back(&kXmlNamespace);
-  }
+  XmlReader(std::string_view text, XmlDoc& doc) : s_(text), doc_(doc) { bindings_["xml"].push_back(&kXmlNamespace); }
 
   void run() {
     if (startsWith(s_, "<?xml") && s_.size() > 5 && isSpace(s_[5])) skipPi(true);
@@ -143,10 +142,14 @@ class XmlReader {
   void misc() {
     for (;;) {
       skipSpace();
-      if (ahead("<!--")) comment();
-      else if (ahead("<?")) skipPi(false);
-      else if (ahead("<!")) fail("malformed markup declaration");
-      else return;
+      if (ahead("<!--"))
+        comment();
+      else if (ahead("<?"))
+        skipPi(false);
+      else if (ahead("<!"))
+        fail("malformed markup declaration");
+      else
+        return;
     }
   }
 
@@ -182,10 +185,14 @@ class XmlReader {
       while (more() && s_[at_] != ';') {
         char c = s_[at_];
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else fail("malformed character reference");
+        if (c >= '0' && c <= '9')
+          d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          d = c - 'A' + 10;
+        else
+          fail("malformed character reference");
         v = v * (hex ? 16 : 10) + static_cast<char32_t>(d);
         if (v > 0x10FFFF) fail("character reference out of range");
         ++digits;
@@ -193,8 +200,8 @@ class XmlReader {
       }
       if (!more() || digits == 0) fail("malformed character reference");
       ++at_;
-      bool ok = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
-                (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+      bool ok = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+                (v >= 0x10000 && v <= 0x10FFFF);
       if (!ok) fail("character reference to a character XML does not allow");
       appendUtf8(out, v);
       return;
@@ -315,8 +322,10 @@ class XmlReader {
     } else {
       Frame& parent = stack_.back();
       parent.seenChild = true;
-      if (parent.e->lastChild) parent.e->lastChild->next = e;
-      else parent.e->firstChild = e;
+      if (parent.e->lastChild)
+        parent.e->lastChild->next = e;
+      else
+        parent.e->firstChild = e;
       parent.e->lastChild = e;
     }
     stack_.push_back(Frame{e, declared, false});

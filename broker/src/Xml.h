@@ -27,18 +27,18 @@
 
 namespace jexbroker {
 
-constexpr int kMaxDepth = 64;                  // nested elements
-constexpr int kMaxAttributes = 32;             // per element, namespace declarations included
-constexpr int kMaxElements = 250000;           // per document
+constexpr int kMaxDepth = 64;                    // nested elements
+constexpr int kMaxAttributes = 32;               // per element, namespace declarations included
+constexpr int kMaxElements = 250000;             // per document
 constexpr int kMaxNamespaceDeclarations = 4096;  // per document
 
 struct XElem {
-  std::string name;            // qualified name, as written
-  const std::string* ns;       // namespace URI ("" for none)
+  std::string name;                                        // qualified name, as written
+  const std::string* ns;                                   // namespace URI ("" for none)
   std::vector<std::pair<std::string, std::string>> attrs;  // qualified name, value
-  std::string text;            // text and CDATA children, concatenated
-  bool firstIsCdata = false;   // the first child node is a CDATA section...
-  std::size_t firstCdataSize = 0;  // ...holding the first that many bytes of text
+  std::string text;                                        // text and CDATA children, concatenated
+  bool firstIsCdata = false;                               // the first child node is a CDATA section...
+  std::size_t firstCdataSize = 0;                          // ...holding the first that many bytes of text
   XElem* firstChild = nullptr;
   XElem* lastChild = nullptr;
   XElem* next = nullptr;

@@ -127,8 +127,8 @@ int ensureAdministrator(BrokerEnv& env, std::optional<Secret> envPassword) {
       o.adminUser, hash);
   if (generated) {
     // Once, on standard output only; never in the log.
-    std::printf("jexbroker: generated password for administrator \"%s\": %s\n",
-                o.adminUser.c_str(), password.str().c_str());
+    std::printf("jexbroker: generated password for administrator \"%s\": %s\n", o.adminUser.c_str(),
+                password.str().c_str());
     std::fflush(stdout);
   }
   logLine("created administrator " + o.adminUser);

@@ -43,16 +43,21 @@ TEST_F(Catalog, TemplatesResolveAlongTheSuperclassChain) {
   EXPECT_EQ(doc.child("iVersion").text(), "1");
   EXPECT_EQ(doc.child("iDirection").text(), "0");
   EXPECT_EQ(doc.child("iServiceName").text(), "child");
-  EXPECT_EQ(names(templ("GetRawServiceInputParameterList", "child")),
-            (std::vector<std::string>{"b:INT", "c:STRING"}));
+  EXPECT_EQ(names(templ("GetRawServiceInputParameterList", "child")), (std::vector<std::string>{"b:INT", "c:STRING"}));
   EXPECT_EQ(names(templ("GetServiceOutputParameterList", "child")), (std::vector<std::string>{"r:STRING"}));
   EXPECT_EQ(templ("GetServiceInputParameterList", "child").result(), "NO_CONNECTED_PROVIDERS");
   c.setTemplates(admin, "child", {param("c", "")}, {});
-  EXPECT_EQ(templ("GetRawServiceInputParameterList", "child").member("parameterListAsString").doc().child("iVersion").text(), "2");
+  EXPECT_EQ(
+      templ("GetRawServiceInputParameterList", "child").member("parameterListAsString").doc().child("iVersion").text(),
+      "2");
 
   Node info = templ("GetServiceInfo", "base").member("serviceInfoAsString").doc();
   EXPECT_EQ(info.child("iVersion").text(), "2.1");
-  EXPECT_EQ(info.child("iRequiredParameterTypes/vectorOfcom.zarq.jex.utils.ParameterType/com.zarq.jex.utils.ParameterType/iType").text(), "INT");
+  EXPECT_EQ(
+      info.child(
+              "iRequiredParameterTypes/vectorOfcom.zarq.jex.utils.ParameterType/com.zarq.jex.utils.ParameterType/iType")
+          .text(),
+      "INT");
 
   // Deleting the parent leaves the child's chain broken.
   ASSERT_EQ(c.result(Req("DeleteService").conn(admin).text("serviceName", "base")), "NOERR");
@@ -83,22 +88,30 @@ TEST_F(Catalog, ServiceRecordChecks) {
   // a may not become a descendant of its own child.
   TService loop;
   loop.superclass = "b";
-  EXPECT_EQ(c.result(Req("SetServiceInfo").conn(admin).text("serviceName", "a").serviceInfo("serviceInfoAsString", loop)), "BAD_SERVICE_INFO");
+  EXPECT_EQ(
+      c.result(Req("SetServiceInfo").conn(admin).text("serviceName", "a").serviceInfo("serviceInfoAsString", loop)),
+      "BAD_SERVICE_INFO");
   auto setLists = [&](int inDir, const std::string& svc, std::vector<TParam> in) {
-    return c.result(Req("SetServiceParameterList").conn(admin).text("serviceName", "a").serviceParams("inListAsString", in, inDir, svc).serviceParams("outListAsString", {}, 1, "a"));
+    return c.result(Req("SetServiceParameterList")
+                        .conn(admin)
+                        .text("serviceName", "a")
+                        .serviceParams("inListAsString", in, inDir, svc)
+                        .serviceParams("outListAsString", {}, 1, "a"));
   };
   EXPECT_EQ(setLists(1, "a", {}), "BAD_PARAMETER_TEMPLATE");
   EXPECT_EQ(setLists(0, "", {}), "BAD_PARAMETER_TEMPLATE");
   EXPECT_EQ(setLists(0, "a", {param("x", ""), param("x", "")}), "BAD_PARAMETER_TEMPLATE");
   EXPECT_EQ(setLists(0, "a", {param("x", "")}), "NOERR");
   std::string user = userConn("eve");
-  EXPECT_EQ(c.result(Req("AddService").conn(user).text("serviceName", "c").serviceInfo("serviceInfoAsString", v1)), "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("AddService").conn(user).text("serviceName", "c").serviceInfo("serviceInfoAsString", v1)),
+            "INSUFFICIENT_PRIVILEGES");
 
   ReplyDoc all = c.call(Req("ListServicesInfo").conn(user));
   auto entries = listEntries(all.member("servicesAsString").doc());
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].child("iSuperclass").text(), "a");
-  EXPECT_EQ(Client::listNames(c.call(Req("ListServices").conn(user)), "servicesAsString"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Client::listNames(c.call(Req("ListServices").conn(user)), "servicesAsString"),
+            (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(c.result(Req("ListConnectedServices").conn(user)), "NO_CONNECTED_SERVICES");
 }
 
@@ -108,14 +121,27 @@ TEST_F(Catalog, ProvidersAndTheirConnections) {
   info.machineIp = "10.1.2.3";
   info.privateInfo = "key=\xE9";
   auto add = [&](const std::string& name, const std::string& machine, const TProvider& p) {
-    return c.result(Req("AddProvider").conn(admin).text("serviceName", "render").text("providerName", name).text("machineName", machine).text("appName", "").providerInfo("info", p));
+    return c.result(Req("AddProvider")
+                        .conn(admin)
+                        .text("serviceName", "render")
+                        .text("providerName", name)
+                        .text("machineName", machine)
+                        .text("appName", "")
+                        .providerInfo("info", p));
   };
   EXPECT_EQ(add("far", "", info), "NOERR");
   EXPECT_EQ(add("near", "host-a", TProvider{}), "NOERR");
   EXPECT_EQ(add("near", "", TProvider{}), "PROVIDER_EXISTS");
   EXPECT_EQ(add("third", "", TProvider{}), "TOO_MANY_PROVIDERS");
   EXPECT_EQ(add("x\\y", "", TProvider{}), "USING_COMPOUND_NAME");
-  EXPECT_EQ(c.result(Req("AddProvider").conn(admin).text("serviceName", "paint").text("providerName", "p").text("machineName", "").text("appName", "").providerInfo("info", TProvider{})), "UNKNOWN_SERVICE");
+  EXPECT_EQ(c.result(Req("AddProvider")
+                         .conn(admin)
+                         .text("serviceName", "paint")
+                         .text("providerName", "p")
+                         .text("machineName", "")
+                         .text("appName", "")
+                         .providerInfo("info", TProvider{})),
+            "UNKNOWN_SERVICE");
 
   c.addUser(admin, "op", "op-pw");
   for (const char* p : {"far", "near"}) ASSERT_EQ(c.bindProvider(admin, "render", p, "op"), "NOERR");
@@ -141,27 +167,48 @@ TEST_F(Catalog, ProvidersAndTheirConnections) {
   EXPECT_EQ(conn.child("iIP").text(), "127.0.0.1");
 
   auto providerInfo = [&](const std::string& name) {
-    return c.call(Req("GetProviderInfo").conn(admin).text("serviceName", "render").text("providerName", name)).member("info");
+    return c.call(Req("GetProviderInfo").conn(admin).text("serviceName", "render").text("providerName", name))
+        .member("info");
   };
   EXPECT_EQ(providerInfo("near").child("iConnected").text(), "1");
   EXPECT_EQ(providerInfo("far").child("iConnected").text(), "0");
   EXPECT_EQ(providerInfo("far").child("iPrivateInfo").text(), b64("key=\xE9"));
-  EXPECT_EQ(Client::listNames(c.call(Req("ListConnectedProviders").conn(admin).text("serviceName", "render")), "ProvidersAsString"), std::vector<std::string>{"near"});
-  EXPECT_EQ(Client::listNames(c.call(Req("ListProviders").conn(admin).text("serviceName", "render")), "ProvidersAsString"), (std::vector<std::string>{"far", "near"}));
+  EXPECT_EQ(Client::listNames(c.call(Req("ListConnectedProviders").conn(admin).text("serviceName", "render")),
+                              "ProvidersAsString"),
+            std::vector<std::string>{"near"});
+  EXPECT_EQ(
+      Client::listNames(c.call(Req("ListProviders").conn(admin).text("serviceName", "render")), "ProvidersAsString"),
+      (std::vector<std::string>{"far", "near"}));
 
   // The provider itself may change its record, another provider may not.
   TProvider changed;
   changed.machine = "host-a";
   changed.privateInfo = "new";
-  EXPECT_EQ(c.result(Req("SetProviderInfo").conn(near).text("serviceName", "render").text("providerName", "near").providerInfo("info", changed)), "NOERR");
-  EXPECT_EQ(c.result(Req("SetProviderInfo").conn(near).text("serviceName", "render").text("providerName", "far").providerInfo("info", changed)), "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("SetProviderInfo")
+                         .conn(near)
+                         .text("serviceName", "render")
+                         .text("providerName", "near")
+                         .providerInfo("info", changed)),
+            "NOERR");
+  EXPECT_EQ(c.result(Req("SetProviderInfo")
+                         .conn(near)
+                         .text("serviceName", "render")
+                         .text("providerName", "far")
+                         .providerInfo("info", changed)),
+            "INSUFFICIENT_PRIVILEGES");
   changed.provider = "other";
-  EXPECT_EQ(c.result(Req("SetProviderInfo").conn(admin).text("serviceName", "render").text("providerName", "near").providerInfo("info", changed)), "BAD_PROVIDER_INFO");
+  EXPECT_EQ(c.result(Req("SetProviderInfo")
+                         .conn(admin)
+                         .text("serviceName", "render")
+                         .text("providerName", "near")
+                         .providerInfo("info", changed)),
+            "BAD_PROVIDER_INFO");
 
   // Deleting a provider ends its connection and queues its running job again.
   std::string job = c.submitJob(admin, "render", TJob{});
   ASSERT_EQ(c.result(Req("AcceptRequests").conn(near)), "NOERR");
-  ASSERT_EQ(c.result(Req("DeleteProvider").conn(admin).text("serviceName", "render").text("providerName", "near")), "NOERR");
+  ASSERT_EQ(c.result(Req("DeleteProvider").conn(admin).text("serviceName", "render").text("providerName", "near")),
+            "NOERR");
   EXPECT_EQ(stateOf(job), "1");
   EXPECT_EQ(c.result(Req("Heartbeat").conn(near)), "BAD_CONNECTION_ID");
   // Deleting the service cancels its unfinished jobs.
@@ -180,7 +227,11 @@ TEST_F(Catalog, ProfilesBelongToTheirCreator) {
   TProfile p;
   p.params = {param("size", "7", "INT", "INT"), param("title", "T\xE9")};
   auto add = [&](const char* op, const std::string& conn, const std::string& name, const TProfile& prof) {
-    return c.result(Req(op).conn(conn).text("serviceName", "render").text("profileName", b64(name)).profile("profileAsString", prof));
+    return c.result(Req(op)
+                        .conn(conn)
+                        .text("serviceName", "render")
+                        .text("profileName", b64(name))
+                        .profile("profileAsString", prof));
   };
   EXPECT_EQ(add("AddProfile", eve, "small", p), "NOERR");
   EXPECT_EQ(add("AddProfile", eve, "small", p), "PROFILE_EXISTS");
@@ -210,10 +261,18 @@ TEST_F(Catalog, ProfilesBelongToTheirCreator) {
   ASSERT_EQ(params.size(), 2u);
   EXPECT_EQ(params[1].child("iValue").text(), b64("T\xE9"));
 
-  EXPECT_EQ(Client::listNames(c.call(Req("ListProfiles").conn(mallory).text("serviceName", "render")), "profilesAsString"), std::vector<std::string>{"small"});
-  EXPECT_EQ(listEntries(c.call(Req("ListProfilesInfo").conn(mallory).text("serviceName", "render")).member("profilesAsString").doc()).size(), 1u);
-  EXPECT_EQ(c.result(Req("DeleteProfile").conn(mallory).text("serviceName", "render").text("profileName", "small")), "INSUFFICIENT_PRIVILEGES");
-  EXPECT_EQ(c.result(Req("DeleteProfile").conn(admin).text("serviceName", "render").text("profileName", "small")), "NOERR");
+  EXPECT_EQ(
+      Client::listNames(c.call(Req("ListProfiles").conn(mallory).text("serviceName", "render")), "profilesAsString"),
+      std::vector<std::string>{"small"});
+  EXPECT_EQ(
+      listEntries(
+          c.call(Req("ListProfilesInfo").conn(mallory).text("serviceName", "render")).member("profilesAsString").doc())
+          .size(),
+      1u);
+  EXPECT_EQ(c.result(Req("DeleteProfile").conn(mallory).text("serviceName", "render").text("profileName", "small")),
+            "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("DeleteProfile").conn(admin).text("serviceName", "render").text("profileName", "small")),
+            "NOERR");
   EXPECT_EQ(c.result(Req("ListProfiles").conn(eve).text("serviceName", "render")), "NO_KNOWN_PROFILES");
 }
 

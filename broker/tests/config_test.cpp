@@ -30,15 +30,17 @@ TEST(Config, FileOptionsApplyAndTheCommandLineWins) {
         "# settings\n"
         "max-body = 300   # small, to see it apply\n"
         "\n"
-        "log = " + dir.file("from-file.log") + "\n"
-        "strict = yes\n");
+        "log = " +
+            dir.file("from-file.log") +
+            "\n"
+            "strict = yes\n");
   BrokerConfig config;
   config.strict = false;
   config.extraArgs = {"--config", dir.file("broker.conf")};  // and --log broker.log from BrokerProcess
   BrokerProcess b(dir, config);
   ASSERT_TRUE(b.started());
-  HttpReply r = httpExchange(b.port(), customPost(BrokerProcess::servletPath(), {"Content-Type: text/xml"},
-                                                  std::string(400, ' ')));
+  HttpReply r = httpExchange(
+      b.port(), customPost(BrokerProcess::servletPath(), {"Content-Type: text/xml"}, std::string(400, ' ')));
   EXPECT_EQ(r.status, 413) << "max-body from the file";
   EXPECT_NE(b.logText().find("listening on"), std::string::npos) << "--log on the command line wins";
   EXPECT_EQ(readFile(dir.file("from-file.log")), "");

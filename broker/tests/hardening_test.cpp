@@ -2,6 +2,7 @@
 // identity, connections that send nothing or drip, bodies that would cost
 // more than their size, files and stored ids, password guessing, privacy,
 // HTTP framing, TLS and IPv6.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -12,8 +13,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <future>
@@ -31,9 +30,7 @@ namespace {
 const std::string kPath = BrokerProcess::servletPath();
 const char kXml[] = "Content-Type: text/xml; charset=UTF-8";
 
-double secondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // A TCP connection to the broker that the test drives byte by byte.
 class RawConnection {
@@ -73,7 +70,8 @@ class RawConnection {
     char buf[4096];
     while (Clock::now() < deadline) {
       pollfd p{fd_, POLLIN, 0};
-      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      int left =
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
       if (poll(&p, 1, std::max(left, 0)) <= 0) return false;
       ssize_t n = recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) return true;
@@ -301,8 +299,9 @@ TEST_F(Bodies, ContentLengthMustBeOneNumber) {
       {"two different lengths", "Content-Length: " + std::to_string(env.size()) + "\r\nContent-Length: 5\r\n", 400},
       {"a length that is no number", "Content-Length: abc\r\n", 400},
       {"a negative length", "Content-Length: -1\r\n", 400},
-      {"the same length twice", "Content-Length: " + std::to_string(env.size()) + "\r\nContent-Length: " +
-                                    std::to_string(env.size()) + "\r\n", 200},
+      {"the same length twice",
+       "Content-Length: " + std::to_string(env.size()) + "\r\nContent-Length: " + std::to_string(env.size()) + "\r\n",
+       200},
   };
   for (const Case& k : cases) {
     HttpReply r = send(start + k.headers + "\r\n" + env);
@@ -357,9 +356,9 @@ TEST(Files, ADatabaseWithClearIdsIsMigratedAndItsConnectionsKeepWorking) {
   // provider accounts, no key; and readable by everyone.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(config.db.c_str(), &db), SQLITE_OK);
-  std::string sql =
-      "UPDATE connections SET id = '" + id + "'; UPDATE meta SET value = '1' WHERE key = 'schema_version';"
-      "DELETE FROM meta WHERE key = 'connection_id_key'; ALTER TABLE providers DROP COLUMN account;";
+  std::string sql = "UPDATE connections SET id = '" + id +
+                    "'; UPDATE meta SET value = '1' WHERE key = 'schema_version';"
+                    "DELETE FROM meta WHERE key = 'connection_id_key'; ALTER TABLE providers DROP COLUMN account;";
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
   chmod(config.db.c_str(), 0644);
@@ -417,8 +416,16 @@ TEST_F(Privacy, ContactDetailsOfOthersGoToAdministratorsOnly) {
   c.addUser(admin, "bob", "bob-pw");
   std::string alice = c.connect("alice", "alice-pw");
   std::string bob = c.connect("bob", "bob-pw");
-  ASSERT_EQ(c.result(Req("SetUserInfo").conn(bob).text("userName", "bob").userInfo("info", TUser{"bob", false, "Bob B", "bob@example.org", "555"})), "NOERR");
-  ASSERT_EQ(c.result(Req("SetUserInfo").conn(alice).text("userName", "alice").userInfo("info", TUser{"alice", false, "Alice A", "alice@example.org", "556"})), "NOERR");
+  ASSERT_EQ(c.result(Req("SetUserInfo")
+                         .conn(bob)
+                         .text("userName", "bob")
+                         .userInfo("info", TUser{"bob", false, "Bob B", "bob@example.org", "555"})),
+            "NOERR");
+  ASSERT_EQ(c.result(Req("SetUserInfo")
+                         .conn(alice)
+                         .text("userName", "alice")
+                         .userInfo("info", TUser{"alice", false, "Alice A", "alice@example.org", "556"})),
+            "NOERR");
   auto byName = [&](const std::string& conn) {
     std::map<std::string, Node> out;
     for (const Node& n : listEntries(c.call(Req("ListUsersInfo").conn(conn)).member("UsersAsString").doc()))
@@ -439,9 +446,9 @@ TEST_F(Privacy, ContactDetailsOfOthersGoToAdministratorsOnly) {
 
 // A self-signed certificate for localhost, made with the openssl tool.
 bool makeCertificate(const TempDir& dir) {
-  jextest::Launch openssl("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                      "-nodes", "-days", "1", "-subj", "/CN=localhost", "-keyout", dir.file("key.pem"),
-                                      "-out", dir.file("cert.pem")});
+  jextest::Launch openssl(
+      "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+                  "-subj", "/CN=localhost", "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem")});
   openssl.stdoutFile = openssl.stderrFile = "/dev/null";
   return jextest::runToExit(openssl, 60000).status == 0;
 }
@@ -513,8 +520,10 @@ TEST(Transport, StartsWithAMissingOrWrongKeyFail) {
   EXPECT_EQ(runBrokerToExit(dir, {"--port", "0", "--db", ":memory:", "--tls-cert", dir.file("cert.pem")}, 15000,
                             std::string("pw")),
             2);
-  EXPECT_EQ(runBrokerToExit(dir, {"--port", "0", "--db", ":memory:", "--tls-cert", dir.file("cert.pem"),
-                                  "--tls-key", dir.file("missing.pem")}, 15000, std::string("pw")),
+  EXPECT_EQ(runBrokerToExit(dir,
+                            {"--port", "0", "--db", ":memory:", "--tls-cert", dir.file("cert.pem"), "--tls-key",
+                             dir.file("missing.pem")},
+                            15000, std::string("pw")),
             2);
 }
 

@@ -36,8 +36,7 @@ TEST_F(HttpErrors, RequestsOutsideThePostPathGetEmptyErrors) {
       {"GET on the path", "GET " + kPath + " HTTP/1.1\r\nHost: x\r\n\r\n", 405},
       {"PUT on the path", customPost(kPath, {kXml}, heartbeat(), "PUT"), 405},
       {"text/plain", customPost(kPath, {"Content-Type: text/plain"}, heartbeat()), 415},
-      {"Latin-1 charset",
-       customPost(kPath, {"Content-Type: text/xml; charset=ISO-8859-1"}, heartbeat()), 415},
+      {"Latin-1 charset", customPost(kPath, {"Content-Type: text/xml; charset=ISO-8859-1"}, heartbeat()), 415},
       {"no content type", customPost(kPath, {}, heartbeat()), 415},
       {"body over --max-body", customPost(kPath, {kXml}, std::string(5000, ' ')), 413},
   };
@@ -60,10 +59,11 @@ TEST_F(HttpErrors, ContentTypeAndHeaderNamesIgnoreCase) {
 
 TEST_F(HttpErrors, UnreadableBodiesAreClientFaults) {
   std::string env = heartbeat();
-  std::string deep = "<?xml version='1.0' encoding='UTF-8' ?>\n<s:Envelope "
-                     "xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
-                     "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body>"
-                     "<ns2:HeartbeatRequest>";
+  std::string deep =
+      "<?xml version='1.0' encoding='UTF-8' ?>\n<s:Envelope "
+      "xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
+      "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body>"
+      "<ns2:HeartbeatRequest>";
   for (int i = 0; i < 70; ++i) deep += "<a>";
   for (int i = 0; i < 70; ++i) deep += "</a>";
   deep += "</ns2:HeartbeatRequest></s:Body></s:Envelope>";
@@ -86,12 +86,10 @@ TEST_F(HttpErrors, UnreadableBodiesAreClientFaults) {
       {"declared Latin-1", replaced("encoding='UTF-8'", "encoding='ISO-8859-1'")},
       {"UTF-16 byte-order mark", "\xFF\xFE" + env},
       {"not an envelope", replaced("s:Envelope", "s:Envelop")},
-      {"envelope outside the SOAP namespace",
-       replaced("urn:schemas-xmlsoap-org:soap.v1", "urn:other")},
+      {"envelope outside the SOAP namespace", replaced("urn:schemas-xmlsoap-org:soap.v1", "urn:other")},
       {"no body element", replaced("s:Body", "s:Bodx")},
       {"request element not ns2:...Request", replaced("ns2:HeartbeatRequest", "ns2:Heartbeat")},
-      {"duplicate s:id",
-       replaced("</s:Body>", "<ns3:ConnectionID xmlns:ns3=\"u\" s:id=\"sid1\"/></s:Body>")},
+      {"duplicate s:id", replaced("</s:Body>", "<ns3:ConnectionID xmlns:ns3=\"u\" s:id=\"sid1\"/></s:Body>")},
       {"nesting deeper than 64", deep},
       {"SOAPMethodName of another method",
        env,

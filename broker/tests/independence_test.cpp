@@ -27,19 +27,18 @@ const std::regex& librarySymbol() {
 }
 
 bool isLibrarySymbol(std::string line) {
-  for (std::size_t at = line.find("::~"); at != std::string::npos; at = line.find("::~", at))
-    line.erase(at + 2, 1);
+  for (std::size_t at = line.find("::~"); at != std::string::npos; at = line.find("::~", at)) line.erase(at + 2, 1);
   return std::regex_search(line, librarySymbol());
 }
 
 TEST(Independence, TheMatcherFindsLibrarySymbols) {
-  for (const char* s : {"BaseConstruct::genericEncode(DOM_Element&)", "vtable for JexString",
-                        "SOAP_Message::Encode(char*, int, ...)", "typeinfo for JobInfo",
-                        "foo(DOM_Element const&)", "JobStuff::~JobStuff()"})
+  for (const char* s :
+       {"BaseConstruct::genericEncode(DOM_Element&)", "vtable for JexString", "SOAP_Message::Encode(char*, int, ...)",
+        "typeinfo for JobInfo", "foo(DOM_Element const&)", "JobStuff::~JobStuff()"})
     EXPECT_TRUE(isLibrarySymbol(s)) << s;
-  for (const char* s : {"jexbroker::JobInfo::~JobInfo()", "jexbroker::writeJobInfo(jexbroker::Emitter&)",
-                        "std::vector<jexbroker::Param> x", "pugi::xml_node::name() const",
-                        "jexbroker::JobStuff::~JobStuff()"})
+  for (const char* s :
+       {"jexbroker::JobInfo::~JobInfo()", "jexbroker::writeJobInfo(jexbroker::Emitter&)",
+        "std::vector<jexbroker::Param> x", "pugi::xml_node::name() const", "jexbroker::JobStuff::~JobStuff()"})
     EXPECT_FALSE(isLibrarySymbol(s)) << s;
 }
 

@@ -20,16 +20,13 @@ class Lifecycle : public BrokerTest {
     c.addUser(admin, "carol", "carol-pw");
     c.addUser(admin, "worker", "worker-pw");
     c.addService(admin, "render");
-    c.setTemplates(admin, "render",
-                   {param("src", "", "STRING", "STRING", true), param("count", "", "INT", "INT")},
+    c.setTemplates(admin, "render", {param("src", "", "STRING", "STRING", true), param("count", "", "INT", "INT")},
                    {param("out", "")});
     c.addProvider(admin, "render", "p1", "worker");
     carol = c.connect("carol", "carol-pw");
     p1 = c.connectProvider("worker", "worker-pw", "render", "p1");
   }
-  std::vector<TParam> goodParams() {
-    return {param("src", kParamValue), param("count", "3", "INT", "INT")};
-  }
+  std::vector<TParam> goodParams() { return {param("src", kParamValue), param("count", "3", "INT", "INT")}; }
   std::string carol, p1;
 };
 
@@ -65,8 +62,7 @@ TEST_F(Lifecycle, ConsumerToProviderAndBack) {
   TJob progress;
   progress.percent = 50;
   progress.statusName = "half";
-  EXPECT_EQ(c.result(Req("SetJobInfo").conn(p1).jobId("jobID", id).jobInfo("info", progress)),
-            "NOERR");
+  EXPECT_EQ(c.result(Req("SetJobInfo").conn(p1).jobId("jobID", id).jobInfo("info", progress)), "NOERR");
   EXPECT_EQ(jobInfo(carol, id).member("jobInfo").child("iStatus/iPercentDone").text(), "50.000000");
 
   TJob finished;
@@ -95,11 +91,8 @@ TEST_F(Lifecycle, ConsumerToProviderAndBack) {
 }
 
 TEST_F(Lifecycle, AllocateAddParametersAndKickOff) {
-  ReplyDoc a = c.call(Req("AllocateJob")
-                          .conn(carol)
-                          .text("serviceName", "render")
-                          .jobInfo("info", TJob{})
-                          .integer("updateCount", 2));
+  ReplyDoc a = c.call(
+      Req("AllocateJob").conn(carol).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", 2));
   ASSERT_EQ(a.result(), "NOERR");
   std::string id = Client::idOf(a, "jobID");
   EXPECT_EQ(stateOf(id), "0");
@@ -115,23 +108,34 @@ TEST_F(Lifecycle, AllocateAddParametersAndKickOff) {
   EXPECT_EQ(add({param("src", "x")}), "NOERR");
   EXPECT_EQ(stateOf(id), "1");
   EXPECT_EQ(add({param("count", "3", "INT", "INT")}), "JOB_NOT_AVAILABLE");
-  auto params = listEntries(c.call(Req("GetJobParams").conn(carol).jobId("jobID", id))
-                                .member("parameterListAsString")
-                                .doc());
+  auto params =
+      listEntries(c.call(Req("GetJobParams").conn(carol).jobId("jobID", id)).member("parameterListAsString").doc());
   EXPECT_EQ(params.size(), 2u);
 
-  ReplyDoc b = c.call(Req("AllocateJob").conn(carol).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", 0));
+  ReplyDoc b = c.call(
+      Req("AllocateJob").conn(carol).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", 0));
   std::string id2 = Client::idOf(b, "jobID");
   EXPECT_EQ(c.result(Req("KickOffJob").conn(carol).jobId("jobID", id2)), "JOB_NOT_DOABLE");
-  EXPECT_EQ(c.result(Req("SetJobParams").conn(carol).jobId("jobID", id2).jobParams("parameterListAsString", goodParams())), "NOERR");
+  EXPECT_EQ(
+      c.result(Req("SetJobParams").conn(carol).jobId("jobID", id2).jobParams("parameterListAsString", goodParams())),
+      "NOERR");
   EXPECT_EQ(c.result(Req("KickOffJob").conn(carol).jobId("jobID", id2)), "NOERR");
   EXPECT_EQ(c.result(Req("KickOffJob").conn(carol).jobId("jobID", id2)), "JOB_NOT_AVAILABLE");
-  EXPECT_EQ(c.result(Req("AllocateJob").conn(carol).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", -1)), "BAD_JOB_INFO");
+  EXPECT_EQ(c.result(Req("AllocateJob")
+                         .conn(carol)
+                         .text("serviceName", "render")
+                         .jobInfo("info", TJob{})
+                         .integer("updateCount", -1)),
+            "BAD_JOB_INFO");
 }
 
 TEST_F(Lifecycle, SubmissionChecks) {
   auto submit = [&](const std::string& service, TJob info, std::vector<TParam> params) {
-    return c.result(Req("SubmitJob").conn(carol).text("serviceName", service).jobInfo("jobInfo", info).jobParams("parameterListAsString", params));
+    return c.result(Req("SubmitJob")
+                        .conn(carol)
+                        .text("serviceName", service)
+                        .jobInfo("jobInfo", info)
+                        .jobParams("parameterListAsString", params));
   };
   TJob plain;
   TJob preferUnknown;
@@ -203,8 +207,8 @@ TEST_F(Lifecycle, PauseResumeCancelRestart) {
   EXPECT_EQ(stateOf(id), "2");  // it kept its provider
   EXPECT_EQ(op("CancelJob", carol), "NOERR");
   EXPECT_EQ(stateOf(id), "6");
-  EXPECT_EQ(providerMessages(), (std::vector<std::string>{"PAUSE_JOB " + body, "RESUME_JOB " + body,
-                                                         "CANCEL_JOB " + body}));
+  EXPECT_EQ(providerMessages(),
+            (std::vector<std::string>{"PAUSE_JOB " + body, "RESUME_JOB " + body, "CANCEL_JOB " + body}));
   EXPECT_EQ(op("CancelJob", carol), "CANT_CANCEL");
   EXPECT_EQ(op("AcceptResults", carol), "JOB_NOT_AVAILABLE");
   EXPECT_EQ(op("RestartJob", carol), "NOERR");
@@ -233,11 +237,20 @@ TEST_F(Lifecycle, FatalResultsEndInErrorAndNotify) {
   failed.errSeverity = -2147483647 - 1;
   // Results outside the output template, or repeated, are refused first.
   auto submit = [&](std::vector<TParam> out) {
-    return c.result(Req("SubmitResults").conn(p1).jobId("jobID", id).jobInfo("jobInfo", failed).jobParams("parameterListAsString", out));
+    return c.result(Req("SubmitResults")
+                        .conn(p1)
+                        .jobId("jobID", id)
+                        .jobInfo("jobInfo", failed)
+                        .jobParams("parameterListAsString", out));
   };
   EXPECT_EQ(submit({param("nope", "")}), "BAD_JOB_RESULTS");
   EXPECT_EQ(submit({param("out", ""), param("out", "")}), "BAD_JOB_RESULTS");
-  EXPECT_EQ(c.result(Req("SubmitResults").conn(carol).jobId("jobID", id).jobInfo("jobInfo", failed).jobParams("parameterListAsString", {})), "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("SubmitResults")
+                         .conn(carol)
+                         .jobId("jobID", id)
+                         .jobInfo("jobInfo", failed)
+                         .jobParams("parameterListAsString", {})),
+            "INSUFFICIENT_PRIVILEGES");
   EXPECT_EQ(submit({}), "NOERR");
   Node job = jobInfo(carol, id).member("jobInfo");
   EXPECT_EQ(job.child("iState").value(), "4");
@@ -261,7 +274,11 @@ TEST_F(Lifecycle, BatchesAndFilters) {
   TJobStuff b = a;
   b.priority = 1;
   b.info.name = "second";
-  ReplyDoc d = c.call(Req("SubmitBatch").conn(carol).text("batchName", "nightly").jobStuff("jobstuffListAsString", {a, b}).notify("notify", TNotify{}));
+  ReplyDoc d = c.call(Req("SubmitBatch")
+                          .conn(carol)
+                          .text("batchName", "nightly")
+                          .jobStuff("jobstuffListAsString", {a, b})
+                          .notify("notify", TNotify{}));
   ASSERT_EQ(d.result(), "NOERR");
   std::string batch = Client::idOf(d, "batchID");
   EXPECT_EQ(batch, "B1");
@@ -274,8 +291,18 @@ TEST_F(Lifecycle, BatchesAndFilters) {
   // One bad entry: nothing is created.
   TJobStuff bad = a;
   bad.params.clear();
-  EXPECT_EQ(c.result(Req("SubmitBatch").conn(carol).text("batchName", "x").jobStuff("jobstuffListAsString", {a, bad}).notify("notify", TNotify{})), "JOB_NOT_DOABLE");
-  EXPECT_EQ(c.result(Req("SubmitBatch").conn(carol).text("batchName", "x").jobStuff("jobstuffListAsString", {}).notify("notify", TNotify{})), "BAD_JOB_INFO");
+  EXPECT_EQ(c.result(Req("SubmitBatch")
+                         .conn(carol)
+                         .text("batchName", "x")
+                         .jobStuff("jobstuffListAsString", {a, bad})
+                         .notify("notify", TNotify{})),
+            "JOB_NOT_DOABLE");
+  EXPECT_EQ(c.result(Req("SubmitBatch")
+                         .conn(carol)
+                         .text("batchName", "x")
+                         .jobStuff("jobstuffListAsString", {})
+                         .notify("notify", TNotify{})),
+            "BAD_JOB_INFO");
 
   std::string single = c.submitJob(carol, "render", TJob{}, goodParams());
   std::string other = userConn("dave");

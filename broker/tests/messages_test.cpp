@@ -17,8 +17,7 @@ class Messages : public BrokerTest {
     p1 = c.connectProvider("bob", "bob-pw", "render", "p1");
     p2 = c.connectProvider("bob", "bob-pw", "render", "p2");
   }
-  std::string send(const std::string& from, TParty to, const std::string& type,
-                   const std::string& body) {
+  std::string send(const std::string& from, TParty to, const std::string& type, const std::string& body) {
     TMessage m;
     m.type = type;
     m.body = body;
@@ -26,8 +25,7 @@ class Messages : public BrokerTest {
   }
   std::vector<std::string> mine(const std::string& conn) {
     ReplyDoc d = c.call(Req("ListMyMessages").conn(conn));
-    return d.result() == "NOERR" ? Client::listIds(d, "MessagesAsString")
-                                 : std::vector<std::string>{d.result()};
+    return d.result() == "NOERR" ? Client::listIds(d, "MessagesAsString") : std::vector<std::string>{d.result()};
   }
   std::string alice, bob, p1, p2;
 };
@@ -58,7 +56,8 @@ TEST_F(Messages, UserToUserAndReply) {
   reply.body = "ok";
   ASSERT_EQ(c.result(Req("SubmitReply").conn(bob).messageId("messageID", ids[0]).messageInfo("info", reply)), "NOERR");
   EXPECT_EQ(mine(alice).size(), 1u);
-  EXPECT_EQ(c.result(Req("SubmitReply").conn(charlie).messageId("messageID", ids[0]).messageInfo("info", reply)), "NOT_YOUR_MESSAGE");
+  EXPECT_EQ(c.result(Req("SubmitReply").conn(charlie).messageId("messageID", ids[0]).messageInfo("info", reply)),
+            "NOT_YOUR_MESSAGE");
 
   // The sender may delete only before acceptance; the recipient always.
   EXPECT_EQ(c.result(Req("DeleteMessage").conn(alice).messageId("id", ids[0])), "NOT_YOUR_MESSAGE");

@@ -24,7 +24,10 @@ World populate(Client& c) {
   w.admin = c.connect("admin", kAdminPassword);
   c.addUser(w.admin, "alice", "alice-pw");
   c.addUser(w.admin, "bob", "bob-pw");
-  c.call(Req("SetUserInfo").conn(w.admin).text("userName", "alice").userInfo("info", TUser{"alice", false, "Alice Mu\xC3\xB1oz", "a@x", "1"}));
+  c.call(Req("SetUserInfo")
+             .conn(w.admin)
+             .text("userName", "alice")
+             .userInfo("info", TUser{"alice", false, "Alice Mu\xC3\xB1oz", "a@x", "1"}));
   TService render;
   render.version = "3";
   render.types = {{"INT", "INT"}};
@@ -39,7 +42,11 @@ World populate(Client& c) {
   w.provider = c.connectProvider("bob", "bob-pw", "render", "p1");
   TProfile prof;
   prof.params = {param("src", "s\xE9")};
-  c.call(Req("AddProfile").conn(w.alice).text("serviceName", "render").text("profileName", b64("fast")).profile("profileAsString", prof));
+  c.call(Req("AddProfile")
+             .conn(w.alice)
+             .text("serviceName", "render")
+             .text("profileName", b64("fast"))
+             .profile("profileAsString", prof));
 
   auto submit = [&](const std::string& name) {
     TJob j;
@@ -53,12 +60,22 @@ World populate(Client& c) {
     TJob r;
     r.errSeverity = severity;
     r.statusName = "end";
-    EXPECT_EQ(c.result(Req("SubmitResults").conn(w.provider).jobId("jobID", id).jobInfo("jobInfo", r).jobParams("parameterListAsString", {param("out", "o\xE9")})), "NOERR");
+    EXPECT_EQ(c.result(Req("SubmitResults")
+                           .conn(w.provider)
+                           .jobId("jobID", id)
+                           .jobInfo("jobInfo", r)
+                           .jobParams("parameterListAsString", {param("out", "o\xE9")})),
+              "NOERR");
   };
   auto take = [&](const std::string& id) {
     EXPECT_EQ(c.result(Req("AcceptRequests").conn(w.provider).jobId("jobID", id)), "NOERR");
   };
-  w.jobs.push_back(Client::idOf(c.call(Req("AllocateJob").conn(w.alice).text("serviceName", "render").jobInfo("info", TJob{}).integer("updateCount", 0)), "jobID"));  // LIMBO
+  w.jobs.push_back(Client::idOf(c.call(Req("AllocateJob")
+                                           .conn(w.alice)
+                                           .text("serviceName", "render")
+                                           .jobInfo("info", TJob{})
+                                           .integer("updateCount", 0)),
+                                "jobID"));  // LIMBO
   std::string queued = submit("queued"), processing = submit("processing"), done = submit("done"),
               error = submit("error"), paused = submit("paused"), cancelled = submit("cancelled"),
               history = submit("history");
@@ -100,8 +117,7 @@ std::string snapshot(Client& c, const World& w) {
   for (const auto& id : w.jobs) {
     reqs.push_back(std::move(Req("GetJobParams").conn(w.admin).jobId("jobID", id)));
   }
-  for (const auto& id : w.messages)
-    reqs.push_back(std::move(Req("GetMessageInfo").conn(w.admin).messageId("id", id)));
+  for (const auto& id : w.messages) reqs.push_back(std::move(Req("GetMessageInfo").conn(w.admin).messageId("id", id)));
   std::string out;
   for (const Req& r : reqs) {
     HttpReply h = c.post(r);
@@ -148,10 +164,9 @@ TEST_P(Restart, EverythingIsThereAfterward) {
   EXPECT_EQ(next, "J9");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Restart, testing::Values(SIGTERM, SIGKILL),
-                         [](const testing::TestParamInfo<int>& i) {
-                           return i.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGKILL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, Restart, testing::Values(SIGTERM, SIGKILL), [](const testing::TestParamInfo<int>& i) {
+  return i.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGKILL");
+});
 
 TEST(StartUp, BadOptionsAndOtherSchemasExitWithTwo) {
   TempDir dir;
@@ -170,8 +185,7 @@ TEST(StartUp, BadOptionsAndOtherSchemasExitWithTwo) {
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value='99' WHERE key='schema_version'", nullptr,
-                         nullptr, nullptr),
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value='99' WHERE key='schema_version'", nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(runBrokerToExit(dir, {"--port", "0", "--db", other}), 2);
@@ -208,8 +222,7 @@ TEST(StartUp, ConnectRenewsAHashMadeWithOtherLimits) {
     if (sqlite3_open_v2(config.db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* s = nullptr;
       sqlite3_prepare_v2(db, "SELECT pw_hash FROM users WHERE name='admin'", -1, &s, nullptr);
-      if (s && sqlite3_step(s) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      if (s && sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
       sqlite3_finalize(s);
     }
     sqlite3_close(db);
@@ -257,9 +270,8 @@ TEST(StartUp, AnOccupiedPortExitsWithThree) {
   TempDir dir;
   BrokerProcess first(dir);
   ASSERT_TRUE(first.started());
-  EXPECT_EQ(runBrokerToExit(dir, {"--port", std::to_string(first.port()), "--db", ":memory:"}, 15000,
-                            std::string("pw")),
-            3);
+  EXPECT_EQ(
+      runBrokerToExit(dir, {"--port", std::to_string(first.port()), "--db", ":memory:"}, 15000, std::string("pw")), 3);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ std::vector<std::string> forms(const std::string& pw) {
   return {pw, unpadded(std64), unpadded(url64), hex(pw, false), hex(pw, true)};
 }
 
-void expectAbsent(const std::string& where, const std::string& text,
-                  const std::vector<std::string>& passwords) {
+void expectAbsent(const std::string& where, const std::string& text, const std::vector<std::string>& passwords) {
   for (const auto& pw : passwords)
     for (const auto& f : forms(pw))
       EXPECT_EQ(text.find(f), std::string::npos) << "'" << pw << "' (as '" << f << "') in " << where;
@@ -101,8 +100,7 @@ TEST(Secrets, AGeneratedPasswordIsShownOnceOnStandardOutput) {
   Client c(b);
   EXPECT_FALSE(c.connect("admin", pw).empty());
   ASSERT_EQ(b.stop(SIGTERM), 0);
-  for (const char* f : {"store.db", "broker.log", "stderr.txt"})
-    expectAbsent(f, readFile(dir.file(f)), {pw});
+  for (const char* f : {"store.db", "broker.log", "stderr.txt"}) expectAbsent(f, readFile(dir.file(f)), {pw});
   // A later start keeps the administrator and prints nothing new.
   BrokerProcess again(dir, config);
   ASSERT_TRUE(again.started());

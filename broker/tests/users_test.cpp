@@ -11,9 +11,7 @@ namespace {
 class Users : public BrokerTest {
  protected:
   Users() : BrokerTest({"--max-connections", "5", "--idle-timeout", "2"}) {}
-  std::string connectResult(TConn k) {
-    return c.result(Req("Connect").connectionInfo("connectionInfo", k));
-  }
+  std::string connectResult(TConn k) { return c.result(Req("Connect").connectionInfo("connectionInfo", k)); }
 };
 
 TEST_F(Users, AccountsAndPrivileges) {
@@ -29,18 +27,37 @@ TEST_F(Users, AccountsAndPrivileges) {
   EXPECT_EQ(op(alice, "DeleteUser", "alice"), "INSUFFICIENT_PRIVILEGES");
   EXPECT_EQ(op(admin, "DeleteUser", "admin"), "CANT_DELETE_ADMINISTRATOR");
   EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "alice").password("password", "x")), "USER_EXISTS");
-  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "a\\b").password("password", "x")), "USING_COMPOUND_NAME");
-  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "caf\xC3\xA9").password("password", "x")), "BAD_USER_INFO");
+  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "a\\b").password("password", "x")),
+            "USING_COMPOUND_NAME");
+  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "caf\xC3\xA9").password("password", "x")),
+            "BAD_USER_INFO");
   EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "bob").password("password", "")), "BAD_PASSWORD");
-  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "bob").password("password", "x", true)), "BAD_PASSWORD");
-  EXPECT_EQ(c.result(Req("AddUser").conn(alice).text("userName", "bob").password("password", "x")), "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("AddUser").conn(admin).text("userName", "bob").password("password", "x", true)),
+            "BAD_PASSWORD");
+  EXPECT_EQ(c.result(Req("AddUser").conn(alice).text("userName", "bob").password("password", "x")),
+            "INSUFFICIENT_PRIVILEGES");
 
   // Only an administrator sets the flag; the last administrator keeps it.
-  EXPECT_EQ(c.result(Req("SetUserInfo").conn(alice).text("userName", "alice").userInfo("info", TUser{"alice", true, "", "", ""})), "INSUFFICIENT_PRIVILEGES");
-  EXPECT_EQ(c.result(Req("SetUserInfo").conn(alice).text("userName", "alice").userInfo("info", TUser{"bob", false, "", "", ""})), "BAD_USER_INFO");
-  EXPECT_EQ(c.result(Req("SetUserInfo").conn(admin).text("userName", "admin").userInfo("info", TUser{"admin", false, "", "", ""})), "CANT_DELETE_ADMINISTRATOR");
-  EXPECT_EQ(c.result(Req("SetUserInfo").conn(admin).text("userName", "alice").userInfo("info", TUser{"alice", true, "", "", ""})), "NOERR");
-  EXPECT_EQ(c.result(Req("SetUserInfo").conn(admin).text("userName", "admin").userInfo("info", TUser{"admin", false, "", "", ""})), "NOERR");
+  EXPECT_EQ(
+      c.result(
+          Req("SetUserInfo").conn(alice).text("userName", "alice").userInfo("info", TUser{"alice", true, "", "", ""})),
+      "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(
+      c.result(
+          Req("SetUserInfo").conn(alice).text("userName", "alice").userInfo("info", TUser{"bob", false, "", "", ""})),
+      "BAD_USER_INFO");
+  EXPECT_EQ(
+      c.result(
+          Req("SetUserInfo").conn(admin).text("userName", "admin").userInfo("info", TUser{"admin", false, "", "", ""})),
+      "CANT_DELETE_ADMINISTRATOR");
+  EXPECT_EQ(
+      c.result(
+          Req("SetUserInfo").conn(admin).text("userName", "alice").userInfo("info", TUser{"alice", true, "", "", ""})),
+      "NOERR");
+  EXPECT_EQ(
+      c.result(
+          Req("SetUserInfo").conn(admin).text("userName", "admin").userInfo("info", TUser{"admin", false, "", "", ""})),
+      "NOERR");
   EXPECT_EQ(op(alice, "GetUserInfo", "admin"), "NOERR");  // alice is an administrator now
   EXPECT_EQ(op(alice, "DeleteUser", "admin"), "NOERR");
   EXPECT_EQ(c.result(Req("Heartbeat").conn(admin)), "BAD_CONNECTION_ID");  // its connections went too
@@ -50,7 +67,8 @@ TEST_F(Users, AccountsAndPrivileges) {
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0].child("iIsAdmin/iValue").text(), "1");
   EXPECT_FALSE(users[0].child("iPassword").exists());  // null members are left out in place
-  EXPECT_EQ(Client::listNames(c.call(Req("ListConnectedUsers").conn(alice)), "ConUsersAsString"), std::vector<std::string>{"alice"});
+  EXPECT_EQ(Client::listNames(c.call(Req("ListConnectedUsers").conn(alice)), "ConUsersAsString"),
+            std::vector<std::string>{"alice"});
 }
 
 TEST_F(Users, PasswordsAndConnect) {
@@ -60,8 +78,10 @@ TEST_F(Users, PasswordsAndConnect) {
   k.password = "first-pw";
   EXPECT_EQ(connectResult(k), "NOERR");
   std::string alice = c.connect("alice", "first-pw");
-  EXPECT_EQ(c.result(Req("ChangePassword").conn(alice).text("userName", "alice").password("password", "second-pw")), "NOERR");
-  EXPECT_EQ(c.result(Req("ChangePassword").conn(alice).text("userName", "admin").password("password", "x")), "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(c.result(Req("ChangePassword").conn(alice).text("userName", "alice").password("password", "second-pw")),
+            "NOERR");
+  EXPECT_EQ(c.result(Req("ChangePassword").conn(alice).text("userName", "admin").password("password", "x")),
+            "INSUFFICIENT_PRIVILEGES");
   EXPECT_EQ(connectResult(k), "BAD_USER_OR_PASSWORD");
   k.password = "second-pw";
   EXPECT_EQ(connectResult(k), "NOERR");

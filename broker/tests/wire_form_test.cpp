@@ -40,33 +40,30 @@ class WireForm : public testing::Test {
 TEST_F(WireForm, GetUserInfoReplyIsByteExact) {
   c.addUser(admin, "alice", "alice-pw");
   TUser u{"alice", false, "Alice Mu\xC3\xB1oz", "alice@example.org", "+1 555 0100"};
-  ASSERT_EQ(c.result(Req("SetUserInfo").conn(admin).text("userName", "alice").userInfo("info", u)),
-            "NOERR");
+  ASSERT_EQ(c.result(Req("SetUserInfo").conn(admin).text("userName", "alice").userInfo("info", u)), "NOERR");
 
   HttpReply r = c.post(Req("GetUserInfo").conn(admin).text("userName", "alice"));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.header("Content-Type"), "text/xml; charset=UTF-8");
   EXPECT_FALSE(r.hasHeader("Transfer-Encoding"));
-  EXPECT_EQ(r.body,
-            std::string(kEnvelopeStart) +
-                "<ns2:GetUserInfoResponse><info s:href=\"#sid1\"/><jexresult s:href=\"#sid3\"/>"
-                "</ns2:GetUserInfoResponse>"
-                "<ns2:UserInfo s:id=\"sid1\"><iUserName>alice</iUserName><iPassword xsi:null=\"1\"/>"
-                "<iIsAdmin s:href=\"#sid2\"/><iRealName>Alice Mu\xC3\xB1oz</iRealName>"
-                "<iEMailAddress>alice@example.org</iEMailAddress><iPhone>+1 555 0100</iPhone>"
-                "</ns2:UserInfo>"
-                "<ns2:SimpleBoolean s:id=\"sid2\"><iValue>0</iValue></ns2:SimpleBoolean>"
-                "<ns2:JexResult s:id=\"sid3\"><resultString>NOERR</resultString></ns2:JexResult>" +
-                kEnvelopeEnd);
+  EXPECT_EQ(r.body, std::string(kEnvelopeStart) +
+                        "<ns2:GetUserInfoResponse><info s:href=\"#sid1\"/><jexresult s:href=\"#sid3\"/>"
+                        "</ns2:GetUserInfoResponse>"
+                        "<ns2:UserInfo s:id=\"sid1\"><iUserName>alice</iUserName><iPassword xsi:null=\"1\"/>"
+                        "<iIsAdmin s:href=\"#sid2\"/><iRealName>Alice Mu\xC3\xB1oz</iRealName>"
+                        "<iEMailAddress>alice@example.org</iEMailAddress><iPhone>+1 555 0100</iPhone>"
+                        "</ns2:UserInfo>"
+                        "<ns2:SimpleBoolean s:id=\"sid2\"><iValue>0</iValue></ns2:SimpleBoolean>"
+                        "<ns2:JexResult s:id=\"sid3\"><resultString>NOERR</resultString></ns2:JexResult>" +
+                        kEnvelopeEnd);
 
   HttpReply unknown = c.post(Req("GetUserInfo").conn(admin).text("userName", "nobody"));
-  EXPECT_EQ(unknown.body,
-            std::string(kEnvelopeStart) +
-                "<ns2:GetUserInfoResponse><info xsi:null=\"1\"/><jexresult s:href=\"#sid1\"/>"
-                "</ns2:GetUserInfoResponse>"
-                "<ns2:JexResult s:id=\"sid1\"><resultString>UNKNOWN_USER</resultString>"
-                "</ns2:JexResult>" +
-                kEnvelopeEnd);
+  EXPECT_EQ(unknown.body, std::string(kEnvelopeStart) +
+                              "<ns2:GetUserInfoResponse><info xsi:null=\"1\"/><jexresult s:href=\"#sid1\"/>"
+                              "</ns2:GetUserInfoResponse>"
+                              "<ns2:JexResult s:id=\"sid1\"><resultString>UNKNOWN_USER</resultString>"
+                              "</ns2:JexResult>" +
+                              kEnvelopeEnd);
 }
 
 TEST_F(WireForm, ListJobsInfoReplyIsByteExact) {
@@ -97,40 +94,40 @@ TEST_F(WireForm, ListJobsInfoReplyIsByteExact) {
             "NOERR");
 
   HttpReply r = c.post(Req("ListJobsInfo").conn(alice).jobInfo("jobInfo", TJob{}));
-  auto job = [](const std::string& id, int prio, int state, const std::string& provider,
-                const std::string& name64, const std::string& start, const std::string& complete,
-                const std::string& status) {
-    return "<com.zarq.jex.utils.JobInfo><iID><iID>" + id + "</iID></iID><iBatchID><iID></iID></iBatchID>"
-           "<iService>render</iService><iPriority><iValue>" + std::to_string(prio) +
-           "</iValue></iPriority><iState><iValue>" + std::to_string(state) +
+  auto job = [](const std::string& id, int prio, int state, const std::string& provider, const std::string& name64,
+                const std::string& start, const std::string& complete, const std::string& status) {
+    return "<com.zarq.jex.utils.JobInfo><iID><iID>" + id +
+           "</iID></iID><iBatchID><iID></iID></iBatchID>"
+           "<iService>render</iService><iPriority><iValue>" +
+           std::to_string(prio) + "</iValue></iPriority><iState><iValue>" + std::to_string(state) +
            "</iValue></iState><iProvider>" + provider +
            "</iProvider><iPreferredProvider></iPreferredProvider><iConsumer>demo-app</iConsumer>"
-           "<iUser>alice</iUser><iName>" + name64 +
-           "</iName><iIgnoreResults><iValue>0</iValue></iIgnoreResults><iStartTime>" + start +
+           "<iUser>alice</iUser><iName>" +
+           name64 + "</iName><iIgnoreResults><iValue>0</iValue></iIgnoreResults><iStartTime>" + start +
            "</iStartTime><iSubmitTime>DATE</iSubmitTime><iStateTime>DATE</iStateTime>"
-           "<iCompleteTime>" + complete + "</iCompleteTime>" + status +
+           "<iCompleteTime>" +
+           complete + "</iCompleteTime>" + status +
            "<iErr><iDescription></iDescription><iSeverity>0</iSeverity></iErr>"
            "<iNotify><iAddress></iAddress><iPort><iValue>0</iValue></iPort><iType><iValue>0</iValue>"
            "</iType><iNotifyErrors><iValue>0</iValue></iNotifyErrors><iNotifyComplete><iValue>0"
            "</iValue></iNotifyComplete></iNotify></com.zarq.jex.utils.JobInfo>";
   };
   const std::string epoch = "1970-01-01T00:00:00.000Z00:00";
-  std::string expected =
-      std::string(kEnvelopeStart) +
-      "<ns2:ListJobsInfoResponse><JobInfosAsString><![CDATA[<?xml version='1.0' encoding='UTF-8'?>"
-      "<com.zarq.jex.utils.JobInfoList><iList><vectorOfcom.zarq.jex.utils.JobInfo>" +
-      job("J1", 5, 1, "", "Zmlyc3Q=", epoch, epoch,
-          "<iStatus><iPercentDone>0.000000</iPercentDone><iMillisecondsLeft>0</iMillisecondsLeft>"
-          "<iItemsDone>0</iItemsDone><iTotalItems>0</iTotalItems><iStatusName></iStatusName>"
-          "<iStatusDetail></iStatusDetail></iStatus>") +
-      job("J2", 0, 3, "p1", "c2Vjb25k", "DATE", "DATE",
-          "<iStatus><iPercentDone>100.000000</iPercentDone><iMillisecondsLeft>0</iMillisecondsLeft>"
-          "<iItemsDone>4</iItemsDone><iTotalItems>4</iTotalItems><iStatusName>finished"
-          "</iStatusName><iStatusDetail></iStatusDetail></iStatus>") +
-      "</vectorOfcom.zarq.jex.utils.JobInfo></iList></com.zarq.jex.utils.JobInfoList>]]>"
-      "</JobInfosAsString><jexresult s:href=\"#sid1\"/></ns2:ListJobsInfoResponse>"
-      "<ns2:JexResult s:id=\"sid1\"><resultString>NOERR</resultString></ns2:JexResult>" +
-      kEnvelopeEnd;
+  std::string expected = std::string(kEnvelopeStart) +
+                         "<ns2:ListJobsInfoResponse><JobInfosAsString><![CDATA[<?xml version='1.0' encoding='UTF-8'?>"
+                         "<com.zarq.jex.utils.JobInfoList><iList><vectorOfcom.zarq.jex.utils.JobInfo>" +
+                         job("J1", 5, 1, "", "Zmlyc3Q=", epoch, epoch,
+                             "<iStatus><iPercentDone>0.000000</iPercentDone><iMillisecondsLeft>0</iMillisecondsLeft>"
+                             "<iItemsDone>0</iItemsDone><iTotalItems>0</iTotalItems><iStatusName></iStatusName>"
+                             "<iStatusDetail></iStatusDetail></iStatus>") +
+                         job("J2", 0, 3, "p1", "c2Vjb25k", "DATE", "DATE",
+                             "<iStatus><iPercentDone>100.000000</iPercentDone><iMillisecondsLeft>0</iMillisecondsLeft>"
+                             "<iItemsDone>4</iItemsDone><iTotalItems>4</iTotalItems><iStatusName>finished"
+                             "</iStatusName><iStatusDetail></iStatusDetail></iStatus>") +
+                         "</vectorOfcom.zarq.jex.utils.JobInfo></iList></com.zarq.jex.utils.JobInfoList>]]>"
+                         "</JobInfosAsString><jexresult s:href=\"#sid1\"/></ns2:ListJobsInfoResponse>"
+                         "<ns2:JexResult s:id=\"sid1\"><resultString>NOERR</resultString></ns2:JexResult>" +
+                         kEnvelopeEnd;
   EXPECT_EQ(maskDates(r.body), expected);
 }
 
@@ -143,16 +140,13 @@ TEST_F(WireForm, TopLevelJobInfoIsNumberedDepthFirst) {
   // the notify's four simple values; the result last.
   std::vector<std::string> order;
   static const std::regex multi("<ns2:(\\w+) s:id=\"sid(\\d+)\">");
-  for (auto it = std::sregex_iterator(r.body.begin(), r.body.end(), multi);
-       it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(r.body.begin(), r.body.end(), multi); it != std::sregex_iterator(); ++it)
     order.push_back((*it)[2].str() + ":" + (*it)[1].str());
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "1:JobInfo", "2:JobID", "3:JobID", "4:SimpleInteger", "5:SimpleInteger",
-                       "6:SimpleBoolean", "7:JobStatus", "8:JobError", "9:NotifyInfo",
-                       "10:SimpleInteger", "11:SimpleInteger", "12:SimpleBoolean",
-                       "13:SimpleBoolean", "14:JexResult"}));
-  EXPECT_NE(r.body.find("<ns2:JobID s:id=\"sid2\"><iID>" + id + "</iID></ns2:JobID>"),
-            std::string::npos);
+  EXPECT_EQ(order, (std::vector<std::string>{"1:JobInfo", "2:JobID", "3:JobID", "4:SimpleInteger", "5:SimpleInteger",
+                                             "6:SimpleBoolean", "7:JobStatus", "8:JobError", "9:NotifyInfo",
+                                             "10:SimpleInteger", "11:SimpleInteger", "12:SimpleBoolean",
+                                             "13:SimpleBoolean", "14:JexResult"}));
+  EXPECT_NE(r.body.find("<ns2:JobID s:id=\"sid2\"><iID>" + id + "</iID></ns2:JobID>"), std::string::npos);
 }
 
 // Rewrites the first element named `name` below n (depth first).
@@ -189,14 +183,11 @@ TEST_F(WireForm, IntegersAndBooleansReadInAllThreeForms) {
          p.add("iValue").addText("7");
        },
        "NOERR", "7"},
-      {"plain boolean", [](XNode& j) { setPlain(*findNode(j, "iIgnoreResults"), "1"); }, "NOERR",
-       "0"},
-      {"not a number", [](XNode& j) { setPlain(*findNode(j, "iPriority"), "7x"); },
-       "SOAP_BAD_PARAMETER_TYPE", ""},
-      {"beyond 32 bits", [](XNode& j) { setPlain(*findNode(j, "iPriority"), "4294967296"); },
-       "SOAP_BAD_PARAMETER_TYPE", ""},
-      {"boolean 2", [](XNode& j) { setPlain(*findNode(j, "iIgnoreResults"), "2"); },
-       "SOAP_BAD_PARAMETER_TYPE", ""},
+      {"plain boolean", [](XNode& j) { setPlain(*findNode(j, "iIgnoreResults"), "1"); }, "NOERR", "0"},
+      {"not a number", [](XNode& j) { setPlain(*findNode(j, "iPriority"), "7x"); }, "SOAP_BAD_PARAMETER_TYPE", ""},
+      {"beyond 32 bits", [](XNode& j) { setPlain(*findNode(j, "iPriority"), "4294967296"); }, "SOAP_BAD_PARAMETER_TYPE",
+       ""},
+      {"boolean 2", [](XNode& j) { setPlain(*findNode(j, "iIgnoreResults"), "2"); }, "SOAP_BAD_PARAMETER_TYPE", ""},
       {"null member takes its default",
        [](XNode& j) {
          XNode& p = *findNode(j, "iPriority");
@@ -225,11 +216,9 @@ TEST_F(WireForm, BadReferencesAndMissingArgumentsAreRefused) {
     std::string result;
   };
   std::vector<Case> cases = {
-      {"dangling s:href",
-       [](Req& r) { findNode(r.request(), "connectionID")->attrs[0].second = "#sid9"; },
+      {"dangling s:href", [](Req& r) { findNode(r.request(), "connectionID")->attrs[0].second = "#sid9"; },
        "SOAP_BAD_PARAMETER_TYPE"},
-      {"wrong type name",
-       [](Req& r) { findNode(r.body(), "ns3:ConnectionID")->name = "ns3:JobID"; },
+      {"wrong type name", [](Req& r) { findNode(r.body(), "ns3:ConnectionID")->name = "ns3:JobID"; },
        "SOAP_BAD_PARAMETER_TYPE"},
       {"null argument",
        [](Req& r) {
@@ -262,8 +251,7 @@ TEST_F(WireForm, MalformedBase64IsABadParameter) {
   // A STRING parameter's value is Base64 as well; an INT one is not.
   std::vector<TParam> params{param("n", "42", "INT", "INT")};
   Req ok("SubmitJob");
-  ok.conn(admin).text("serviceName", "render").jobInfo("jobInfo", TJob{}).jobParams(
-      "parameterListAsString", params);
+  ok.conn(admin).text("serviceName", "render").jobInfo("jobInfo", TJob{}).jobParams("parameterListAsString", params);
   EXPECT_EQ(c.result(ok), "NOERR");
 }
 
@@ -275,8 +263,7 @@ TEST_F(WireForm, CarriageReturnsSurviveAsCharacterReferences) {
   set.conn(admin).text("userName", "bob").userInfo("info", TUser{"bob", false, "x", "", ""});
   std::string env = set.envelope();
   env.replace(env.find("<iRealName>x</iRealName>"), 24, "<iRealName>a&#xD;b</iRealName>");
-  HttpReply h = httpExchange(c.port(), libraryPost(c.port(), BrokerProcess::servletPath(),
-                                               "SetUserInfo", env));
+  HttpReply h = httpExchange(c.port(), libraryPost(c.port(), BrokerProcess::servletPath(), "SetUserInfo", env));
   ASSERT_EQ(ReplyDoc(h.body).result(), "NOERR");
   HttpReply got = c.post(Req("GetUserInfo").conn(admin).text("userName", "bob"));
   EXPECT_NE(got.body.find("<iRealName>a&#xD;b</iRealName>"), std::string::npos) << got.body;
@@ -295,12 +282,11 @@ TEST(WireFormStrict, StrictModeWantsEveryMemberOnceAndNoOthers) {
     std::string strictResult;
   };
   std::vector<Case> cases = {
-      {"member missing", [](XNode& u) { findNode(u, "iPhone")->name = "iFax"; },
-       "SOAP_BAD_PARAMETER_TYPE"},
+      {"member missing", [](XNode& u) { findNode(u, "iPhone")->name = "iFax"; }, "SOAP_BAD_PARAMETER_TYPE"},
       {"member twice", [](XNode& u) { u.add("iPhone").addText("2"); }, "SOAP_BAD_PARAMETER_TYPE"},
-      {"unknown member", [](XNode& u) { u.add("iShoeSize").addText("44"); },
-       "SOAP_BAD_PARAMETER_TYPE"},
-      {"null member is present", [](XNode& u) {
+      {"unknown member", [](XNode& u) { u.add("iShoeSize").addText("44"); }, "SOAP_BAD_PARAMETER_TYPE"},
+      {"null member is present",
+       [](XNode& u) {
          XNode& p = *findNode(u, "iPhone");
          p.kids.clear();
          p.attr("xsi:null", "1");

@@ -24,8 +24,9 @@ std::string repeat(const std::string& s, int n) {
 }
 
 TEST(XmlReader, KeepsNamesNamespacesAttributesAndTexts) {
-  auto doc = read("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\n<!-- c --><s:E xmlns:s=\"urn:s\" xmlns=\"urn:d\" "
-                  "a=\"x\ty&#9;z\"><b s:id='1'>one &lt;&amp;&#65;&#x42; a&#xD;\r\nb\r</b><?pi x?><c/></s:E>\n");
+  auto doc = read(
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\n<!-- c --><s:E xmlns:s=\"urn:s\" xmlns=\"urn:d\" "
+      "a=\"x\ty&#9;z\"><b s:id='1'>one &lt;&amp;&#65;&#x42; a&#xD;\r\nb\r</b><?pi x?><c/></s:E>\n");
   ASSERT_TRUE(doc);
   const XElem* root = doc->root();
   EXPECT_EQ(nameOf(root), "s:E");
@@ -46,7 +47,8 @@ TEST(XmlReader, KeepsNamesNamespacesAttributesAndTexts) {
 
 TEST(XmlReader, TellsWhetherTheFirstChildIsACdataSection) {
   std::string inner;
-  auto doc = read("<r><a><![CDATA[<x>&amp;</x>]]><![CDATA[more]]></a><b> <![CDATA[y]]></b><c><!--c--><![CDATA[]]></c></r>");
+  auto doc =
+      read("<r><a><![CDATA[<x>&amp;</x>]]><![CDATA[more]]></a><b> <![CDATA[y]]></b><c><!--c--><![CDATA[]]></c></r>");
   ASSERT_TRUE(doc);
   const XElem* a = firstChildElement(doc->root());
   ASSERT_TRUE(firstChildCdata(a, inner));
@@ -106,8 +108,21 @@ TEST(XmlReader, LimitsHoldWhileReading) {
   } cases[] = {
       {"depth", repeat("<a>", kMaxDepth) + repeat("</a>", kMaxDepth),
        repeat("<a>", kMaxDepth + 1) + repeat("</a>", kMaxDepth + 1)},
-      {"attributes", "<a" + [] { std::string s; for (int i = 0; i < kMaxAttributes; ++i) s += " a" + std::to_string(i) + "=''"; return s; }() + "/>",
-       "<a" + [] { std::string s; for (int i = 0; i <= kMaxAttributes; ++i) s += " a" + std::to_string(i) + "=''"; return s; }() + "/>"},
+      {"attributes",
+       "<a" +
+           [] {
+             std::string s;
+             for (int i = 0; i < kMaxAttributes; ++i) s += " a" + std::to_string(i) + "=''";
+             return s;
+           }() +
+           "/>",
+       "<a" +
+           [] {
+             std::string s;
+             for (int i = 0; i <= kMaxAttributes; ++i) s += " a" + std::to_string(i) + "=''";
+             return s;
+           }() +
+           "/>"},
       {"elements", "<r>" + repeat("<a/>", kMaxElements - 1) + "</r>", "<r>" + repeat("<a/>", kMaxElements) + "</r>"},
       {"namespace declarations", "<r>" + repeat("<a xmlns:p='u'/>", kMaxNamespaceDeclarations) + "</r>",
        "<r>" + repeat("<a xmlns:p='u'/>", kMaxNamespaceDeclarations + 1) + "</r>"},

@@ -162,7 +162,6 @@ StreamWriter* streamOf(const DOM_Node& n) {
   return doc == nullptr ? nullptr : doc->stream.get();
 }
 
-
 // Writes the attributes and the end of the start tag of the innermost open
 // element, which gets content now.
 void openContent(StreamWriter& s) {
@@ -219,11 +218,21 @@ void appendEscapedLocal(std::string& out, const char* local) {
     const unsigned char c = static_cast<unsigned char>(*p);
     const char* esc;
     switch (c) {
-      case '"': esc = "&quot;"; break;
-      case '&': esc = "&amp;"; break;
-      case '<': esc = "&lt;"; break;
-      case '>': esc = "&gt;"; break;
-      case '\r': esc = "&#xD;"; break;
+      case '"':
+        esc = "&quot;";
+        break;
+      case '&':
+        esc = "&amp;";
+        break;
+      case '<':
+        esc = "&lt;";
+        break;
+      case '>':
+        esc = "&gt;";
+        break;
+      case '\r':
+        esc = "&#xD;";
+        break;
       case '\0':
         out.append(run, static_cast<std::size_t>(p - run));
         return;
@@ -253,7 +262,9 @@ std::size_t asciiNameLength(const char* s) {
 
 // ---- Lookups by name
 
-bool sameName(const xml_node_struct* n, const char* name) { return std::strcmp(xml_node(const_cast<xml_node_struct*>(n)).name(), name) == 0; }
+bool sameName(const xml_node_struct* n, const char* name) {
+  return std::strcmp(xml_node(const_cast<xml_node_struct*>(n)).name(), name) == 0;
+}
 
 // The next node after n in document order within root's subtree (built
 // documents), or null.
@@ -744,21 +755,30 @@ short DOM_Node::getNodeType() const {
   if (fAttr != nullptr) return ATTRIBUTE_NODE;
   if (fNode == nullptr) return 0;
   switch (typeOf(*this)) {
-    case pugi::node_element: return ELEMENT_NODE;
-    case pugi::node_pcdata: return TEXT_NODE;
-    case pugi::node_cdata: return CDATA_SECTION_NODE;
-    case pugi::node_comment: return COMMENT_NODE;
-    case pugi::node_pi: return PROCESSING_INSTRUCTION_NODE;
-    case pugi::node_document: return DOCUMENT_NODE;
-    case pugi::node_doctype: return DOCUMENT_TYPE_NODE;
-    default: return 0;
+    case pugi::node_element:
+      return ELEMENT_NODE;
+    case pugi::node_pcdata:
+      return TEXT_NODE;
+    case pugi::node_cdata:
+      return CDATA_SECTION_NODE;
+    case pugi::node_comment:
+      return COMMENT_NODE;
+    case pugi::node_pi:
+      return PROCESSING_INSTRUCTION_NODE;
+    case pugi::node_document:
+      return DOCUMENT_NODE;
+    case pugi::node_doctype:
+      return DOCUMENT_TYPE_NODE;
+    default:
+      return 0;
   }
 }
 
 DOM_Node DOM_Node::getFirstChild() const {
   if (fNode == nullptr) return DOM_Node();
   DocHolder* doc = holderOf(*this);
-  if (const DocIndex::Entry* e = entryOf(*this)) return e->end > fPosition + 1 ? indexed(doc, fPosition + 1) : DOM_Node();
+  if (const DocIndex::Entry* e = entryOf(*this))
+    return e->end > fPosition + 1 ? indexed(doc, fPosition + 1) : DOM_Node();
   return Access::make<DOM_Node>(doc, firstChildOf(doc, Access::node(*this)));
 }
 
@@ -917,9 +937,7 @@ DOM_Node createValued(const DOM_Document& d, pugi::xml_node_type type, const DOM
 
 DOM_Node DOM_Document::createTextNode(const DOMString& data) { return createValued(*this, pugi::node_pcdata, data); }
 
-DOM_Node DOM_Document::createCDATASection(const DOMString& data) {
-  return createValued(*this, pugi::node_cdata, data);
-}
+DOM_Node DOM_Document::createCDATASection(const DOMString& data) { return createValued(*this, pugi::node_cdata, data); }
 
 DOM_Node DOM_Document::createComment(const DOMString& data) { return createValued(*this, pugi::node_comment, data); }
 

@@ -4,8 +4,8 @@
 
 #include "jex/dom/DOMString.h"
 #include "jex/dom/DOM_DOMException.h"
-#include "jex/dom/DOM_Node.h"
-#include "jex/dom/DOM_Element.h"
 #include "jex/dom/DOM_Document.h"
+#include "jex/dom/DOM_Element.h"
+#include "jex/dom/DOM_Node.h"
 
 #endif

@@ -6,8 +6,7 @@
 
 using namespace jex::detail;
 
-DOMString::DOMString(const char* localText)
-    : DOMString(localText, localText ? std::strlen(localText) : 0) {}
+DOMString::DOMString(const char* localText) : DOMString(localText, localText ? std::strlen(localText) : 0) {}
 
 DOMString::DOMString(const char* localText, std::size_t n) {
   if (localText != nullptr) appendLocalAsUtf8(fBytes, localText, n);

@@ -23,9 +23,8 @@ using pugi::xml_node;
 // child. Parsing as a fragment keeps what stands beside the document
 // element, so that text there is refused rather than dropped.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
-                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_doctype | pugi::parse_embed_pcdata | pugi::parse_fragment |
-                                   pugi::parse_declaration;
+                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                   pugi::parse_embed_pcdata | pugi::parse_fragment | pugi::parse_declaration;
 
 [[noreturn]] void fail(const char* what, const xml_node& at) {
   throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
@@ -81,10 +80,14 @@ bool resolveReferences(char* s) {
       for (; i < ref.size(); ++i) {
         const char d = ref[i];
         int v;
-        if (d >= '0' && d <= '9') v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-        else return false;
+        if (d >= '0' && d <= '9')
+          v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+          v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+          v = d - 'A' + 10;
+        else
+          return false;
         c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
         if (c > 0x10FFFF) return false;
       }
@@ -360,7 +363,8 @@ void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
       parent = entries[closing.position].parent;
     }
   }
-  if (rootElements != 1) throw XmlParseError(rootElements == 0 ? "no document element" : "more than one document element");
+  if (rootElements != 1)
+    throw XmlParseError(rootElements == 0 ? "no document element" : "more than one document element");
   entries[0].end = static_cast<std::uint32_t>(entries.size());
   holder.index = std::move(index);
 }

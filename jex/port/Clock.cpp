@@ -1,8 +1,8 @@
 #include "jex/port/internal/Clock.h"
 
-#include <mutex>
-
 #include <time.h>
+
+#include <mutex>
 
 namespace jex::detail {
 namespace {

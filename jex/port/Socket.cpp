@@ -1,14 +1,14 @@
 #include "jex/port/internal/Socket.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace jex::detail {
 
@@ -34,7 +34,8 @@ int resolve(const char* host, int port, std::vector<Address>* addresses, int* sy
       address.length = static_cast<socklen_t>(a->ai_addrlen);
       bool seen = false;
       for (const Address& other : *addresses)
-        seen = seen || (other.length == address.length && std::memcmp(&other.storage, &address.storage, address.length) == 0);
+        seen = seen ||
+               (other.length == address.length && std::memcmp(&other.storage, &address.storage, address.length) == 0);
       if (!seen) addresses->push_back(address);
     }
   }

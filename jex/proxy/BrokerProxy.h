@@ -138,18 +138,15 @@ class JEX_API BrokerProxy {
   const JexResult& SetJobInfo(ConnectionID& connection, JobID& jobID, JobInfo& info);
   const JexResult& GetJobParams(ConnectionID& connection, JobID& jobID, JobParameterList* parameters);
   const JexResult& SetJobParams(ConnectionID& connection, JobID& jobID, JobParameterList& parameters);
-  const JexResult& SubmitBatch(ConnectionID& connection, JexString& batchName, JobStuffList& jobs,
-                               NotifyInfo& notify, OutVector* subJobs, JobID* batchID);
+  const JexResult& SubmitBatch(ConnectionID& connection, JexString& batchName, JobStuffList& jobs, NotifyInfo& notify,
+                               OutVector* subJobs, JobID* batchID);
   const JexResult& ListJobs(ConnectionID& connection, JobInfo& filter, OutVector* jobs);
   const JexResult& ListJobsInfo(ConnectionID& connection, JobInfo& filter, OutVector* jobs);
 
   // Provider side.
-  const JexResult& AcceptRequests(ConnectionID& connection, JobID& jobID, JobInfo* info,
-                                  JobParameterList* parameters);
-  const JexResult& SubmitResults(ConnectionID& connection, JobID& jobID, JobInfo& info,
-                                 JobParameterList& results);
-  const JexResult& AcceptResults(ConnectionID& connection, JobID& jobID, JobInfo* info,
-                                 JobParameterList* results);
+  const JexResult& AcceptRequests(ConnectionID& connection, JobID& jobID, JobInfo* info, JobParameterList* parameters);
+  const JexResult& SubmitResults(ConnectionID& connection, JobID& jobID, JobInfo& info, JobParameterList& results);
+  const JexResult& AcceptResults(ConnectionID& connection, JobID& jobID, JobInfo* info, JobParameterList* results);
   const JexResult& ListRequests(ConnectionID& connection, OutVector* jobs);
   const JexResult& ListResults(ConnectionID& connection, OutVector* jobs);
   const JexResult& GetProviderInfo(ConnectionID& connection, JexString& serviceName, JexString& providerName,
@@ -160,8 +157,7 @@ class JEX_API BrokerProxy {
                                JexString& machineName, JexString& appName, ProviderInfo& info);
   const JexResult& DeleteProvider(ConnectionID& connection, JexString& serviceName, JexString& providerName);
   const JexResult& ListProviders(ConnectionID& connection, JexString& serviceName, OutVector* providers);
-  const JexResult& ListConnectedProviders(ConnectionID& connection, JexString& serviceName,
-                                          OutVector* providers);
+  const JexResult& ListConnectedProviders(ConnectionID& connection, JexString& serviceName, OutVector* providers);
 
   // Messaging.
   const JexResult& DeleteMessage(ConnectionID& connection, MessageID& id);

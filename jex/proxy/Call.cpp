@@ -5,13 +5,13 @@
 #include "jex/dom/internal/XmlParser.h"
 #include "jex/port/internal/Clock.h"
 #include "jex/port/internal/CodePage.h"
-#include "jex/soap/internal/HttpClient.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/internal/HttpClient.h"
+#include "jex/soap/internal/Reply.h"
 #include "jex/value/JexList.h"
 #include "jex/value/internal/ListEntries.h"
-#include "jex/soap/internal/Reply.h"
 
 namespace jex::detail {
 
@@ -114,8 +114,7 @@ JexPhaseTimes phaseTimes(const CallTimes& t) {
 // Notes how the call went in the proxy, then calls the logging hook (which
 // records nothing, so its texts are not made) and the trace hook (whose
 // texts are made only when one is set).
-const JexResult& Call::finish(const JexResult& result, const FailureNote& note, const std::string* reply,
-                              bool raised) {
+const JexResult& Call::finish(const JexResult& result, const FailureNote& note, const std::string* reply, bool raised) {
   ProxyState& state = JexProxyAccess::state(fProxy);
   JexCallFailure& failure = state.failure;
   failure = JexCallFailure();
@@ -128,7 +127,8 @@ const JexResult& Call::finish(const JexResult& result, const FailureNote& note, 
     failure.faultString = fFaultString;
   }
   const SteadyTime end = SteadyClock::now();
-  failure.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
+  failure.elapsedMs =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
   if (!raised) JexProxyAccess::log(fProxy, fMethod.c_str(), result);
 
   if (state.traceHook) {
@@ -259,9 +259,10 @@ const JexResult& Call::run() {
     note = noteOf(JexCallFailure::Parse, std::string(stage == Stage::Parse ? "reply" : "a list in the reply") +
                                              " is not well-formed XML: " + e.what());
   } catch (const DOM_DOMException& e) {
-    note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode,
-                  std::string(stage == Stage::Encode ? "the request could not be written" : "the reply could not be read") +
-                      ": DOM error " + std::to_string(e.code));
+    note = noteOf(
+        stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode,
+        std::string(stage == Stage::Encode ? "the request could not be written" : "the reply could not be read") +
+            ": DOM error " + std::to_string(e.code));
   } catch (const std::bad_alloc&) {
     note = noteOf(stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode, "out of memory");
   } catch (const std::exception& e) {

@@ -47,8 +47,7 @@ const JexResult& BrokerProxy::Connect(ConnectionID* id, ConnectionInfo& info) {
       .run();
 }
 
-const JexResult& BrokerProxy::GetConnectionInfo(ConnectionID& connection, ConnectionID& asked,
-                                                ConnectionInfo* info) {
+const JexResult& BrokerProxy::GetConnectionInfo(ConnectionID& connection, ConnectionID& asked, ConnectionInfo* info) {
   return Call(*this, "GetConnectionInfo")
       .arg("connectionID", connection)
       .arg("connectionID", asked)
@@ -65,11 +64,7 @@ const JexResult& BrokerProxy::ChangePassword(ConnectionID& connection, JexString
 }
 
 const JexResult& BrokerProxy::GetUserInfo(ConnectionID& connection, JexString& userName, UserInfo* info) {
-  return Call(*this, "GetUserInfo")
-      .arg("connectionID", connection)
-      .arg("userName", userName)
-      .out("info", info)
-      .run();
+  return Call(*this, "GetUserInfo").arg("connectionID", connection).arg("userName", userName).out("info", info).run();
 }
 
 const JexResult& BrokerProxy::DeleteUser(ConnectionID& connection, JexString& userName) {
@@ -88,11 +83,7 @@ const JexResult& BrokerProxy::AddUser(ConnectionID& connection, JexString& userN
 }
 
 const JexResult& BrokerProxy::SetUserInfo(ConnectionID& connection, JexString& userName, UserInfo& info) {
-  return Call(*this, "SetUserInfo")
-      .arg("connectionID", connection)
-      .arg("userName", userName)
-      .arg("info", info)
-      .run();
+  return Call(*this, "SetUserInfo").arg("connectionID", connection).arg("userName", userName).arg("info", info).run();
 }
 
 const JexResult& BrokerProxy::ListUsers(ConnectionID& connection, OutVector* users) {

@@ -70,8 +70,7 @@ const JexResult& BrokerProxy::AllocateJob(ConnectionID& connection, JexString& s
       .run();
 }
 
-const JexResult& BrokerProxy::AddJobParameters(ConnectionID& connection, JobID& jobID,
-                                               JobParameterList& parameters) {
+const JexResult& BrokerProxy::AddJobParameters(ConnectionID& connection, JobID& jobID, JobParameterList& parameters) {
   return Call(*this, "AddJobParameters")
       .arg("connectionID", connection)
       .arg("jobID", jobID)
@@ -115,11 +114,7 @@ const JexResult& BrokerProxy::ResumeJob(ConnectionID& connection, JobID& jobID) 
 }
 
 const JexResult& BrokerProxy::GetJobInfo(ConnectionID& connection, JobID& jobID, JobInfo* info) {
-  return Call(*this, "GetJobInfo")
-      .arg("connectionID", connection)
-      .arg("jobID", jobID)
-      .out("jobInfo", info)
-      .run();
+  return Call(*this, "GetJobInfo").arg("connectionID", connection).arg("jobID", jobID).out("jobInfo", info).run();
 }
 
 const JexResult& BrokerProxy::SetJobInfo(ConnectionID& connection, JobID& jobID, JobInfo& info) {

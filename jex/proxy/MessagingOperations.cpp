@@ -44,11 +44,7 @@ const JexResult& BrokerProxy::SubmitMessage(ConnectionID& connection, Recipient&
 }
 
 const JexResult& BrokerProxy::SubmitReply(ConnectionID& connection, MessageID& original, MessageInfo& info) {
-  return Call(*this, "SubmitReply")
-      .arg("connectionID", connection)
-      .arg("messageID", original)
-      .arg("info", info)
-      .run();
+  return Call(*this, "SubmitReply").arg("connectionID", connection).arg("messageID", original).arg("info", info).run();
 }
 
 const JexResult& BrokerProxy::ListMessages(ConnectionID& connection, MessageInfo& filter, OutVector* messages) {

@@ -47,21 +47,15 @@ const JexResult& BrokerProxy::AcceptResults(ConnectionID& connection, JobID& job
 }
 
 const JexResult& BrokerProxy::ListRequests(ConnectionID& connection, OutVector* jobs) {
-  return Call(*this, "ListRequests")
-      .arg("connectionID", connection)
-      .outList("result", "JobID", "JobID", jobs)
-      .run();
+  return Call(*this, "ListRequests").arg("connectionID", connection).outList("result", "JobID", "JobID", jobs).run();
 }
 
 const JexResult& BrokerProxy::ListResults(ConnectionID& connection, OutVector* jobs) {
-  return Call(*this, "ListResults")
-      .arg("connectionID", connection)
-      .outList("result", "JobID", "JobID", jobs)
-      .run();
+  return Call(*this, "ListResults").arg("connectionID", connection).outList("result", "JobID", "JobID", jobs).run();
 }
 
-const JexResult& BrokerProxy::GetProviderInfo(ConnectionID& connection, JexString& serviceName,
-                                              JexString& providerName, ProviderInfo* info) {
+const JexResult& BrokerProxy::GetProviderInfo(ConnectionID& connection, JexString& serviceName, JexString& providerName,
+                                              ProviderInfo* info) {
   return Call(*this, "GetProviderInfo")
       .arg("connectionID", connection)
       .convertedCopy("serviceName", serviceName)
@@ -70,8 +64,8 @@ const JexResult& BrokerProxy::GetProviderInfo(ConnectionID& connection, JexStrin
       .run();
 }
 
-const JexResult& BrokerProxy::SetProviderInfo(ConnectionID& connection, JexString& serviceName,
-                                              JexString& providerName, ProviderInfo& info) {
+const JexResult& BrokerProxy::SetProviderInfo(ConnectionID& connection, JexString& serviceName, JexString& providerName,
+                                              ProviderInfo& info) {
   return Call(*this, "SetProviderInfo")
       .arg("connectionID", connection)
       .arg("serviceName", serviceName)

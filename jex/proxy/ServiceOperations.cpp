@@ -141,8 +141,7 @@ const JexResult& BrokerProxy::UpdateProfile(ConnectionID& connection, JexString&
       .run();
 }
 
-const JexResult& BrokerProxy::DeleteProfile(ConnectionID& connection, JexString& serviceName,
-                                            JexString& profileName) {
+const JexResult& BrokerProxy::DeleteProfile(ConnectionID& connection, JexString& serviceName, JexString& profileName) {
   return Call(*this, "DeleteProfile")
       .arg("connectionID", connection)
       .arg("serviceName", serviceName)
@@ -158,8 +157,7 @@ const JexResult& BrokerProxy::ListProfiles(ConnectionID& connection, JexString& 
       .run();
 }
 
-const JexResult& BrokerProxy::ListProfilesInfo(ConnectionID& connection, JexString& serviceName,
-                                               OutVector* profiles) {
+const JexResult& BrokerProxy::ListProfilesInfo(ConnectionID& connection, JexString& serviceName, OutVector* profiles) {
   return Call(*this, "ListProfilesInfo")
       .arg("connectionID", connection)
       .convertedCopy("serviceName", serviceName)

@@ -1,8 +1,8 @@
 #include "jex/records/BatchRecords.h"
 
+#include "jex/records/internal/ListEntryMaker.h"
 #include "jex/records/internal/MemberTable.h"
 #include "jex/value/internal/ListFrame.h"
-#include "jex/records/internal/ListEntryMaker.h"
 
 using namespace jex::detail;
 
@@ -21,10 +21,10 @@ template <>
 struct JexRecordMembers<JobStuff> {
   static constexpr const char* kWrittenType = "ns3:JobStuff";
   static constexpr const char* kReadType = "ns2:JobStuff";
-  static constexpr auto kMembers = std::make_tuple(
-      plain("iInfo", &JobStuff::fInfo), plain("iParams", &JobStuff::fParams),
-      plain("iServiceName", &JobStuff::fServiceName),
-      simple<kEveryUse | kFromChildren>("iPriority", &JobStuff::fPriority));
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iInfo", &JobStuff::fInfo), plain("iParams", &JobStuff::fParams),
+                      plain("iServiceName", &JobStuff::fServiceName),
+                      simple<kEveryUse | kFromChildren>("iPriority", &JobStuff::fPriority));
 };
 
 // ---- list entries

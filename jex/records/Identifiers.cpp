@@ -8,20 +8,20 @@ using namespace jex::detail;
 // as text only: assignment takes the source's text and the record's null
 // flag, while the member keeps its own null flag and element name. Copies
 // start from a default record and then assign; never the tag name.
-#define JEX_TEXT_RECORD(Class, Member, MemberName)                                                                  \
-  template <>                                                                                                       \
-  struct JexRecordMembers<Class> {                                                                                  \
-    static constexpr const char* kWrittenType = "ns3:" #Class;                                                      \
-    static constexpr const char* kReadType = "ns2:" #Class;                                                         \
+#define JEX_TEXT_RECORD(Class, Member, MemberName)                                                                \
+  template <>                                                                                                     \
+  struct JexRecordMembers<Class> {                                                                                \
+    static constexpr const char* kWrittenType = "ns3:" #Class;                                                    \
+    static constexpr const char* kReadType = "ns2:" #Class;                                                       \
     static constexpr auto kMembers = std::make_tuple(plain<kEveryUse | kTextCopied>(MemberName, &Class::Member)); \
-  };                                                                                                                \
-  Class::Class() = default;                                                                                         \
-  Class::Class(const JexString& text) : BaseConstruct(), Member(text) {}                                            \
-  Class::Class(const Class& other) : BaseConstruct() { *this = other; }                                             \
-  Class::~Class() = default;                                                                                        \
-  const Class& Class::operator=(const Class& other) { return assignRecord(*this, other); }                          \
-  bool Class::operator==(const Class& other) const { return sameMembers(*this, other); }                            \
-  void Class::encode(DOM_Element& parent) { encodeRecord(*this, parent); }                                          \
+  };                                                                                                              \
+  Class::Class() = default;                                                                                       \
+  Class::Class(const JexString& text) : BaseConstruct(), Member(text) {}                                          \
+  Class::Class(const Class& other) : BaseConstruct() { *this = other; }                                           \
+  Class::~Class() = default;                                                                                      \
+  const Class& Class::operator=(const Class& other) { return assignRecord(*this, other); }                        \
+  bool Class::operator==(const Class& other) const { return sameMembers(*this, other); }                          \
+  void Class::encode(DOM_Element& parent) { encodeRecord(*this, parent); }                                        \
   void Class::decode(DOM_Element element) { decodeRecord(*this, element); }
 
 JEX_TEXT_RECORD(ConnectionID, fID, "iID")

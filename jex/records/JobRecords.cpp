@@ -19,12 +19,10 @@ template <>
 struct JexRecordMembers<JobStatus> {
   static constexpr const char* kWrittenType = "ns3:JobStatus";
   static constexpr const char* kReadType = "ns2:JobStatus";
-  static constexpr auto kMembers = std::make_tuple(plain("iPercentDone", &JobStatus::fPercentDone),
-                                                   plain("iMillisecondsLeft", &JobStatus::fMillisecondsLeft),
-                                                   plain("iItemsDone", &JobStatus::fItemsDone),
-                                                   plain("iTotalItems", &JobStatus::fTotalItems),
-                                                   plain("iStatusName", &JobStatus::fStatusName),
-                                                   plain("iStatusDetail", &JobStatus::fStatusDetail));
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iPercentDone", &JobStatus::fPercentDone), plain("iMillisecondsLeft", &JobStatus::fMillisecondsLeft),
+      plain("iItemsDone", &JobStatus::fItemsDone), plain("iTotalItems", &JobStatus::fTotalItems),
+      plain("iStatusName", &JobStatus::fStatusName), plain("iStatusDetail", &JobStatus::fStatusDetail));
 };
 
 template <>
@@ -39,10 +37,10 @@ template <>
 struct JexRecordMembers<NotifyInfo> {
   static constexpr const char* kWrittenType = "ns3:NotifyInfo";
   static constexpr const char* kReadType = "ns2:NotifyInfo";
-  static constexpr auto kMembers = std::make_tuple(
-      plain("iAddress", &NotifyInfo::fAddress), simple("iPort", &NotifyInfo::fPort),
-      simple("iType", &NotifyInfo::fType), simple("iNotifyErrors", &NotifyInfo::fNotifyErrors),
-      simple("iNotifyComplete", &NotifyInfo::fNotifyComplete));
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iAddress", &NotifyInfo::fAddress), simple("iPort", &NotifyInfo::fPort),
+                      simple("iType", &NotifyInfo::fType), simple("iNotifyErrors", &NotifyInfo::fNotifyErrors),
+                      simple("iNotifyComplete", &NotifyInfo::fNotifyComplete));
 };
 
 // Each member is the first element of its name below the record: one walk

@@ -19,9 +19,9 @@
 #include "jex/records/ParameterModel.h"
 #include "jex/records/ParameterType.h"
 #include "jex/records/ServiceRecords.h"
+#include "jex/records/internal/ListEntryMaker.h"
 #include "jex/value/JexList.h"
 #include "jex/value/internal/ListEntries.h"
-#include "jex/records/internal/ListEntryMaker.h"
 
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 
@@ -58,7 +58,6 @@ constexpr ListEntryClass plainRow(const char* name) {
   return row<T>(name, create<T>, destroy<T>);
 }
 
-
 // Constant data: in place before any static initialisation registers it.
 constexpr ListEntryClass kClasses[] = {
     plainRow<JobID>("JobID"),
@@ -71,7 +70,8 @@ constexpr ListEntryClass kClasses[] = {
     // they read into it.
     row<ServiceInfo>("ServiceInfo", JexListEntryMaker::serviceInfo,
                      destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>),
-    row<Profile>("Profile", JexListEntryMaker::profile, destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
+    row<Profile>("Profile", JexListEntryMaker::profile,
+                 destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
     plainRow<JobInfo>("JobInfo"),
     row<JobStuff>("JobStuff", JexListEntryMaker::jobStuff,
                   destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>),

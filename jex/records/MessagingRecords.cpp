@@ -10,19 +10,18 @@ template <>
 struct JexRecordMembers<Recipient> {
   static constexpr const char* kWrittenType = "ns3:Recipient";
   static constexpr const char* kReadType = "ns2:Recipient";
-  static constexpr auto kMembers = std::make_tuple(plain("iRecipientName", &Recipient::fName),
-                                                   plain("iServiceName", &Recipient::fService),
-                                                   plain("iType", &Recipient::fType));
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iRecipientName", &Recipient::fName), plain("iServiceName", &Recipient::fService),
+                      plain("iType", &Recipient::fType));
 };
 
 template <>
 struct JexRecordMembers<MessageInfo> {
   static constexpr const char* kWrittenType = "ns3:MessageInfo";
   static constexpr const char* kReadType = "ns2:MessageInfo";
-  static constexpr auto kMembers =
-      std::make_tuple(plain("iID", &MessageInfo::fID), plain("iFrom", &MessageInfo::fFrom),
-                      plain("iTo", &MessageInfo::fTo), base64("iBody", &MessageInfo::fBody),
-                      plain("iType", &MessageInfo::fType));
+  static constexpr auto kMembers = std::make_tuple(
+      plain("iID", &MessageInfo::fID), plain("iFrom", &MessageInfo::fFrom), plain("iTo", &MessageInfo::fTo),
+      base64("iBody", &MessageInfo::fBody), plain("iType", &MessageInfo::fType));
 };
 
 // ---- Recipient ------------------------------------------------------------

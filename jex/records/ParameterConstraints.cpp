@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "jex/value/JexScalars.h"
-#include "jex/value/internal/ValueSupport.h"
-#include "jex/value/internal/Numbers.h"
 #include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/Numbers.h"
+#include "jex/value/internal/ValueSupport.h"
 
 // What a constraints object and the copies sharing its elements hold
 // together: the element vector of a default-constructed object, the texts

@@ -16,11 +16,11 @@ template <>
 struct JexRecordMembers<Parameter> {
   static constexpr const char* kWrittenType = "ns3:Parameter";
   static constexpr const char* kReadType = "ns2:Parameter";
-  static constexpr auto kMembers = std::make_tuple(
-      plain("iName", &Parameter::fName), base64When("iValue", &Parameter::fValue, &Parameter::isBase64),
-      plain("iType", &Parameter::fType), plain<kOnWire>("iConstraints", &Parameter::fConstraints),
-      plain("iUIName", &Parameter::fUIName), plain("iUIDescription", &Parameter::fUIDescription),
-      simple("iRequired", &Parameter::fRequired), simple("iCanBeArray", &Parameter::fCanBeArray));
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iName", &Parameter::fName), base64When("iValue", &Parameter::fValue, &Parameter::isBase64),
+                      plain("iType", &Parameter::fType), plain<kOnWire>("iConstraints", &Parameter::fConstraints),
+                      plain("iUIName", &Parameter::fUIName), plain("iUIDescription", &Parameter::fUIDescription),
+                      simple("iRequired", &Parameter::fRequired), simple("iCanBeArray", &Parameter::fCanBeArray));
 };
 
 // The lists' own members, written and read in place after the entries.
@@ -39,10 +39,9 @@ struct JexRecordMembers<JobParameterList> {
 // The version is read but not written, and not compared.
 template <>
 struct JexRecordMembers<ServiceParameterList> {
-  static constexpr auto kMembers = std::make_tuple(
-      plain<kRead | kCopied>("iVersion", &ServiceParameterList::fVersion),
-      plain("iDirection", &ServiceParameterList::fDirection),
-      plain("iServiceName", &ServiceParameterList::fServiceName));
+  static constexpr auto kMembers = std::make_tuple(plain<kRead | kCopied>("iVersion", &ServiceParameterList::fVersion),
+                                                   plain("iDirection", &ServiceParameterList::fDirection),
+                                                   plain("iServiceName", &ServiceParameterList::fServiceName));
 };
 
 // ---- Parameter
@@ -58,8 +57,8 @@ const JexString Parameter::JOBINFO_NOTIFY("JOBINFO_NOTIFY");
 
 Parameter::Parameter() = default;
 
-Parameter::Parameter(const JexString& name, const JexString& value, const ParameterType& type,
-                     const JexString& uiName, const JexString& uiDescription, bool required)
+Parameter::Parameter(const JexString& name, const JexString& value, const ParameterType& type, const JexString& uiName,
+                     const JexString& uiDescription, bool required)
     : BaseConstruct(), fRequired(required) {
   fName.setString(name);
   fValue.setString(value);
@@ -192,33 +191,26 @@ void ParameterList::decode(DOM_Element element) {
 
 JobParameterList::JobParameterList(std::vector<BaseConstruct*>* elements) : ParameterList(elements) {}
 
-JobParameterList::JobParameterList(const JobID& jobID, const JexList& list)
-    : ParameterList(list, 0), fJobID(jobID) {}
+JobParameterList::JobParameterList(const JobID& jobID, const JexList& list) : ParameterList(list, 0), fJobID(jobID) {}
 
-JobParameterList::JobParameterList(const JobParameterList& other) : ParameterList(other) {
-  copyMembers(*this, other);
-}
+JobParameterList::JobParameterList(const JobParameterList& other) : ParameterList(other) { copyMembers(*this, other); }
 
 JobParameterList::~JobParameterList() = default;
 
-const JobParameterList& JobParameterList::operator=(const JobParameterList& other) {
-  return assignList(*this, other);
-}
+const JobParameterList& JobParameterList::operator=(const JobParameterList& other) { return assignList(*this, other); }
 
 bool JobParameterList::operator==(const JobParameterList& other) const {
   return JexList::operator==(other) && sameMembers(*this, other);
 }
 
 void JobParameterList::encode(DOM_Element& parent) {
-  encodeList(parent, "com.zarq.jex.utils.JobParameterList", [](ParameterList& list, DOM_Element& into) {
-    writeMembers(static_cast<JobParameterList&>(list), into);
-  });
+  encodeList(parent, "com.zarq.jex.utils.JobParameterList",
+             [](ParameterList& list, DOM_Element& into) { writeMembers(static_cast<JobParameterList&>(list), into); });
 }
 
 void JobParameterList::decode(DOM_Element element) {
-  decodeList(element, "com.zarq.jex.utils.JobParameterList", [](ParameterList& list, DOM_Element& from) {
-    readMembers(static_cast<JobParameterList&>(list), from);
-  });
+  decodeList(element, "com.zarq.jex.utils.JobParameterList",
+             [](ParameterList& list, DOM_Element& from) { readMembers(static_cast<JobParameterList&>(list), from); });
 }
 
 // ---- ServiceParameterList

@@ -1,8 +1,8 @@
 #include "jex/records/ServiceRecords.h"
 
+#include "jex/records/internal/ListEntryMaker.h"
 #include "jex/records/internal/MemberTable.h"
 #include "jex/value/internal/ListFrame.h"
-#include "jex/records/internal/ListEntryMaker.h"
 
 using namespace jex::detail;
 
@@ -33,9 +33,9 @@ struct JexRecordMembers<ProviderInfo> {
   static constexpr const char* kReadType = "ns2:ProviderInfo";
   static constexpr auto kMembers = std::make_tuple(
       plain("iProviderName", &ProviderInfo::fProviderName), plain("iServiceName", &ProviderInfo::fServiceName),
-      plain("iMachineName", &ProviderInfo::fMachineName),
-      plain("iApplicationName", &ProviderInfo::fApplicationName), plain("iMachineIP", &ProviderInfo::fMachineIP),
-      base64("iPrivateInfo", &ProviderInfo::fPrivateInfo), plain("iConnected", &ProviderInfo::fConnected));
+      plain("iMachineName", &ProviderInfo::fMachineName), plain("iApplicationName", &ProviderInfo::fApplicationName),
+      plain("iMachineIP", &ProviderInfo::fMachineIP), base64("iPrivateInfo", &ProviderInfo::fPrivateInfo),
+      plain("iConnected", &ProviderInfo::fConnected));
 };
 
 // Written into and read from the class element of the profile's list
@@ -43,22 +43,22 @@ struct JexRecordMembers<ProviderInfo> {
 // the other members.
 template <>
 struct JexRecordMembers<Profile> {
-  static constexpr auto kMembers = std::make_tuple(
-      base64("iName", &Profile::fName), plain("iServiceName", &Profile::fServiceName),
-      list<kEveryUse | kReadLast>("iParams", &Profile::fParams, "Parameter"),
-      simple("iCompatibleProviders", &Profile::fCompatibleProviders),
-      simple("iCompatibleConnectedProviders", &Profile::fCompatibleConnectedProviders),
-      plain("iProviderNames", &Profile::fProviderNames),
-      plain("iConnectedProviderNames", &Profile::fConnectedProviderNames));
+  static constexpr auto kMembers =
+      std::make_tuple(base64("iName", &Profile::fName), plain("iServiceName", &Profile::fServiceName),
+                      list<kEveryUse | kReadLast>("iParams", &Profile::fParams, "Parameter"),
+                      simple("iCompatibleProviders", &Profile::fCompatibleProviders),
+                      simple("iCompatibleConnectedProviders", &Profile::fCompatibleConnectedProviders),
+                      plain("iProviderNames", &Profile::fProviderNames),
+                      plain("iConnectedProviderNames", &Profile::fConnectedProviderNames));
 };
 
 template <>
 struct JexRecordMembers<Version> {
   static constexpr const char* kWrittenType = "ns3:Version";
   static constexpr const char* kReadType = "ns2:Version";
-  static constexpr auto kMembers = std::make_tuple(plain("iMajorRev", &Version::fMajorRev),
-                                                   plain("iMinorRev", &Version::fMinorRev),
-                                                   plain("iInfo", &Version::fInfo));
+  static constexpr auto kMembers =
+      std::make_tuple(plain("iMajorRev", &Version::fMajorRev), plain("iMinorRev", &Version::fMinorRev),
+                      plain("iInfo", &Version::fInfo));
 };
 
 // ---- ServiceInfo ----------------------------------------------------------
@@ -117,8 +117,7 @@ Profile::Profile(std::vector<BaseConstruct*>* parameters) : fParams(parameters) 
 Profile::Profile(std::shared_ptr<std::vector<BaseConstruct*>> ownParameters)
     : fOwnParameters(std::move(ownParameters)), fParams(fOwnParameters.get()) {}
 
-Profile::Profile(const Profile& other)
-    : BaseConstruct(), fOwnParameters(other.fOwnParameters), fParams(other.fParams) {
+Profile::Profile(const Profile& other) : BaseConstruct(), fOwnParameters(other.fOwnParameters), fParams(other.fParams) {
   *this = other;
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "jex/port/internal/CodePage.h"
-#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/internal/TcpClient.h"
 #include "jex/soap/internal/Tls.h"
 #include "jex/soap/internal/Transport.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/internal/HttpLimits.h"
 #include "jex/soap/internal/Transport.h"
 
 namespace jex::detail {
@@ -60,7 +60,8 @@ void checkBodyRead(ByteSource& source) {
 
 [[noreturn]] void bodyTooLarge(std::uint64_t limit, const std::string& how) {
   throwServerError(599, "communication (body read) error",
-                   noteOf(JexCallFailure::Limit, "reply body " + how + (how == "grows" ? " beyond" : " exceeds") + " maxReplyBytes " + std::to_string(limit)));
+                   noteOf(JexCallFailure::Limit, "reply body " + how + (how == "grows" ? " beyond" : " exceeds") +
+                                                     " maxReplyBytes " + std::to_string(limit)));
 }
 
 [[noreturn]] void cutShort(const std::string& what) {
@@ -71,7 +72,8 @@ void checkBodyRead(ByteSource& source) {
 // storage no further than the limit allows.
 void appendPiece(std::string& body, const char* piece, int n, std::uint64_t limit) {
   const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n));
-  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : static_cast<std::size_t>(n);
+  const std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : static_cast<std::size_t>(n);
   const std::size_t needed = body.size() + length;
   if (needed > body.capacity() && limit > 0) {
     std::size_t grown = body.capacity() * 2 > needed ? body.capacity() * 2 : needed;
@@ -131,8 +133,8 @@ std::string readLine(ByteSource& source, const char* tooLongMessage, bool* ended
     }
     if (c == '\r') continue;
     if (line.size() >= kMaxLineBytes)
-      throwParsingError(tooLongMessage, noteOf(JexCallFailure::Framing, "reply line longer than " +
-                                                                          std::to_string(kMaxLineBytes) + " bytes"));
+      throwParsingError(tooLongMessage, noteOf(JexCallFailure::Framing,
+                                               "reply line longer than " + std::to_string(kMaxLineBytes) + " bytes"));
     line.push_back(c);
   }
   if (source.hasError())
@@ -180,7 +182,8 @@ void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t li
     for (;;) {
       bool ended = false;
       std::string sizeLine = readLine(source, kBadHeaderLine, &ended);
-      if (ended) cutShort("chunked reply ended without its last chunk (" + std::to_string(body.size()) + " bytes arrived)");
+      if (ended)
+        cutShort("chunked reply ended without its last chunk (" + std::to_string(body.size()) + " bytes arrived)");
       std::uint64_t size = 0;
       for (char ch : sizeLine) {
         int v = hexValue(ch);
@@ -192,7 +195,8 @@ void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t li
       if (size == 0) {
         int trailers = 0;
         while (!readLine(source, kBadHeaderLine).empty())
-          if (++trailers > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " trailer lines");
+          if (++trailers > kMaxHeaderLines)
+            malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " trailer lines");
         break;
       }
       if (limit > 0 && size > limit - body.size())
@@ -226,7 +230,8 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
     for (;;) {
       std::string header = readLine(source, kBadHeaderLine);
       if (header.empty()) break;
-      if (++headerLines > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
+      if (++headerLines > kMaxHeaderLines)
+        malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
       std::size_t colon = header.find(':');
       if (colon == std::string::npos) malformedHeader("malformed header line \"" + shown(header) + "\"");
       std::string name = header.substr(0, colon);
@@ -247,8 +252,10 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
     const std::string status = readLine(source, kBadReplyLine, &ended);
     if (status.size() < 9 || (status.compare(0, 9, "HTTP/1.1 ") != 0 && status.compare(0, 9, "HTTP/1.0 ") != 0)) {
       if (first && ended && status.empty())
-        throwParsingError(kBadReplyLine, noteOf(JexCallFailure::Receive, "connection closed before the reply's status line"));
-      throwParsingError(kBadReplyLine, noteOf(JexCallFailure::Framing, "malformed status line \"" + shown(status) + "\""));
+        throwParsingError(kBadReplyLine,
+                          noteOf(JexCallFailure::Receive, "connection closed before the reply's status line"));
+      throwParsingError(kBadReplyLine,
+                        noteOf(JexCallFailure::Framing, "malformed status line \"" + shown(status) + "\""));
     }
     const int code = parseStatusCode(status);
     if (code > 299) {
@@ -273,7 +280,8 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
     }
     readHeaders();
     if (code != 100) break;
-    if (++headerLines > kMaxHeaderLines) malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
+    if (++headerLines > kMaxHeaderLines)
+      malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
   }
 
   std::string body;

@@ -55,9 +55,9 @@ struct JEX_API JexCallFailure {
 // bytes (0: no limit). Reaching one ends the call with errUnknown and phase
 // Limit; nothing more is read.
 struct JEX_API JexCallLimits {
-  long connectMs = 30000;    // resolving aside, connecting (all addresses of the host together)
-  long idleMs = 300000;      // each wait for the next reply bytes
-  long totalMs = 900000;     // the whole call, from connecting to the reply's last byte
+  long connectMs = 30000;  // resolving aside, connecting (all addresses of the host together)
+  long idleMs = 300000;    // each wait for the next reply bytes
+  long totalMs = 900000;   // the whole call, from connecting to the reply's last byte
   std::uint64_t maxReplyBytes = std::uint64_t(1) << 30;  // the reply body (1 GiB)
 };
 

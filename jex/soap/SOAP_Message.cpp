@@ -1,10 +1,9 @@
 #include "jex/soap/SOAP_Message.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <cstring>
 
 #include "jex/dom/internal/Document.h"
 #include "jex/dom/internal/XmlParser.h"

@@ -82,7 +82,8 @@ void TcpClient::connect(int timeoutSeconds) {
       long long wait = total == jex::detail::kNoTimeLimit ? -1 : (total < 0 ? 0 : total);
       bool byTotal = wait >= 0;
       if (budget >= 0) {
-        long long left = budget - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+        long long left =
+            budget - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) {
           wait = left;
@@ -94,7 +95,8 @@ void TcpClient::connect(int timeoutSeconds) {
         net::closeSocket(fd);
         fail(JexCallFailure::Limit, ETIMEDOUT,
              "connect to " + where + ": no connection within " +
-                 (byTotal ? "totalMs " + std::to_string(fContext.limits.totalMs) : "connectMs " + std::to_string(budget)));
+                 (byTotal ? "totalMs " + std::to_string(fContext.limits.totalMs)
+                          : "connectMs " + std::to_string(budget)));
         return;
       }
       result = ready < 0 ? net::lastError() : net::pendingError(fd);
@@ -127,8 +129,8 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
       if (!waitFor(status == jex::detail::TlsStream::WantRead, true, -1, "TLS handshake with")) return;
       continue;
     }
-    const std::string why = status == jex::detail::TlsStream::Closed ? "the server closed the connection"
-                                                                      : fTls->failureText();
+    const std::string why =
+        status == jex::detail::TlsStream::Closed ? "the server closed the connection" : fTls->failureText();
     fail(JexCallFailure::Tls, fTls->failureErrno(), "TLS handshake with " + fPeer + ": " + why);
     return;
   }
@@ -136,8 +138,8 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
 }
 
 bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char* doing) {
-  const std::string totalText = "call not finished within totalMs " + std::to_string(fContext.limits.totalMs) + " (" +
-                                doing + " " + fPeer + ")";
+  const std::string totalText =
+      "call not finished within totalMs " + std::to_string(fContext.limits.totalMs) + " (" + doing + " " + fPeer + ")";
   const long long total = fContext.totalLeftMs();
   if (total <= 0) {
     fail(JexCallFailure::Limit, ETIMEDOUT, totalText);

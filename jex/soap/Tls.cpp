@@ -1,12 +1,12 @@
 #include "jex/soap/internal/Tls.h"
 
-#include <cerrno>
-#include <stdexcept>
-
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 namespace jex::detail {
 namespace {
@@ -127,10 +127,14 @@ TlsStream::~TlsStream() {
 TlsStream::Status TlsStream::classify(int result) {
   const int error = SSL_get_error(fSsl, result);
   switch (error) {
-    case SSL_ERROR_WANT_READ: return WantRead;
-    case SSL_ERROR_WANT_WRITE: return WantWrite;
-    case SSL_ERROR_ZERO_RETURN: return Closed;
-    default: break;
+    case SSL_ERROR_WANT_READ:
+      return WantRead;
+    case SSL_ERROR_WANT_WRITE:
+      return WantWrite;
+    case SSL_ERROR_ZERO_RETURN:
+      return Closed;
+    default:
+      break;
   }
   fErrno = error == SSL_ERROR_SYSCALL ? errno : 0;
   const long verify = SSL_get_verify_result(fSsl);

@@ -29,19 +29,32 @@ double millisBetween(SteadyTime from, SteadyTime to) {
 
 const char* JexCallFailure::phaseName(Phase phase) {
   switch (phase) {
-    case None: return "None";
-    case Url: return "Url";
-    case Resolve: return "Resolve";
-    case Connect: return "Connect";
-    case Tls: return "Tls";
-    case Send: return "Send";
-    case Receive: return "Receive";
-    case HttpStatus: return "HttpStatus";
-    case Framing: return "Framing";
-    case Parse: return "Parse";
-    case Fault: return "Fault";
-    case Decode: return "Decode";
-    case Limit: return "Limit";
+    case None:
+      return "None";
+    case Url:
+      return "Url";
+    case Resolve:
+      return "Resolve";
+    case Connect:
+      return "Connect";
+    case Tls:
+      return "Tls";
+    case Send:
+      return "Send";
+    case Receive:
+      return "Receive";
+    case HttpStatus:
+      return "HttpStatus";
+    case Framing:
+      return "Framing";
+    case Parse:
+      return "Parse";
+    case Fault:
+      return "Fault";
+    case Decode:
+      return "Decode";
+    case Limit:
+      return "Limit";
   }
   return "?";
 }

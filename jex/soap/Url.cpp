@@ -17,7 +17,17 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool isSubDelimiter(char c) {
   switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
       return true;
     default:
       return false;
@@ -103,10 +113,12 @@ ParsedUrl parseUrl(const std::string& text) {
   // Scheme.
   std::size_t i = 0;
   if (text.empty() || !isAlpha(text[0])) refuse(MalformedURLException::MALFORMED_URL, "URL has no scheme");
-  while (i < text.size() && (isAlpha(text[i]) || isDigit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
+  while (i < text.size() &&
+         (isAlpha(text[i]) || isDigit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
     ++i;
   if (text.compare(i, 3, "://") != 0) refuse(MalformedURLException::MALFORMED_URL, "URL has no \"scheme://\" prefix");
-  for (std::size_t k = 0; k < i; ++k) url.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+  for (std::size_t k = 0; k < i; ++k)
+    url.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
   i += 3;
 
   // Authority: up to the path, query or fragment.
@@ -116,7 +128,8 @@ ParsedUrl parseUrl(const std::string& text) {
   const std::size_t at = authority.rfind('@');
   if (at != std::string::npos) {
     url.userInfo = authority.substr(0, at);
-    if (!onlyAllowed(url.userInfo, ":")) refuse(MalformedURLException::MALFORMED_URL, "URL user information is not well formed");
+    if (!onlyAllowed(url.userInfo, ":"))
+      refuse(MalformedURLException::MALFORMED_URL, "URL user information is not well formed");
     authority.erase(0, at + 1);
   }
   std::string portText;
@@ -144,7 +157,8 @@ ParsedUrl parseUrl(const std::string& text) {
     if (!onlyAllowed(url.host, "")) refuse(MalformedURLException::BAD_HOST, "URL host is not well formed");
   }
   if (hasPort) {
-    if (portText.empty() || portText.size() > 5) refuse(MalformedURLException::BAD_PORT, "URL port is not a number from 0 to 65535");
+    if (portText.empty() || portText.size() > 5)
+      refuse(MalformedURLException::BAD_PORT, "URL port is not a number from 0 to 65535");
     int port = 0;
     for (char c : portText) {
       if (!isDigit(c)) refuse(MalformedURLException::BAD_PORT, "URL port is not a number from 0 to 65535");

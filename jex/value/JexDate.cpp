@@ -7,8 +7,8 @@
 #include "jex/port/internal/Clock.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/value/JexScalars.h"
-#include "jex/value/internal/ValueSupport.h"
 #include "jex/value/internal/Numbers.h"
+#include "jex/value/internal/ValueSupport.h"
 
 using namespace jex::detail;
 
@@ -190,8 +190,8 @@ bool JexDate::parse(const char* text, std::size_t n) {
   // The delimiters that end each of the nine pieces (a blank or "T" ends the day).
   static const char kDelimiters[9][2] = {{'-', '-'}, {'-', '-'}, {' ', 'T'}, {':', ':'}, {':', ':'},
                                          {'.', '.'}, {'Z', 'Z'}, {':', ':'}, {':', ':'}};
-  int* const fields[9] = {&fYear, &fMonth, &fDay, &fHour, &fMinute, &fSecond, &fMilliseconds, &fZoneHours,
-                          &fZoneMinutes};
+  int* const fields[9] = {&fYear,   &fMonth,        &fDay,       &fHour,       &fMinute,
+                          &fSecond, &fMilliseconds, &fZoneHours, &fZoneMinutes};
   const char* p = text;
   const char* const end = text + n;
   for (int i = 0; i < 9; ++i) {

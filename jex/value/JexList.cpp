@@ -7,8 +7,8 @@
 #include "jex/dom/internal/XmlParser.h"
 #include "jex/dom/internal/XmlWriter.h"
 #include "jex/value/internal/ListEntries.h"
-#include "jex/value/internal/ValueSupport.h"
 #include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/ValueSupport.h"
 
 using namespace jex::detail;
 

@@ -1,15 +1,15 @@
 #include "jex/value/JexScalars.h"
 
-#include "jex/dom/internal/Document.h"
-#include "jex/port/internal/CodePage.h"
-#include "jex/value/internal/ValueSupport.h"
-#include "jex/value/internal/Numbers.h"
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "jex/dom/internal/Document.h"
+#include "jex/port/internal/CodePage.h"
+#include "jex/value/internal/Numbers.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace jex::detail {
 
@@ -146,8 +146,7 @@ const char* simpleValueText(const DOM_Element& element) {
 JexBoolean::JexBoolean() : JexBoolean(false) {}
 JexBoolean::JexBoolean(bool value) : fValue(value), fSimple(false) {}
 JexBoolean::JexBoolean(const JexBoolean& other)
-    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {
-}
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {}
 JexBoolean::~JexBoolean() = default;
 
 const JexBoolean& JexBoolean::operator=(const JexBoolean& other) {
@@ -189,8 +188,7 @@ void JexBoolean::decode(DOM_Element element) {
 JexInteger::JexInteger() : JexInteger(0) {}
 JexInteger::JexInteger(int value) : fValue(value), fSimple(false) {}
 JexInteger::JexInteger(const JexInteger& other)
-    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {
-}
+    : BaseConstruct(other), fValue(other.fValue), fSimple(other.fSimple), fOwnTag(other.fOwnTag) {}
 JexInteger::~JexInteger() = default;
 
 const JexInteger& JexInteger::operator=(const JexInteger& other) {
@@ -227,8 +225,7 @@ void JexInteger::decode(DOM_Element element) {
 
 JexLong::JexLong() : JexLong(0) {}
 JexLong::JexLong(long value) : fValue(value) {}
-JexLong::JexLong(const JexLong& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {
-}
+JexLong::JexLong(const JexLong& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {}
 JexLong::~JexLong() = default;
 
 const JexLong& JexLong::operator=(const JexLong& other) {
@@ -256,8 +253,7 @@ void JexLong::decode(DOM_Element element) {
 
 JexDouble::JexDouble() : JexDouble(0.0) {}
 JexDouble::JexDouble(double value) : fValue(value) {}
-JexDouble::JexDouble(const JexDouble& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {
-}
+JexDouble::JexDouble(const JexDouble& other) : BaseConstruct(other), fValue(other.fValue), fOwnTag(other.fOwnTag) {}
 JexDouble::~JexDouble() = default;
 
 const JexDouble& JexDouble::operator=(const JexDouble& other) {

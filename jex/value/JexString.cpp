@@ -83,9 +83,7 @@ const JexString& JexString::operator=(const JexString& other) {
   return *this;
 }
 
-bool JexString::operator==(const char* text) const {
-  return std::strcmp(fText, text ? text : "") == 0;
-}
+bool JexString::operator==(const char* text) const { return std::strcmp(fText, text ? text : "") == 0; }
 
 bool JexString::operator==(const JexString& other) const { return std::strcmp(fText, other.fText) == 0; }
 

@@ -42,11 +42,13 @@ struct NamedOperation {
 
 // Each operation but Connect, called with caller c and arguments x; a list
 // output is checked to be emptied and freed after the call.
-#define CALL(name, call) \
-  { #name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& { (void)x; return p.call; } }
-#define LIST(name, cls, call)                                                             \
-  {                                                                                       \
-    #name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& {     \
+#define CALL(name, call)                                                                                    \
+  {                                                                                                         \
+#name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& { (void)x; return p.call; } \
+  }
+#define LIST(name, cls, call)                                                           \
+  {                                                                                     \
+#name, [](BrokerProxy& p, ConnectionID& c, AnyArguments& x) -> const JexResult& {     \
       (void)x;                                                                            \
       Out v(cls);                                                                         \
       v.addStale();                                                                       \
@@ -54,7 +56,7 @@ struct NamedOperation {
       EXPECT_FALSE(v.holdsStale());                                                       \
       EXPECT_EQ(v.size(), 0u);                                                            \
       return r;                                                                           \
-    }                                                                                     \
+    } \
   }
 
 std::vector<NamedOperation> allOperations() {

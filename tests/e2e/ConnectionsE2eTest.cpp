@@ -51,7 +51,7 @@ TEST_F(E2eConnections, ConnectDescribesTheConnectionUntilDisconnect) {
   EXPECT_STREQ(info.getMachine(), "e2e-host");
   EXPECT_STREQ(info.getIP(), "127.0.0.1");
   EXPECT_STREQ(info.getService(), "");
-  EXPECT_EQ(info.getPort(), 5603);  // as declared
+  EXPECT_EQ(info.getPort(), 5603);                     // as declared
   EXPECT_STREQ(info.getPassword().getPassword(), "");  // no password leaves the broker
   EXPECT_GE(info.getLastHeartbeat().getYear(), 2024);
 
@@ -128,16 +128,15 @@ TEST_F(E2eConnections, ConnectRefusals) {
   };
   for (const Case& k : cases) {
     ConnectionID id(JexString("stale"));
-    EXPECT_EQ(wire(tryConnect(k.type, k.user, k.password, k.encrypted, k.service, k.provider, k.machine, "e2e-app",
-                              &id)),
-              k.expected)
+    EXPECT_EQ(
+        wire(tryConnect(k.type, k.user, k.password, k.encrypted, k.service, k.provider, k.machine, "e2e-app", &id)),
+        k.expected)
         << k.what;
     EXPECT_TRUE(id.isNull()) << k.what << ": the reply's identifier is null";
   }
   // The registered names and address, when they match, let the provider in.
   EXPECT_EQ(wire(tryConnect(P, "worker", "worker-pw", false, "render", "p2", "registered-host")), "NOERR");
-  EXPECT_EQ(wire(tryConnect(P, "worker", "worker-pw", false, "render", "p3", "e2e-host", "registered-app")),
-            "NOERR");
+  EXPECT_EQ(wire(tryConnect(P, "worker", "worker-pw", false, "render", "p3", "e2e-host", "registered-app")), "NOERR");
   // Kind 0 (the library's PROVIDER constant) with service and provider is a
   // provider connection.
   EXPECT_EQ(wire(tryConnect(ConnectionInfo::PROVIDER, "worker", "worker-pw", false, "render", "p1")), "NOERR");
@@ -159,12 +158,9 @@ TEST_F(E2eConnections, AddUserFillsTheRecordAndRefusesBadUsers) {
     const char* password;
     const char* expected;
   } cases[] = {
-      {&admin, "erin", "x", "USER_EXISTS"},
-      {&admin, "a\\b", "x", "USING_COMPOUND_NAME"},
-      {&admin, " lead", "x", "BAD_USER_INFO"},
-      {&admin, "", "x", "BAD_USER_INFO"},
-      {&admin, "frank", "", "BAD_PASSWORD"},
-      {&carol, "frank", "x", "INSUFFICIENT_PRIVILEGES"},
+      {&admin, "erin", "x", "USER_EXISTS"},    {&admin, "a\\b", "x", "USING_COMPOUND_NAME"},
+      {&admin, " lead", "x", "BAD_USER_INFO"}, {&admin, "", "x", "BAD_USER_INFO"},
+      {&admin, "frank", "", "BAD_PASSWORD"},   {&carol, "frank", "x", "INSUFFICIENT_PRIVILEGES"},
   };
   for (const Case& k : cases) {
     JexString name(k.name);

@@ -163,7 +163,8 @@ void providerProcess(const std::string& url, Channel& ch) {
 class E2eLifecycle : public E2eTest {
  protected:
   E2eLifecycle() = default;
-  E2eLifecycle(std::vector<std::string> brokerArgs, const std::string& scheme) : E2eTest(std::move(brokerArgs), scheme) {}
+  E2eLifecycle(std::vector<std::string> brokerArgs, const std::string& scheme)
+      : E2eTest(std::move(brokerArgs), scheme) {}
 
   void SetUp() override {
     E2eTest::SetUp();
@@ -207,7 +208,8 @@ class E2eLifecycle : public E2eTest {
 
     // The provider lists and accepts it: name and parameters byte for byte.
     EXPECT_EQ(ask("wait-request"), "requests " + job);
-    EXPECT_EQ(ask("take"), "took " + job + " name=" + hex(kJobName) + " src=" + hex(kParamValue) + " count=" + hex("2"));
+    EXPECT_EQ(ask("take"),
+              "took " + job + " name=" + hex(kJobName) + " src=" + hex(kParamValue) + " count=" + hex("2"));
     JobInfo working = jobInfo(id);
     EXPECT_EQ(working.getState(), JobInfo::JOB_STATE_PROCESSING);
     EXPECT_STREQ(working.getProvider(), "p1");

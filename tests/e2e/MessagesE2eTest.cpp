@@ -105,7 +105,8 @@ TEST_F(E2eMessages, BetweenUsersWithReply) {
   } cases[] = {
       {"all of carol's", &carol, [](MessageInfo&) {}, {received[0], back[0]}},
       {"by kind", &carol, [](MessageInfo& f) { f.setType(MessageType::USER_INFO); }, {received[0]}},
-      {"by sender", &admin,
+      {"by sender",
+       &admin,
        [](MessageInfo& f) {
          Recipient from;
          from.setName(JexString("dave"));
@@ -219,8 +220,7 @@ TEST_F(E2eMessages, ToTheBroker) {
   EXPECT_EQ(wire(send(carol, Recipient::createBrokerRecipient(), "PAUSE_JOB", job.getID())), "CANT PAUSE");
   ASSERT_EQ(wire(send(carol, Recipient::createBrokerRecipient(), "RESUME_JOB", job.getID())), "NOERR");
   EXPECT_EQ(stateOf(job), JobInfo::JOB_STATE_QUEUED);
-  EXPECT_EQ(wire(send(dave, Recipient::createBrokerRecipient(), "CANCEL_JOB", job.getID())),
-            "INSUFFICIENT_PRIVILEGES");
+  EXPECT_EQ(wire(send(dave, Recipient::createBrokerRecipient(), "CANCEL_JOB", job.getID())), "INSUFFICIENT_PRIVILEGES");
   EXPECT_EQ(wire(send(carol, Recipient::createBrokerRecipient(), "CANCEL_JOB", "J404")), "BAD_JOB_ID");
   EXPECT_EQ(wire(send(carol, Recipient::createBrokerRecipient(), "CANCEL_JOB", "<other>x</other>")),
             "BAD_MESSAGE_INFO");

@@ -129,13 +129,16 @@ TEST_F(E2eProviders, ResultsFromProviderToConsumer) {
     const char* expected;
   } cases[] = {
       {"a user", &carol, [](JobInfo&, Params& r, JobID&) { r.add("out", "x"); }, "INSUFFICIENT_PRIVILEGES"},
-      {"unknown job", &p1, [](JobInfo&, Params& r, JobID& j) { r.add("out", "x"); j = JobID(JexString("J999")); },
+      {"unknown job", &p1,
+       [](JobInfo&, Params& r, JobID& j) {
+         r.add("out", "x");
+         j = JobID(JexString("J999"));
+       },
        "BAD_JOB_ID"},
       {"another provider", &p2, [](JobInfo&, Params& r, JobID&) { r.add("out", "x"); }, "JOB_NOT_AVAILABLE"},
       {"name outside the output template", &p1, [](JobInfo&, Params& r, JobID&) { r.add("bogus", "x"); },
        "BAD_JOB_RESULTS"},
-      {"a name twice", &p1, [](JobInfo&, Params& r, JobID&) { r.add("out", "x").add("out", "y"); },
-       "BAD_JOB_RESULTS"},
+      {"a name twice", &p1, [](JobInfo&, Params& r, JobID&) { r.add("out", "x").add("out", "y"); }, "BAD_JOB_RESULTS"},
       {"other identifier in the record", &p1,
        [&](JobInfo& j, Params& r, JobID&) {
          j = otherId;
@@ -322,8 +325,8 @@ TEST_F(E2eProviders, ProviderRecords) {
     JexString* provider;
     const char* expected;
   } adds[] = {
-      {&admin, &render, &p1name, "PROVIDER_EXISTS"},  {&admin, &render, &compound, "USING_COMPOUND_NAME"},
-      {&admin, &render, &blank, "BAD_PROVIDER_INFO"}, {&admin, &paint, &p9, "UNKNOWN_SERVICE"},
+      {&admin, &render, &p1name, "PROVIDER_EXISTS"},     {&admin, &render, &compound, "USING_COMPOUND_NAME"},
+      {&admin, &render, &blank, "BAD_PROVIDER_INFO"},    {&admin, &paint, &p9, "UNKNOWN_SERVICE"},
       {&carol, &render, &p9, "INSUFFICIENT_PRIVILEGES"},
   };
   for (const Add& k : adds) {

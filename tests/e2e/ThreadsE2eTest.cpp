@@ -29,7 +29,8 @@ std::string referenceProblem(const std::string& request) {
   for (auto it = std::sregex_iterator(request.begin(), request.end(), id); it != std::sregex_iterator(); ++it)
     ids.push_back((*it)[1]);
   for (std::size_t i = 0; i < ids.size(); ++i)
-    if (ids[i] != "sid" + std::to_string(i + 1)) return "id " + ids[i] + " where sid" + std::to_string(i + 1) + " belongs";
+    if (ids[i] != "sid" + std::to_string(i + 1))
+      return "id " + ids[i] + " where sid" + std::to_string(i + 1) + " belongs";
   const std::set<std::string> known(ids.begin(), ids.end());
   std::set<std::string> used;
   for (auto it = std::sregex_iterator(request.begin(), request.end(), href); it != std::sregex_iterator(); ++it) {
@@ -108,8 +109,7 @@ TEST_F(E2eThreads, EightProxiesOnEightThreads) {
         }
         if (!right) {
           ++wrongResults;
-          if (firstProblem[t].empty())
-            firstProblem[t] = "call " + std::to_string(i) + ": " + mine.lastFailure().detail;
+          if (firstProblem[t].empty()) firstProblem[t] = "call " + std::to_string(i) + ": " + mine.lastFailure().detail;
         }
         ++done;
       }

@@ -10,8 +10,8 @@
 #include "jex/value/internal/ListEntries.h"
 
 int main() {
-  const char* const kRecordClasses[] = {"JobID",         "MessageID", "UserInfo",    "MessageInfo", "ParameterType",
-                                        "Parameter",     "ServiceInfo", "Profile",   "JobInfo",     "JobStuff"};
+  const char* const kRecordClasses[] = {"JobID",     "MessageID",   "UserInfo", "MessageInfo", "ParameterType",
+                                        "Parameter", "ServiceInfo", "Profile",  "JobInfo",     "JobStuff"};
   int missing = 0;
   for (const char* name : kRecordClasses) {
     BaseConstruct* entry = jex::detail::createListEntry(name);

@@ -15,10 +15,10 @@
 #ifndef JEX_TESTS_SUPPORT_OPERATIONTABLE_H
 #define JEX_TESTS_SUPPORT_OPERATIONTABLE_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "jex/JexClientLib.h"
 #include "support/RequestChecks.h"

@@ -2,12 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -303,8 +302,8 @@ std::string replyEnvelope(const std::string& method, const std::string& members,
          "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" "
          "xmlns:xsi=\"http://www.w3.org/1999/XMLSchema/instance\" "
          "xmlns:ns2=\"urn:schemas-zarq-com:jexbroker\"><s:Body><ns2:" +
-         method + "Response>" + members + "<jexresult s:href=\"#sid900\"/></ns2:" + method + "Response>" +
-         multiRefs + "<ns2:JexResult s:id=\"sid900\"><resultString>" + result +
+         method + "Response>" + members + "<jexresult s:href=\"#sid900\"/></ns2:" + method + "Response>" + multiRefs +
+         "<ns2:JexResult s:id=\"sid900\"><resultString>" + result +
          "</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
 }
 
@@ -315,14 +314,14 @@ std::string faultEnvelope(const std::string& reason, const std::string& after) {
 }
 
 std::string httpOk(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
 }
 
 std::string cdataList(const std::string& tag, const std::string& entryClass, const std::string& entries) {
   return "<![CDATA[<?xml version='1.0' encoding='UTF-8'?><com.zarq.jex.utils." + tag +
-         "List><iList><vectorOfcom.zarq.jex.utils." + entryClass + ">" + entries +
-         "</vectorOfcom.zarq.jex.utils." + entryClass + "></iList></com.zarq.jex.utils." + tag + "List>]]>";
+         "List><iList><vectorOfcom.zarq.jex.utils." + entryClass + ">" + entries + "</vectorOfcom.zarq.jex.utils." +
+         entryClass + "></iList></com.zarq.jex.utils." + tag + "List>]]>";
 }
 
 std::vector<std::string> requestArgumentNames(const std::string& body) {

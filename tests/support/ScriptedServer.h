@@ -28,11 +28,11 @@ namespace jextest {
 constexpr const char* kServletPath = "/servlet/com.zarq.jex.broker.soap.brokerSoapServlet";
 
 struct ServerOptions {
-  bool ipv6 = false;            // listen on ::1 instead of 127.0.0.1
-  std::string certificatePem;   // both set: serve TLS
+  bool ipv6 = false;           // listen on ::1 instead of 127.0.0.1
+  std::string certificatePem;  // both set: serve TLS
   std::string keyPem;
-  std::string defaultReply;     // raw bytes for connections with no reply queued (empty: NOERR)
-  int threads = 1;              // threads accepting and answering connections
+  std::string defaultReply;           // raw bytes for connections with no reply queued (empty: NOERR)
+  int threads = 1;                    // threads accepting and answering connections
   bool keepFirstRequestOnly = false;  // record only the first request (for long runs)
   bool clientClosesFirst = false;     // after a reply, wait for the client to close first
 };
@@ -108,8 +108,8 @@ class ScriptedServer {
 // A reply envelope for method: the members inside the response element
 // (before "jexresult"), the multi-reference elements after it, and the
 // result's wire string.
-std::string replyEnvelope(const std::string& method, const std::string& members = "",
-                          const std::string& multiRefs = "", const std::string& result = "NOERR");
+std::string replyEnvelope(const std::string& method, const std::string& members = "", const std::string& multiRefs = "",
+                          const std::string& result = "NOERR");
 // A fault envelope with fault code "s:Server" and the reason given, and
 // after the fault (inside the body) whatever the reply carries beside it.
 std::string faultEnvelope(const std::string& reason, const std::string& after = "");

@@ -1,17 +1,16 @@
 #include "support/TestCertificates.h"
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-
-#include <unistd.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace jextest {
 namespace {
@@ -103,7 +102,8 @@ TestCertificates make() {
   t.wrongName = signedPair("other.example", "DNS:other.example", -1, 30);
   t.expired = signedPair("localhost", "DNS:localhost,IP:127.0.0.1", -3, -1);
   Key selfKey = newKey();
-  Cert self = makeCertificate(selfKey.get(), "localhost", "DNS:localhost,IP:127.0.0.1", false, -1, 30, nullptr, nullptr);
+  Cert self =
+      makeCertificate(selfKey.get(), "localhost", "DNS:localhost,IP:127.0.0.1", false, -1, 30, nullptr, nullptr);
   t.selfSigned = {pemOf(self.get()), pemOf(selfKey.get())};
 
   char folder[] = "/tmp/jextls.XXXXXX";

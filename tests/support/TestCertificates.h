@@ -16,13 +16,13 @@ struct KeyAndCertificate {
 
 struct TestCertificates {
   std::string caPem;
-  std::string caFile;             // the CA certificate's file
+  std::string caFile;               // the CA certificate's file
   std::string goodCertificateFile;  // `good` in files, for a server that reads files
   std::string goodKeyFile;
-  KeyAndCertificate good;         // signed by the CA for localhost, 127.0.0.1 and ::1
-  KeyAndCertificate wrongName;    // signed by the CA for other.example only
-  KeyAndCertificate expired;      // signed by the CA for localhost and 127.0.0.1, expired yesterday
-  KeyAndCertificate selfSigned;   // for localhost and 127.0.0.1, signed by itself
+  KeyAndCertificate good;        // signed by the CA for localhost, 127.0.0.1 and ::1
+  KeyAndCertificate wrongName;   // signed by the CA for other.example only
+  KeyAndCertificate expired;     // signed by the CA for localhost and 127.0.0.1, expired yesterday
+  KeyAndCertificate selfSigned;  // for localhost and 127.0.0.1, signed by itself
 
   static const TestCertificates& get();
   // Writes a certificate and its key to files of a folder (cert.pem,

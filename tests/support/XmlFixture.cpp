@@ -32,9 +32,7 @@ RequestFrame::RequestFrame() {
 
 std::string RequestFrame::xml() const { return writeXml(body); }
 
-DOM_Document parseReply(const std::string& text) {
-  return jex::detail::parseXmlBytes(text.data(), text.size());
-}
+DOM_Document parseReply(const std::string& text) { return jex::detail::parseXmlBytes(text.data(), text.size()); }
 
 DOM_Element firstElement(const DOM_Document& doc, const char* name) {
   return doc.getFirstElementByTagName(DOMString(name));

@@ -3,9 +3,9 @@
 #ifndef JEX_TESTS_SUPPORT_XMLFIXTURE_H
 #define JEX_TESTS_SUPPORT_XMLFIXTURE_H
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "jex/dom/DOM.h"
 

@@ -52,13 +52,12 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-BrokerProcess::BrokerProcess(const TempDir& dir, BrokerConfig config)
-    : dir_(dir), config_(std::move(config)) {
+BrokerProcess::BrokerProcess(const TempDir& dir, BrokerConfig config) : dir_(dir), config_(std::move(config)) {
   static int counter = 0;
   run_ = ++counter;
   portFile_ = dir_.file("port-" + std::to_string(run_));
-  std::vector<std::string> args{"--port", "0", "--port-file", portFile_, "--pwhash", "min",
-                                "--db", config_.db, "--log", dir_.file("broker.log")};
+  std::vector<std::string> args{"--port", "0",    "--port-file", portFile_, "--pwhash",
+                                "min",    "--db", config_.db,    "--log",   dir_.file("broker.log")};
   if (config_.strict) args.push_back("--strict");
   args.insert(args.end(), config_.extraArgs.begin(), config_.extraArgs.end());
   child_ = std::make_unique<jextest::ChildProcess>(brokerLaunch(dir_, args, config_.adminPassword));

@@ -34,9 +34,9 @@ class TempDir {
 };
 
 struct BrokerConfig {
-  std::string db = ":memory:";                            // or a file name in the TempDir
+  std::string db = ":memory:";                              // or a file name in the TempDir
   std::optional<std::string> adminPassword = "Adm1n-Pa55";  // none: the broker generates one
-  std::vector<std::string> extraArgs;                     // e.g. {"--idle-timeout", "2"}
+  std::vector<std::string> extraArgs;                       // e.g. {"--idle-timeout", "2"}
   bool strict = true;
 };
 

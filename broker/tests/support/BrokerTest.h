@@ -26,9 +26,7 @@ class BrokerTest : public testing::Test {
   ReplyDoc jobInfo(const std::string& conn, const std::string& id) {
     return c.call(Req("GetJobInfo").conn(conn).jobId("jobID", id));
   }
-  std::string stateOf(const std::string& id) {
-    return jobInfo(admin, id).member("jobInfo").child("iState").value();
-  }
+  std::string stateOf(const std::string& id) { return jobInfo(admin, id).member("jobInfo").child("iState").value(); }
 
   TempDir dir;
   BrokerProcess broker;

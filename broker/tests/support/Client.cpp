@@ -27,9 +27,7 @@ ReplyDoc Client::call(const Req& r) const {
   return ReplyDoc(h.body);
 }
 
-std::string Client::idOf(const ReplyDoc& d, const std::string& member) {
-  return d.member(member).child("iID").text();
-}
+std::string Client::idOf(const ReplyDoc& d, const std::string& member) { return d.member(member).child("iID").text(); }
 
 std::vector<std::string> Client::listNames(const ReplyDoc& d, const std::string& member) {
   std::vector<std::string> out;
@@ -43,8 +41,7 @@ std::vector<std::string> Client::listIds(const ReplyDoc& d, const std::string& m
   return out;
 }
 
-std::string Client::connect(const std::string& user, const std::string& password,
-                            const std::string& application) {
+std::string Client::connect(const std::string& user, const std::string& password, const std::string& application) {
   TConn c;
   c.user = user;
   c.password = password;
@@ -52,8 +49,8 @@ std::string Client::connect(const std::string& user, const std::string& password
   return connectWith(c, "Connect " + user);
 }
 
-std::string Client::connectProvider(const std::string& user, const std::string& password,
-                                    const std::string& service, const std::string& provider) {
+std::string Client::connectProvider(const std::string& user, const std::string& password, const std::string& service,
+                                    const std::string& provider) {
   TConn c;
   c.type = 2;
   c.user = user;
@@ -69,23 +66,19 @@ std::string Client::connectWith(const TConn& c, const std::string& step) {
   return idOf(d, "id");
 }
 
-void Client::addUser(const std::string& admin, const std::string& user,
-                     const std::string& password) {
-  EXPECT_EQ(result(Req("AddUser").conn(admin).text("userName", user).password("password", password)),
-            "NOERR")
+void Client::addUser(const std::string& admin, const std::string& user, const std::string& password) {
+  EXPECT_EQ(result(Req("AddUser").conn(admin).text("userName", user).password("password", password)), "NOERR")
       << "AddUser " << user;
 }
 
-void Client::addService(const std::string& admin, const std::string& service,
-                        const TService& info) {
-  EXPECT_EQ(result(Req("AddService").conn(admin).text("serviceName", service).serviceInfo(
-                "serviceInfoAsString", info)),
+void Client::addService(const std::string& admin, const std::string& service, const TService& info) {
+  EXPECT_EQ(result(Req("AddService").conn(admin).text("serviceName", service).serviceInfo("serviceInfoAsString", info)),
             "NOERR")
       << "AddService " << service;
 }
 
-void Client::setTemplates(const std::string& admin, const std::string& service,
-                          const std::vector<TParam>& in, const std::vector<TParam>& out) {
+void Client::setTemplates(const std::string& admin, const std::string& service, const std::vector<TParam>& in,
+                          const std::vector<TParam>& out) {
   EXPECT_EQ(result(Req("SetServiceParameterList")
                        .conn(admin)
                        .text("serviceName", service)
@@ -94,8 +87,8 @@ void Client::setTemplates(const std::string& admin, const std::string& service,
             "NOERR");
 }
 
-std::string Client::bindProvider(const std::string& conn, const std::string& service,
-                                 const std::string& provider, const std::string& account) {
+std::string Client::bindProvider(const std::string& conn, const std::string& service, const std::string& provider,
+                                 const std::string& account) {
   TMessage m;
   m.type = "BIND_PROVIDER";
   m.body = "<service>" + service + "</service><provider>" + provider + "</provider><user>" + account + "</user>";
@@ -104,8 +97,8 @@ std::string Client::bindProvider(const std::string& conn, const std::string& ser
   return result(Req("SubmitMessage").conn(conn).recipient("recipient", broker).messageInfo("info", m));
 }
 
-void Client::addProvider(const std::string& admin, const std::string& service,
-                         const std::string& provider, const std::string& account) {
+void Client::addProvider(const std::string& admin, const std::string& service, const std::string& provider,
+                         const std::string& account) {
   EXPECT_EQ(result(Req("AddProvider")
                        .conn(admin)
                        .text("serviceName", service)
@@ -120,8 +113,8 @@ void Client::addProvider(const std::string& admin, const std::string& service,
   }
 }
 
-std::string Client::submitJob(const std::string& conn, const std::string& service,
-                              const TJob& info, const std::vector<TParam>& params) {
+std::string Client::submitJob(const std::string& conn, const std::string& service, const TJob& info,
+                              const std::vector<TParam>& params) {
   ReplyDoc d = call(Req("SubmitJob")
                         .conn(conn)
                         .text("serviceName", service)
@@ -131,8 +124,8 @@ std::string Client::submitJob(const std::string& conn, const std::string& servic
   return idOf(d, "jobID");
 }
 
-TParam param(const std::string& name, const std::string& value, const std::string& type,
-             const std::string& prim, bool required) {
+TParam param(const std::string& name, const std::string& value, const std::string& type, const std::string& prim,
+             bool required) {
   TParam p;
   p.name = name;
   p.value = value;

@@ -32,19 +32,18 @@ class Client {
   // Steps.
   std::string connect(const std::string& user, const std::string& password,
                       const std::string& application = "test-app");
-  std::string connectProvider(const std::string& user, const std::string& password,
-                              const std::string& service, const std::string& provider);
+  std::string connectProvider(const std::string& user, const std::string& password, const std::string& service,
+                              const std::string& provider);
   void addUser(const std::string& admin, const std::string& user, const std::string& password);
-  void addService(const std::string& admin, const std::string& service,
-                  const TService& info = TService{});
-  void setTemplates(const std::string& admin, const std::string& service,
-                    const std::vector<TParam>& in, const std::vector<TParam>& out);
+  void addService(const std::string& admin, const std::string& service, const TService& info = TService{});
+  void setTemplates(const std::string& admin, const std::string& service, const std::vector<TParam>& in,
+                    const std::vector<TParam>& out);
   // AddProvider, then BIND_PROVIDER to account when one is given.
-  void addProvider(const std::string& admin, const std::string& service,
-                   const std::string& provider, const std::string& account = "");
+  void addProvider(const std::string& admin, const std::string& service, const std::string& provider,
+                   const std::string& account = "");
   // The broker command BIND_PROVIDER (a message to the broker); its result.
-  std::string bindProvider(const std::string& conn, const std::string& service,
-                           const std::string& provider, const std::string& account);
+  std::string bindProvider(const std::string& conn, const std::string& service, const std::string& provider,
+                           const std::string& account);
   // SubmitJob; returns the job id.
   std::string submitJob(const std::string& conn, const std::string& service, const TJob& info,
                         const std::vector<TParam>& params = {});

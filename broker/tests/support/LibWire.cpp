@@ -13,11 +13,20 @@ const char kDate[] = "2024-05-01T12:00:00.000Z00:00";
 void escape(std::string& out, const std::string& s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -41,8 +50,7 @@ void writeParamList(Enc& e, XNode& holder, const std::vector<TParam>& params) {
 }
 
 // A Password record member.
-void writePassword(Enc& e, XNode& parent, const std::string& name, const std::string& pw,
-                   bool encrypted) {
+void writePassword(Enc& e, XNode& parent, const std::string& name, const std::string& pw, bool encrypted) {
   XNode& r = e.record(parent, name, "Password");
   e.text(r, "iPassword", pw);
   e.plainInt(r, "isEncrypted", encrypted ? 1 : 0);
@@ -55,8 +63,7 @@ std::string b64(const std::string& bytes) {
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 |
-                 (unsigned char)bytes[i + 2];
+    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
     out += a[v >> 18];
     out += a[(v >> 12) & 63];
     out += a[(v >> 6) & 63];
@@ -139,13 +146,9 @@ void Enc::null(XNode& parent, const std::string& name) {
   parent.add(name).attr("xsi:null", "1");
 }
 
-void Enc::text(XNode& parent, const std::string& name, const std::string& value) {
-  parent.add(name).addText(value);
-}
+void Enc::text(XNode& parent, const std::string& name, const std::string& value) { parent.add(name).addText(value); }
 
-void Enc::plainInt(XNode& parent, const std::string& name, long long v) {
-  text(parent, name, std::to_string(v));
-}
+void Enc::plainInt(XNode& parent, const std::string& name, long long v) { text(parent, name, std::to_string(v)); }
 
 void Enc::real(XNode& parent, const std::string& name, double v) {
   char buf[64];
@@ -197,8 +200,7 @@ void writeJob(Enc& e, XNode& r, const TJob& j) {
   e.text(r, "iUser", j.user);
   e.text(r, "iName", b64(j.name));
   e.simpleBool(r, "iIgnoreResults", j.ignoreResults);
-  for (const char* d : {"iStartTime", "iSubmitTime", "iStateTime", "iCompleteTime"})
-    e.text(r, d, kDate);
+  for (const char* d : {"iStartTime", "iSubmitTime", "iStateTime", "iCompleteTime"}) e.text(r, d, kDate);
   XNode& st = e.record(r, "iStatus", "JobStatus");
   e.real(st, "iPercentDone", j.percent);
   e.plainInt(st, "iMillisecondsLeft", j.msLeft);
@@ -336,8 +338,7 @@ Req& Req::messageInfo(const std::string& name, const TMessage& m) {
   return *this;
 }
 
-Req& Req::jobParams(const std::string& name, const std::vector<TParam>& params,
-                    const std::string& jobId) {
+Req& Req::jobParams(const std::string& name, const std::vector<TParam>& params, const std::string& jobId) {
   cdataDoc(*request_, name, "com.zarq.jex.utils.JobParameterList", [&](Enc& e, XNode& cls) {
     writeParamList(e, cls, params);
     e.text(e.record(cls, "iJobID", "JobID"), "iID", jobId);
@@ -345,8 +346,8 @@ Req& Req::jobParams(const std::string& name, const std::vector<TParam>& params,
   return *this;
 }
 
-Req& Req::serviceParams(const std::string& name, const std::vector<TParam>& params,
-                        int direction, const std::string& service) {
+Req& Req::serviceParams(const std::string& name, const std::vector<TParam>& params, int direction,
+                        const std::string& service) {
   cdataDoc(*request_, name, "com.zarq.jex.utils.ServiceParameterList", [&](Enc& e, XNode& cls) {
     writeParamList(e, cls, params);
     e.plainInt(cls, "iDirection", direction);

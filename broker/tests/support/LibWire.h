@@ -38,7 +38,7 @@ struct XNode {
 class Enc {
  public:
   explicit Enc(XNode* body) : body_(body) {}  // top level: multi-references go to body
-  Enc() = default;                             // in-vector mode (CDATA documents)
+  Enc() = default;                            // in-vector mode (CDATA documents)
   bool inVector() const { return body_ == nullptr; }
 
   // Returns the element that receives the record's members.
@@ -111,8 +111,7 @@ struct TMessage {
 };
 
 struct TService {
-  std::string name, uiName, uiDescription, version, manufacturer, guiUrl, superclass,
-      superclassVersion;
+  std::string name, uiName, uiDescription, version, manufacturer, guiUrl, superclass, superclassVersion;
   std::vector<std::pair<std::string, std::string>> types;  // type id, primitive type
 };
 
@@ -147,8 +146,7 @@ class Req {
   Req& providerInfo(const std::string& name, const TProvider& p);
   Req& recipient(const std::string& name, const TParty& p);
   Req& messageInfo(const std::string& name, const TMessage& m);
-  Req& jobParams(const std::string& name, const std::vector<TParam>& params,
-                 const std::string& jobId = "");
+  Req& jobParams(const std::string& name, const std::vector<TParam>& params, const std::string& jobId = "");
   Req& serviceParams(const std::string& name, const std::vector<TParam>& params, int direction,
                      const std::string& service);
   Req& serviceInfo(const std::string& name, const TService& s);

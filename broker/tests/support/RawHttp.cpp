@@ -15,8 +15,7 @@ namespace jexbroker {
 namespace {
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -92,9 +91,8 @@ HttpReply httpExchange(const std::string& host, int port, const std::string& req
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto remaining = [&] {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  deadline - std::chrono::steady_clock::now())
-                  .count();
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return static_cast<int>(std::max<long long>(ms, 0));
   };
   std::size_t sent = 0;
@@ -124,8 +122,7 @@ HttpReply httpExchange(const std::string& host, int port, const std::string& req
   return r;
 }
 
-std::string libraryPost(int port, const std::string& path, const std::string& method,
-                        const std::string& body) {
+std::string libraryPost(int port, const std::string& path, const std::string& method, const std::string& body) {
   std::string s = "POST " + path + " HTTP/1.1\r\n";
   s += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
   s += "Content-type: text/xml; charset=UTF-8\r\n";
@@ -136,8 +133,8 @@ std::string libraryPost(int port, const std::string& path, const std::string& me
   return s;
 }
 
-std::string customPost(const std::string& path, const std::vector<std::string>& headers,
-                       const std::string& body, const std::string& verb) {
+std::string customPost(const std::string& path, const std::vector<std::string>& headers, const std::string& body,
+                       const std::string& verb) {
   std::string s = verb + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   for (const auto& h : headers) s += h + "\r\n";
   s += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";

@@ -32,11 +32,10 @@ bool parseReply(HttpReply& r, bool closed);
 // The request the client library sends: "POST path HTTP/1.1", Host,
 // "Content-type: text/xml; charset=UTF-8", "Content-length", and
 // "SOAPMethodName:urn:schemas-zarq-com:jexbroker#{method}Request", then the body.
-std::string libraryPost(int port, const std::string& path, const std::string& method,
-                        const std::string& body);
+std::string libraryPost(int port, const std::string& path, const std::string& method, const std::string& body);
 
 // A POST with headers of the caller's choice (each "Name: value", no CR LF).
-std::string customPost(const std::string& path, const std::vector<std::string>& headers,
-                       const std::string& body, const std::string& verb = "POST");
+std::string customPost(const std::string& path, const std::vector<std::string>& headers, const std::string& body,
+                       const std::string& verb = "POST");
 
 }  // namespace jexbroker

@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "jex/dom/DOM.h"
 
@@ -110,9 +109,9 @@ struct DocIndex {
 struct StreamWriter {
   struct Open {
     std::uint32_t id;
-    std::size_t nameAt;      // the name's place in names
+    std::size_t nameAt;  // the name's place in names
     std::size_t nameBytes;
-    bool startTagOpen;       // no child written yet: attributes may still come
+    bool startTagOpen;                                            // no child written yet: attributes may still come
     std::vector<std::pair<std::string, std::string>> attributes;  // sorted by name
   };
   std::string out;

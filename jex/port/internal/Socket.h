@@ -5,12 +5,12 @@
 #ifndef JEX_PORT_INTERNAL_SOCKET_H
 #define JEX_PORT_INTERNAL_SOCKET_H
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace jex::detail {
 

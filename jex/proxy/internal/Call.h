@@ -117,8 +117,7 @@ class Call {
   Call& out(const char* name, BaseConstruct* receiver);
   // A list output: the member holds a CDATA-wrapped list whose entries carry
   // itemTag and are created as objects of className.
-  Call& outList(const char* member, const char* itemTag, const char* className,
-                std::vector<BaseConstruct*>* outVector);
+  Call& outList(const char* member, const char* itemTag, const char* className, std::vector<BaseConstruct*>* outVector);
 
   const JexResult& run();
 

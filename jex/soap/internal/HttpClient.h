@@ -42,8 +42,7 @@ class HttpClient {
   std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName);
   // The same under a call's limits and TLS settings, recording its phase
   // times in the context.
-  std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName,
-                       jex::detail::CallContext& context);
+  std::string postUtf8(const std::string& utf8Body, const DOMString& soapMethodName, jex::detail::CallContext& context);
 
   // Whether the URL is https.
   bool isSecure() const { return fURL.scheme == "https"; }

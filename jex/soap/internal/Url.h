@@ -14,14 +14,14 @@
 namespace jex::detail {
 
 struct ParsedUrl {
-  std::string scheme;     // lower case
-  std::string userInfo;   // as written, without the "@"
-  std::string host;       // the name or address, without brackets
+  std::string scheme;    // lower case
+  std::string userInfo;  // as written, without the "@"
+  std::string host;      // the name or address, without brackets
   bool ipv6Literal = false;
-  int port = -1;          // -1 when the URL names none
-  std::string path;       // "/" when the URL has none
-  std::string query;      // without the "?"
-  std::string fragment;   // without the "#"
+  int port = -1;         // -1 when the URL names none
+  std::string path;      // "/" when the URL has none
+  std::string query;     // without the "?"
+  std::string fragment;  // without the "#"
 
   // The host as the Host header names it (brackets kept for IPv6).
   std::string hostForHeader() const { return ipv6Literal ? "[" + host + "]" : host; }

@@ -8,8 +8,8 @@ namespace jex::detail {
 
 // Locale-independent number texts.
 std::string formatInt(long value);
-std::string formatDouble(double value);  // fixed, six decimals
-int parseInt(const char* text);          // saturating at the 32-bit limits
+std::string formatDouble(double value);            // fixed, six decimals
+int parseInt(const char* text);                    // saturating at the 32-bit limits
 int parseInt(const char* begin, const char* end);  // the same for a piece of text
 double parseDouble(const char* text);
 

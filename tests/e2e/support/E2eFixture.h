@@ -53,8 +53,7 @@ class E2eTest : public testing::Test {
 
   // A connection of a user (kind USER) or of a provider of a service.
   ConnectionID connectUser(const char* user, const char* password, const char* application = "e2e-app");
-  ConnectionID connectProvider(const char* user, const char* password, const char* service,
-                               const char* provider);
+  ConnectionID connectProvider(const char* user, const char* password, const char* service, const char* provider);
   // Connect with the description given; returns the result and fills id.
   const JexResult& connect(ConnectionInfo& info, ConnectionID* id);
 

@@ -47,8 +47,8 @@ void Out::dropStale() {
 }
 
 Params& Params::add(const char* name, const char* value, const ParameterType& type, bool required) {
-  owned_.push_back(std::make_unique<Parameter>(JexString(name), JexString(value), type, JexString(name),
-                                               JexString(""), required));
+  owned_.push_back(
+      std::make_unique<Parameter>(JexString(name), JexString(value), type, JexString(name), JexString(""), required));
   elements_.push_back(owned_.back().get());
   return *this;
 }

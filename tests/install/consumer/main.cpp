@@ -3,11 +3,11 @@
 // work and the version agrees with the headers' macros and with
 // JEX_PACKAGE_VERSION, the version the build found the package under
 // (CMake package or pkg-config).
+#include <jex/JexClientLib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <jex/JexClientLib.h>
 
 #ifndef JEX_PACKAGE_VERSION
 #error "build with -DJEX_PACKAGE_VERSION=\"...\" (the package's version)"
@@ -23,8 +23,8 @@ int main() {
             &JexResult::makeFromString("CANT PAUSE") == &JexResult::errCantPause;
   delete encoded;
 
-  const std::string fromNumbers = std::to_string(JEX_VERSION_MAJOR) + "." + std::to_string(JEX_VERSION_MINOR) +
-                                  "." + std::to_string(JEX_VERSION_PATCH);
+  const std::string fromNumbers = std::to_string(JEX_VERSION_MAJOR) + "." + std::to_string(JEX_VERSION_MINOR) + "." +
+                                  std::to_string(JEX_VERSION_PATCH);
   const bool versionOk = fromNumbers == JEX_VERSION_STRING && std::strcmp(jexVersion(), JEX_VERSION_STRING) == 0 &&
                          std::strcmp(JEX_PACKAGE_VERSION, JEX_VERSION_STRING) == 0;
   if (!versionOk)

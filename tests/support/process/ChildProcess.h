@@ -41,10 +41,10 @@ struct Launch {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   std::string stdoutFile;  // empty: the caller's; the same name for both shares one file
   std::string stderrFile;
-  bool appendOutput = true;     // to the files, else they start empty
-  bool captureStdout = false;   // into a pipe the caller reads (output())
+  bool appendOutput = true;    // to the files, else they start empty
+  bool captureStdout = false;  // into a pipe the caller reads (output())
   bool captureStderr = false;
-  std::string workingDir;       // empty: the caller's
+  std::string workingDir;  // empty: the caller's
 };
 
 // One end of the two pipes between a caller and a function's child.
