@@ -13,6 +13,7 @@
 #include <new>
 
 #include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlWriter.h"
 #include "jex/port/internal/CodePage.h"
 
 using jex::detail::DocHolder;
@@ -216,34 +217,19 @@ void appendEscapedLocal(std::string& out, const char* local) {
   const char* run = local;
   for (const char* p = local;; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    const char* esc;
-    switch (c) {
-      case '"':
-        esc = "&quot;";
-        break;
-      case '&':
-        esc = "&amp;";
-        break;
-      case '<':
-        esc = "&lt;";
-        break;
-      case '>':
-        esc = "&gt;";
-        break;
-      case '\r':
-        esc = "&#xD;";
-        break;
-      case '\0':
-        out.append(run, static_cast<std::size_t>(p - run));
-        return;
-      default:
-        if (c < 0x80) continue;
-        // A byte of local text beyond ASCII: its character in UTF-8.
-        out.append(run, static_cast<std::size_t>(p - run));
-        jex::detail::appendLocalAsUtf8(out, p, 1);
-        run = p + 1;
-        continue;
+    if (c == '\0') {
+      out.append(run, static_cast<std::size_t>(p - run));
+      return;
     }
+    if (c >= 0x80) {
+      // A byte of local text beyond ASCII: its character in UTF-8.
+      out.append(run, static_cast<std::size_t>(p - run));
+      jex::detail::appendLocalAsUtf8(out, p, 1);
+      run = p + 1;
+      continue;
+    }
+    const char* esc = jex::detail::escapeOf(*p);
+    if (esc == nullptr) continue;
     out.append(run, static_cast<std::size_t>(p - run));
     out += esc;
     run = p + 1;

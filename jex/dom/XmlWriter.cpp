@@ -30,31 +30,12 @@ template <class Form>
 void appendEscaped(XmlOutput& out, const char* s) {
   const char* run = s;
   for (const char* p = s;; ++p) {
-    const char* esc;
-    switch (*p) {
-      case '"':
-        esc = "&quot;";
-        break;
-      case '&':
-        esc = "&amp;";
-        break;
-      case '<':
-        esc = "&lt;";
-        break;
-      case '>':
-        esc = "&gt;";
-        break;
-      // A parser turns a carriage return written as it is into a line feed
-      // (line-end normalisation); the character reference keeps it.
-      case '\r':
-        esc = "&#xD;";
-        break;
-      case '\0':
-        Form::append(out, run, static_cast<std::size_t>(p - run));
-        return;
-      default:
-        continue;
+    if (*p == '\0') {
+      Form::append(out, run, static_cast<std::size_t>(p - run));
+      return;
     }
+    const char* esc = escapeOf(*p);
+    if (esc == nullptr) continue;
     Form::append(out, run, static_cast<std::size_t>(p - run));
     out += esc;
     run = p + 1;

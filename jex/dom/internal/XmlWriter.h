@@ -23,6 +23,28 @@ namespace jex::detail {
 
 using XmlOutput = std::string;
 
+// What the writer writes in place of a character of a text or attribute
+// value: the escape of '"', '&', '<', '>', and a carriage return as the
+// character reference "&#xD;" (written as it is, a parser's line-end
+// normalisation would turn it into a line feed); null for every other
+// character.
+inline const char* escapeOf(char c) {
+  switch (c) {
+    case '"':
+      return "&quot;";
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '\r':
+      return "&#xD;";
+    default:
+      return nullptr;
+  }
+}
+
 // Writes the node and its subtree; returns the stream for chaining.
 XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
 XmlOutput& writeNodeUtf8(XmlOutput& out, const DOM_Node& node);
