@@ -451,26 +451,25 @@ std::uint32_t idHash(std::uint32_t nameHashValue, const char* id, std::uint64_t 
 // The first element of each name and id goes into the table; a later one
 // with the same name and id is left out.
 void buildIds(DocIndex& index) {
-  std::vector<std::uint32_t> withIds;
-  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
-    if (index.entries[i].type == pugi::node_element && xml_node(index.entries[i].node).attribute("s:id"))
-      withIds.push_back(i);
+  std::vector<std::pair<std::uint32_t, const char*>> withIds;
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i) {
+    if (index.entries[i].type != pugi::node_element) continue;
+    if (xml_attribute a = xml_node(index.entries[i].node).attribute("s:id")) withIds.emplace_back(i, a.value());
+  }
   std::size_t size = 16;
   while (size < 2 * withIds.size()) size *= 2;
-  index.ids.assign(size, DocIndex::IdSlot{0, kNoPosition});
+  index.ids.assign(size, DocIndex::IdSlot{0, kNoPosition, nullptr});
   const std::size_t mask = size - 1;
-  for (std::uint32_t i : withIds) {
-    xml_node e(index.entries[i].node);
-    const char* id = e.attribute("s:id").value();
+  for (const auto& [i, id] : withIds) {
     const std::uint32_t hash = idHash(index.entries[i].hash, id, index.seed);
+    const char* name = xml_node(index.entries[i].node).name();
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       DocIndex::IdSlot& slot = index.ids[k];
       if (slot.position == kNoPosition) {
-        slot = {hash, i};
+        slot = {hash, i, id};
         break;
       }
-      if (slot.hash == hash && sameName(index.entries[slot.position].node, e.name()) &&
-          std::strcmp(xml_node(index.entries[slot.position].node).attribute("s:id").value(), id) == 0)
+      if (slot.hash == hash && std::strcmp(slot.id, id) == 0 && sameName(index.entries[slot.position].node, name))
         break;  // an earlier one holds the place
     }
   }
@@ -489,8 +488,7 @@ DOM_Element findMultiReference(const DOM_Node& anyNode, const char* name, const 
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       const DocIndex::IdSlot& slot = index->ids[k];
       if (slot.position == kNoPosition) return DOM_Element();
-      if (slot.hash == hash && sameName(index->entries[slot.position].node, name) &&
-          std::strcmp(xml_node(index->entries[slot.position].node).attribute("s:id").value(), id) == 0)
+      if (slot.hash == hash && std::strcmp(slot.id, id) == 0 && sameName(index->entries[slot.position].node, name))
         return indexed<DOM_Element>(doc, slot.position);
     }
   }

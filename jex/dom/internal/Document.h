@@ -64,6 +64,7 @@ struct DocIndex {
   struct IdSlot {
     std::uint32_t hash;
     std::uint32_t position;
+    const char* id;  // the element's "s:id" value
   };
   bool idsBuilt = false;
   std::vector<IdSlot> ids;
