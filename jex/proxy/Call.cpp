@@ -136,6 +136,7 @@ const JexResult& Call::finish(const JexResult& result, const FailureNote& note, 
   const SteadyTime end = SteadyClock::now();
   failure.connectionReused = fContext.reused;
   failure.retried = fContext.retried;
+  failure.tlsResumed = fContext.tlsResumed;
   failure.elapsedMs =
       static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
   if (!raised) JexProxyAccess::log(fProxy, fMethod.c_str(), result);

@@ -52,6 +52,9 @@ struct JEX_API JexCallFailure {
   /// request was sent once more over a fresh connection (only when none of
   /// it had been written, or when the operation only reads).
   bool retried = false;
+  /// The TLS handshake of the call's fresh connection resumed the session
+  /// of an earlier connection to the same broker (a shorter handshake).
+  bool tlsResumed = false;
 
   bool failed() const { return phase != None; }
   // "None", "Url", "Resolve", ... (the enumerator's name).

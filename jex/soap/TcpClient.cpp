@@ -136,6 +136,7 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
     return;
   }
   fContext->times.tlsDone = SteadyClock::now();
+  fContext->tlsResumed = fTls->resumed();
 }
 
 bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char* doing) {

@@ -90,6 +90,8 @@ struct CallContext {
   // connection; it was sent again on a fresh one.
   bool reused = false;
   bool retried = false;
+  // The TLS handshake of the call's fresh connection resumed a session.
+  bool tlsResumed = false;
 
   // The TLS configuration for this call (made on first use).
   TlsContext& tls();
