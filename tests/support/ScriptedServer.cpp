@@ -266,8 +266,12 @@ bool ScriptedServer::handle(Connection& client, std::string& pending, bool first
       }
     }
     if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + expected) {
-      pending = request.substr(headerEnd + 4 + expected);
-      request.resize(headerEnd + 4 + expected);
+      // Bytes beyond the request are the next request's on a kept-alive
+      // connection; otherwise they stay recorded with this one.
+      if (fOptions.keepAlive) {
+        pending = request.substr(headerEnd + 4 + expected);
+        request.resize(headerEnd + 4 + expected);
+      }
       return true;
     }
     return false;
