@@ -1,0 +1,432 @@
+#include "jex/dom/internal/XmlSyntax.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jex/dom/internal/XmlParser.h"
+
+namespace jex::detail {
+namespace {
+
+// How strictly a character is judged: Char of the grammar, or Char with the
+// raw controls (not NUL), U+FFFE and U+FFFF that text and values may carry.
+enum class Chars { kStrict, kText };
+
+bool isNameStart(unsigned long c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(unsigned long c) {
+  if (c < 0x80) return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9');
+  return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+class Checker {
+ public:
+  Checker(const char* text, std::size_t size) : b_(reinterpret_cast<const unsigned char*>(text)), n_(size) {}
+
+  void run() {
+    if (n_ >= 3 && b_[0] == 0xEF && b_[1] == 0xBB && b_[2] == 0xBF) i_ = 3;
+    if (at("<?xml") && i_ + 5 < n_ && (isSpace(b_[i_ + 5]) || b_[i_ + 5] == '?')) declaration();
+    misc();
+    if (i_ >= n_) fail("no document element", i_);
+    if (b_[i_] != '<') fail("text outside the document element", i_);
+    if (!startTag()) content();
+    misc();
+    if (i_ < n_) {
+      if (b_[i_] == '<' && i_ + 1 < n_ && b_[i_ + 1] != '/' && b_[i_ + 1] != '!' && b_[i_ + 1] != '?')
+        fail("more than one document element", i_);
+      fail("text outside the document element", i_);
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what, std::size_t at) const {
+    throw XmlParseError(std::string(what) + " at byte " + std::to_string(at));
+  }
+
+  bool at(const char* literal) const {
+    const std::size_t k = std::strlen(literal);
+    return n_ - i_ >= k && std::memcmp(b_ + i_, literal, k) == 0;
+  }
+
+  // The character at i_ (decoded from UTF-8) and its length in len; a
+  // malformed sequence, NUL, or a character refused at this strictness fails.
+  unsigned long decode(Chars chars, std::size_t* len) const {
+    const unsigned char c = b_[i_];
+    if (c < 0x80) {
+      *len = 1;
+      if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) return c;
+      if (c == 0 || chars == Chars::kStrict) fail("character not allowed in XML", i_);
+      return c;
+    }
+    std::size_t k;
+    unsigned long v;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      k = 2;
+      v = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      k = 3;
+      v = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      k = 4;
+      v = c & 0x07;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      fail("malformed UTF-8", i_);
+    }
+    if (n_ - i_ < k) fail("malformed UTF-8", i_);
+    for (std::size_t j = 1; j < k; ++j) {
+      const unsigned char d = b_[i_ + j];
+      if (d < (j == 1 ? lo : 0x80) || d > (j == 1 ? hi : 0xBF)) fail("malformed UTF-8", i_);
+      v = (v << 6) | (d & 0x3F);
+    }
+    if ((v == 0xFFFE || v == 0xFFFF) && chars == Chars::kStrict) fail("character not allowed in XML", i_);
+    *len = k;
+    return v;
+  }
+
+  bool skipSpace() {
+    const std::size_t start = i_;
+    while (i_ < n_ && isSpace(b_[i_])) ++i_;
+    return i_ != start;
+  }
+
+  void expect(char c, const char* what) {
+    if (i_ >= n_ || b_[i_] != static_cast<unsigned char>(c)) fail(what, i_);
+    ++i_;
+  }
+
+  // A name at i_; with qualified, a qualified name of Namespaces in XML (at
+  // most one colon, between two names without one), otherwise a name
+  // without any colon. Returns its length.
+  std::size_t name(bool qualified, const char* what) {
+    const std::size_t start = i_;
+    bool first = true;
+    bool colon = false;
+    while (i_ < n_) {
+      std::size_t len;
+      if (b_[i_] == ':') {
+        if (!qualified || colon || first) fail(what, start);
+        colon = true;
+        first = true;
+        ++i_;
+        continue;
+      }
+      if (b_[i_] < 0x80 && !isNameChar(b_[i_])) break;
+      const unsigned long c = decode(Chars::kStrict, &len);
+      if (first ? !isNameStart(c) : !isNameChar(c)) {
+        if (first) fail(what, start);
+        break;
+      }
+      first = false;
+      i_ += len;
+    }
+    if (first) fail(what, start);  // empty, or ending in a colon
+    return i_ - start;
+  }
+
+  // A reference at i_ ("&"): one of the five predefined entities, or a
+  // character reference to an XML character.
+  void reference() {
+    const std::size_t start = i_++;
+    static const char* const kFail = "undeclared or malformed entity reference";
+    if (i_ < n_ && b_[i_] == '#') {
+      ++i_;
+      const bool hex = i_ < n_ && b_[i_] == 'x';
+      if (hex) ++i_;
+      unsigned long c = 0;
+      std::size_t digits = 0;
+      for (; i_ < n_ && b_[i_] != ';'; ++i_, ++digits) {
+        const unsigned char d = b_[i_];
+        unsigned v;
+        if (d >= '0' && d <= '9')
+          v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+          v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+          v = d - 'A' + 10;
+        else
+          fail(kFail, start);
+        c = c * (hex ? 16 : 10) + v;
+        if (c > 0x10FFFF) fail(kFail, start);
+      }
+      if (i_ >= n_ || digits == 0) fail(kFail, start);
+      const bool isChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+      if (!isChar) fail(kFail, start);
+      ++i_;
+      return;
+    }
+    static const char* const kNames[] = {"lt;", "gt;", "amp;", "apos;", "quot;"};
+    for (const char* k : kNames)
+      if (at(k)) {
+        i_ += std::strlen(k);
+        return;
+      }
+    fail(kFail, start);
+  }
+
+  // The XML declaration at i_ ("<?xml" and a blank or "?").
+  void declaration() {
+    const std::size_t start = i_;
+    static const char* const kFail = "malformed XML declaration";
+    i_ += 5;
+    auto value = [&](std::size_t* from, std::size_t* length) {
+      skipSpace();
+      expect('=', kFail);
+      skipSpace();
+      if (i_ >= n_ || (b_[i_] != '"' && b_[i_] != '\'')) fail(kFail, start);
+      const unsigned char quote = b_[i_++];
+      *from = i_;
+      while (i_ < n_ && b_[i_] != quote) ++i_;
+      if (i_ >= n_) fail(kFail, start);
+      *length = i_ - *from;
+      ++i_;
+    };
+    std::size_t from, length;
+    if (!skipSpace() || !at("version")) fail(kFail, start);
+    i_ += 7;
+    value(&from, &length);
+    if (length < 3 || b_[from] != '1' || b_[from + 1] != '.') fail(kFail, start);
+    for (std::size_t j = from + 2; j < from + length; ++j)
+      if (b_[j] < '0' || b_[j] > '9') fail(kFail, start);
+    bool blank = skipSpace();
+    if (blank && at("encoding")) {
+      i_ += 8;
+      value(&from, &length);
+      if (length == 0) fail(kFail, start);
+      for (std::size_t j = from; j < from + length; ++j) {
+        const unsigned char c = b_[j];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && (j == from || !((c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-')))
+          fail(kFail, start);
+      }
+      if (length != 5 || (b_[from] | 0x20) != 'u' || (b_[from + 1] | 0x20) != 't' || (b_[from + 2] | 0x20) != 'f' ||
+          b_[from + 3] != '-' || b_[from + 4] != '8')
+        throw EncodingRefused(std::string(reinterpret_cast<const char*>(b_ + from), length));
+      blank = skipSpace();
+    }
+    if (blank && at("standalone")) {
+      i_ += 10;
+      value(&from, &length);
+      const std::string sd(reinterpret_cast<const char*>(b_ + from), length);
+      if (sd != "yes" && sd != "no") fail(kFail, start);
+      skipSpace();
+    }
+    if (!at("?>")) fail(kFail, start);
+    i_ += 2;
+  }
+
+  // Blanks, comments and processing instructions beside the document
+  // element.
+  void misc() {
+    for (;;) {
+      skipSpace();
+      if (at("<!--")) {
+        comment();
+      } else if (at("<?")) {
+        processingInstruction();
+      } else if (at("<!DOCTYPE")) {
+        throw DoctypeRefused();
+      } else {
+        return;
+      }
+    }
+  }
+
+  // "<!--" at i_.
+  void comment() {
+    const std::size_t start = i_;
+    i_ += 4;
+    for (;;) {
+      if (i_ >= n_) fail("unterminated comment", start);
+      if (b_[i_] == '-' && i_ + 1 < n_ && b_[i_ + 1] == '-') {
+        if (i_ + 2 < n_ && b_[i_ + 2] == '>') {
+          i_ += 3;
+          return;
+        }
+        fail("\"--\" inside a comment", i_);
+      }
+      std::size_t len;
+      decode(Chars::kStrict, &len);
+      i_ += len;
+    }
+  }
+
+  // "<?" at i_.
+  void processingInstruction() {
+    const std::size_t start = i_;
+    i_ += 2;
+    const std::size_t length = name(false, "malformed processing instruction target");
+    if (length == 3 && (b_[start + 2] | 0x20) == 'x' && (b_[start + 3] | 0x20) == 'm' && (b_[start + 4] | 0x20) == 'l')
+      fail(start == 0 || (start == 3 && b_[0] == 0xEF) ? "malformed XML declaration" : "misplaced XML declaration",
+           start);
+    if (at("?>")) {
+      i_ += 2;
+      return;
+    }
+    if (!skipSpace()) fail("malformed processing instruction target", start);
+    for (;;) {
+      if (i_ >= n_) fail("unterminated processing instruction", start);
+      if (b_[i_] == '?' && i_ + 1 < n_ && b_[i_ + 1] == '>') {
+        i_ += 2;
+        return;
+      }
+      std::size_t len;
+      decode(Chars::kStrict, &len);
+      i_ += len;
+    }
+  }
+
+  // "<![CDATA[" at i_.
+  void cdata() {
+    const std::size_t start = i_;
+    i_ += 9;
+    for (;;) {
+      if (i_ >= n_) fail("unterminated CDATA section", start);
+      const unsigned char c = b_[i_];
+      if (c == ']' && at("]]>")) {
+        i_ += 3;
+        return;
+      }
+      if (c >= 0x20 && c < 0x80) {
+        ++i_;
+        continue;
+      }
+      std::size_t len;
+      decode(Chars::kText, &len);
+      i_ += len;
+    }
+  }
+
+  // A start tag at i_ ("<" and not "/", "!" or "?"); returns true for an
+  // empty-element tag, otherwise records the element as open.
+  bool startTag() {
+    const std::size_t start = i_++;
+    const std::size_t nameAt = i_;
+    const std::size_t nameLength = name(true, "malformed element name");
+    for (;;) {
+      const bool blank = skipSpace();
+      if (i_ >= n_) fail("unterminated start tag", start);
+      if (b_[i_] == '>') {
+        ++i_;
+        if (open_.size() >= static_cast<std::size_t>(kMaxNestingDepth)) throw NestingTooDeep();
+        open_.push_back({nameAt, nameLength});
+        return false;
+      }
+      if (b_[i_] == '/') {
+        ++i_;
+        expect('>', "malformed start tag");
+        if (open_.size() >= static_cast<std::size_t>(kMaxNestingDepth)) throw NestingTooDeep();
+        return true;
+      }
+      if (!blank) fail("malformed start tag", i_);
+      name(true, "malformed attribute name");
+      skipSpace();
+      expect('=', "malformed attribute");
+      skipSpace();
+      if (i_ >= n_ || (b_[i_] != '"' && b_[i_] != '\'')) fail("malformed attribute value", i_);
+      const unsigned char quote = b_[i_++];
+      for (;;) {
+        if (i_ >= n_) fail("unterminated attribute value", start);
+        const unsigned char c = b_[i_];
+        if (c == quote) {
+          ++i_;
+          break;
+        }
+        if (c == '<') fail("\"<\" in an attribute value", i_);
+        if (c == '&') {
+          reference();
+          continue;
+        }
+        if (c >= 0x20 && c < 0x80) {
+          ++i_;
+          continue;
+        }
+        std::size_t len;
+        decode(Chars::kText, &len);
+        i_ += len;
+      }
+    }
+  }
+
+  // "</" at i_: the end tag of the innermost open element.
+  void endTag() {
+    const std::size_t start = i_;
+    i_ += 2;
+    const std::size_t nameAt = i_;
+    const std::size_t length = name(true, "malformed end tag");
+    const Open& e = open_.back();
+    if (length != e.length || std::memcmp(b_ + nameAt, b_ + e.at, length) != 0)
+      fail("end tag does not match its start tag", start);
+    skipSpace();
+    expect('>', "malformed end tag");
+    open_.pop_back();
+  }
+
+  // The content of the document element, up to its end tag.
+  void content() {
+    while (!open_.empty()) {
+      if (i_ >= n_) fail("unclosed element", open_.back().at - 1);
+      const unsigned char c = b_[i_];
+      if (c == '<') {
+        if (at("</")) {
+          endTag();
+        } else if (at("<!--")) {
+          comment();
+        } else if (at("<![CDATA[")) {
+          cdata();
+        } else if (at("<?")) {
+          processingInstruction();
+        } else if (at("<!DOCTYPE")) {
+          throw DoctypeRefused();
+        } else if (at("<!")) {
+          fail("malformed markup", i_);
+        } else {
+          startTag();
+        }
+      } else if (c == '&') {
+        reference();
+      } else if (c == ']' && at("]]>")) {
+        fail("\"]]>\" in text", i_);
+      } else if (c >= 0x20 && c < 0x80) {
+        ++i_;
+      } else {
+        std::size_t len;
+        decode(Chars::kText, &len);
+        i_ += len;
+      }
+    }
+  }
+
+  struct Open {
+    std::size_t at;
+    std::size_t length;
+  };
+
+  const unsigned char* b_;
+  std::size_t n_;
+  std::size_t i_ = 0;
+  std::vector<Open> open_;
+};
+
+}  // namespace
+
+void checkXmlSyntax(const char* text, std::size_t size) {
+  Checker checker(text, size);
+  checker.run();
+}
+
+}  // namespace jex::detail
