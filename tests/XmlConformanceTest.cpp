@@ -128,6 +128,8 @@ TEST(XmlConformance, NamesAndNamespaces) {
       {"U+037E is no name character", "<a\xCD\xBE/>"},
       {"U+10000 starts a name", "<\xF0\x90\x80\x80/>"},
       {"an empty namespace name as the default", "<r xmlns=''/>"},
+      {"a reference in a namespace name", "<p:r xmlns:p='urn:a&amp;b&#x41;' p:x='1'/>"},
+      {"a namespace name that is no URI", "<p:r xmlns:p='a b]]&gt;c'/>"},
       {"end tag names another element", "<a><b></a></b>"},
       {"end tag with blanks", "<a></a \n>"},
   };

@@ -21,6 +21,20 @@ void put(std::string& out, char kind, const std::string& text) {
 
 const char* s(const xmlChar* x) { return x == nullptr ? "" : reinterpret_cast<const char*>(x); }
 
+std::string href(const xmlNs* ns) { return namespaceNameOf(ns); }
+
+}  // namespace
+
+// libxml2 keeps an "&" of the declaration's value (written "&amp;" or
+// "&#38;") as "&#38;" in the namespace name, where the namespaces make it "&".
+std::string namespaceNameOf(const xmlNs* ns) {
+  std::string h = ns != nullptr ? s(ns->href) : "";
+  for (std::size_t at = h.find("&#38;"); at != std::string::npos; at = h.find("&#38;", at + 1)) h.replace(at, 5, "&");
+  return h;
+}
+
+namespace {
+
 std::string qualified(const xmlNs* ns, const xmlChar* name) {
   if (ns != nullptr && ns->prefix != nullptr) return std::string(s(ns->prefix)) + ":" + s(name);
   return s(name);
@@ -41,12 +55,12 @@ void dumpLibxml2(std::string& out, const xmlNode* n) {
     switch (n->type) {
       case XML_ELEMENT_NODE: {
         put(out, 'E', qualified(n->ns, n->name));
-        put(out, 'U', n->ns ? s(n->ns->href) : "");
+        put(out, 'U', href(n->ns));
         for (const xmlNs* d = n->nsDef; d != nullptr; d = d->next)
-          put(out, 'D', std::string(d->prefix ? "xmlns:" : "xmlns") + s(d->prefix) + "=" + s(d->href));
+          put(out, 'D', std::string(d->prefix ? "xmlns:" : "xmlns") + s(d->prefix) + "=" + href(d));
         for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
           xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-          put(out, 'A', qualified(a->ns, a->name) + "{" + (a->ns ? s(a->ns->href) : "") + "}=" + s(v));
+          put(out, 'A', qualified(a->ns, a->name) + "{" + href(a->ns) + "}=" + s(v));
           xmlFree(v);
         }
         out += '(';
@@ -137,21 +151,52 @@ void dumpJex(std::string& out, DOM_Node n, const Scope& outer) {
 
 }  // namespace
 
+namespace {
+
+// What libxml2 reports while it reads one text.
+struct Reported {
+  bool namespaceFault = false;
+  std::string first;
+};
+
+void collect(void* to, xmlErrorPtr e) {
+  auto* r = static_cast<Reported*>(to);
+  if (e == nullptr) return;
+  if (r->first.empty() && e->message != nullptr) {
+    r->first = e->message;
+    while (!r->first.empty() && r->first.back() == '\n') r->first.pop_back();
+  }
+  // A namespace name that is no valid URI breaks no rule of the namespaces
+  // (they ask for a URI reference but make it no constraint), though libxml2
+  // reports it as a fault.
+  if (e->domain == XML_FROM_NAMESPACE && e->code != XML_WAR_NS_URI && e->code != XML_WAR_NS_URI_RELATIVE &&
+      e->level != XML_ERR_WARNING)
+    r->namespaceFault = true;
+}
+
+}  // namespace
+
+std::shared_ptr<xmlDoc> parseWithLibxml2(const std::string& text, std::string* error) {
+  Reported reported;
+  xmlSetStructuredErrorFunc(&reported, collect);
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  const int options = XML_PARSE_NONET | XML_PARSE_HUGE;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
+  const bool wellFormed = ctxt->wellFormed != 0;
+  xmlFreeParserCtxt(ctxt);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (doc != nullptr && wellFormed && !reported.namespaceFault) return std::shared_ptr<xmlDoc>(doc, xmlFreeDoc);
+  if (doc != nullptr) xmlFreeDoc(doc);
+  if (error != nullptr) *error = reported.first.empty() ? "refused" : reported.first;
+  return nullptr;
+}
+
 XmlReading readWithLibxml2(const std::string& text) {
   XmlReading r;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
-  if (doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed) {
+  if (std::shared_ptr<xmlDoc> doc = parseWithLibxml2(text, &r.error)) {
     r.verdict = XmlReading::kAccepted;
     dumpLibxml2(r.tree, doc->children);
-  } else {
-    const xmlError* e = xmlCtxtGetLastError(ctxt);
-    r.error = e != nullptr && e->message != nullptr ? e->message : "refused";
-    while (!r.error.empty() && r.error.back() == '\n') r.error.pop_back();
   }
-  if (doc != nullptr) xmlFreeDoc(doc);
-  xmlFreeParserCtxt(ctxt);
   return r;
 }
 

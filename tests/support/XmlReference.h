@@ -10,9 +10,18 @@
 #ifndef JEX_TESTS_SUPPORT_XMLREFERENCE_H
 #define JEX_TESTS_SUPPORT_XMLREFERENCE_H
 
+#include <memory>
 #include <string>
 
+struct _xmlDoc;
+struct _xmlNs;
+
 namespace jextest {
+
+// The document libxml2 reads from text when it finds it well-formed and
+// namespace-well-formed (no network, no external entities, no size or depth
+// limits); otherwise null, with libxml2's first complaint in error.
+std::shared_ptr<_xmlDoc> parseWithLibxml2(const std::string& text, std::string* error);
 
 struct XmlReading {
   enum Verdict { kAccepted, kRefused, kRefusedOnPurpose };
@@ -21,8 +30,11 @@ struct XmlReading {
   std::string error;  // when refused
 };
 
-// libxml2 with well-formedness and namespace well-formedness both required,
-// no network, no external entities, no size or depth limits.
+// The namespace name of a libxml2 namespace ("" for none), as the namespaces
+// define it.
+std::string namespaceNameOf(const _xmlNs* ns);
+
+// libxml2's verdict and tree, from parseWithLibxml2.
 XmlReading readWithLibxml2(const std::string& text);
 
 // The library's parser, on the byte-string path (inPlace false) or the
