@@ -207,6 +207,13 @@ TEST(JexResultCodes, MakeFromString) {
   EXPECT_TRUE(JexResult::errNone == JexResult::errNone);
   EXPECT_FALSE(JexResult::errNone == JexResult::errUnknown);
   EXPECT_STREQ(JexResult::errCantPause.getJexResult(), "CANT PAUSE");
+  // The wire name, to print: every text that maps onto its own result.
+  for (const Case& c : cases) {
+    if (c.expected != &JexResult::errUnknown) {
+      EXPECT_STREQ(c.expected->name(), c.text);
+    }
+  }
+  EXPECT_STREQ(JexResult::errUnknown.name(), "UNKNOWN");
 }
 
 TEST_F(SoapMessage, ResultEncodesNothing) {

@@ -69,6 +69,12 @@ class ScriptedServer::Connection {
     }
     return true;
   }
+  // Closes with a reset: no TLS close, no FIN.
+  void reset() {
+    linger l{1, 0};
+    ::setsockopt(fFd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    fOk = false;
+  }
   void endWriting() {
     if (fSsl != nullptr) {
       SSL_shutdown(fSsl);
@@ -179,6 +185,11 @@ void ScriptedServer::replyAndHold(const std::string& bytes, int holdMs) {
   fReplies.push_back({bytes, std::string::npos, 0, holdMs});
 }
 
+void ScriptedServer::replyThenReset(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReplies.push_back({bytes, std::string::npos, 0, 0, true});
+}
+
 void ScriptedServer::replyBody(const std::string& body) { reply(httpOk(body)); }
 
 int ScriptedServer::connections() const {
@@ -275,6 +286,10 @@ void ScriptedServer::handle(Connection& client) {
   for (std::size_t i = head; sending && i < bytes.size() && !stopping(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(answer->dripMs));
     sending = client.writeAll(bytes.data() + i, 1);
+  }
+  if (answer->reset) {
+    client.reset();
+    return;
   }
   if (answer->holdMs > 0) {
     // Until the client gives up and closes (or the time is over).

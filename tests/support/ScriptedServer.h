@@ -63,6 +63,9 @@ class ScriptedServer {
   // Queues a reply after which the connection stays open (up to holdMs, or
   // until the client closes it).
   void replyAndHold(const std::string& bytes, int holdMs);
+  // Queues a reply after which the connection is reset (TCP RST, no TLS
+  // close).
+  void replyThenReset(const std::string& bytes);
   // Connections accepted so far (TLS ones whose handshake failed included).
   int connections() const;
   // TLS connections that resumed an earlier session.
@@ -84,6 +87,7 @@ class ScriptedServer {
     std::size_t head = std::string::npos;  // bytes sent at once (the rest drips)
     int dripMs = 0;
     int holdMs = 0;
+    bool reset = false;
   };
   class Connection;
 
