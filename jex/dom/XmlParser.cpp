@@ -176,11 +176,37 @@ bool isNamespaceDeclaration(const char* name) {
   return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0');
 }
 
+// The keys of one element's attributes: inline for a few (no allocation for
+// the common element), on the heap for many.
+template <class Key>
+class AttributeKeys {
+ public:
+  explicit AttributeKeys(std::size_t most) {
+    if (most > kInline) fMany.reserve(most);
+  }
+  void push(const Key& key) {
+    if (fMany.capacity() > 0)
+      fMany.push_back(key);
+    else
+      fInline[fCount] = key;
+    ++fCount;
+  }
+  const Key* data() const { return fMany.capacity() > 0 ? fMany.data() : fInline; }
+  std::size_t size() const { return fCount; }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  Key fInline[kInline] = {};
+  std::vector<Key> fMany;
+  std::size_t fCount = 0;
+};
+
 // Fails when two of the keys are equal: pairwise for a few, through an open
 // table of a power of two of slots for many (hashes seeded per document).
 template <class Key, class Hash, class Equal>
-void checkUnique(const std::vector<Key>& keys, Hash hash, Equal equal, const xml_node& e) {
-  const std::size_t count = keys.size();
+void checkUnique(const AttributeKeys<Key>& all, Hash hash, Equal equal, const xml_node& e) {
+  const Key* keys = all.data();
+  const std::size_t count = all.size();
   if (count <= 8) {
     for (std::size_t i = 0; i < count; ++i)
       for (std::size_t j = i + 1; j < count; ++j)
@@ -191,7 +217,8 @@ void checkUnique(const std::vector<Key>& keys, Hash hash, Equal equal, const xml
   while (size < 2 * count) size *= 2;
   std::vector<const Key*> seen(size, nullptr);
   const std::size_t mask = size - 1;
-  for (const Key& key : keys) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Key& key = keys[i];
     for (std::size_t k = hash(key) & mask;; k = (k + 1) & mask) {
       if (seen[k] == nullptr) {
         seen[k] = &key;
@@ -238,9 +265,8 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
     if (scope.uri(prefix) == nullptr) fail("undeclared namespace prefix", e);
   }
   if (count > 1) {  // each attribute once by its qualified name
-    std::vector<const char*> names;
-    names.reserve(count);
-    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) names.push_back(a.name());
+    AttributeKeys<const char*> names(count);
+    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) names.push(a.name());
     checkUnique(
         names, [seed](const char* name) { return nameHash(name, seed); },
         [](const char* x, const char* y) { return std::strcmp(x, y) == 0; }, e);
@@ -249,9 +275,9 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
   // And once by namespace name and local name.
   struct Expanded {
     std::string_view uri;
-    const char* local;
+    const char* local = nullptr;
   };
-  std::vector<Expanded> expanded;
+  AttributeKeys<Expanded> expanded(count);
   for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
     const char* name = a.name();
     if (isNamespaceDeclaration(name)) continue;
@@ -259,7 +285,7 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
     if (prefix.empty()) continue;
     const std::string_view* uri = scope.uri(prefix);
     if (uri == nullptr) fail("undeclared namespace prefix", e);
-    expanded.push_back({*uri, local});
+    expanded.push({*uri, local});
   }
   checkUnique(
       expanded,
@@ -321,29 +347,11 @@ void checkTopLevel(DocHolder& holder) {
   }
 }
 
-// About as many index entries as the text has "<" outside its CDATA
-// sections: every node but the document is an element, which starts with
-// "<", or a text, which a "<" ends (a text at the end of the document is
-// dropped or refused). A CDATA section (a list document travels in one) is
-// one node however many "<" it holds.
-std::size_t indexEntriesAtMost(const char* text, std::size_t n) {
-  std::size_t count = 2;
-  const char* const end = text + n;
-  for (const char* p = text; p < end;) {
-    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-    if (p == nullptr) break;
-    ++count;
-    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
-      const std::string_view rest(p + 9, static_cast<std::size_t>(end - p - 9));
-      const std::size_t close = rest.find("]]>");
-      if (close == std::string_view::npos) break;
-      p += 9 + close + 3;
-      continue;
-    }
-    ++p;
-  }
-  return count;
-}
+// At most as many index entries as the text has markup, and two: every
+// node but the document is an element, a comment, a processing instruction
+// or a CDATA section, which start with markup, or a text, which markup ends
+// (a text at the end of the document is dropped or refused).
+std::size_t indexEntriesAtMost(std::size_t markup) { return markup + 2; }
 
 void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
   checkTopLevel(holder);
@@ -453,8 +461,7 @@ void checkResult(const pugi::xml_parse_result& result) {
 
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
   auto holder = std::make_unique<DocHolder>();
-  checkXmlSyntax(bytes, size);
-  const std::size_t entries = indexEntriesAtMost(bytes, size);
+  const std::size_t entries = indexEntriesAtMost(checkXmlSyntax(bytes, size));
   checkResult(holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8));
   checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
@@ -464,8 +471,7 @@ DOM_Document parseXmlBuffer(std::string&& bytes) {
   auto holder = std::make_unique<DocHolder>();
   holder->source = std::move(bytes);  // moved first: the parse points into its final place
   std::string& text = holder->source;
-  checkXmlSyntax(text.data(), text.size());
-  const std::size_t entries = indexEntriesAtMost(text.data(), text.size());
+  const std::size_t entries = indexEntriesAtMost(checkXmlSyntax(text.data(), text.size()));
   checkResult(holder->doc.load_buffer_inplace(&text[0], text.size(), kParseOptions, pugi::encoding_utf8));
   checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));

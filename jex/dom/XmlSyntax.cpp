@@ -28,9 +28,39 @@ bool isNameChar(unsigned long c) {
 
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Byte classes for the loops that run over every byte: kPlain bytes need no
+// look (ASCII characters, blanks included, with no meaning there), the
+// others do.
+enum : unsigned char { kPlain = 0, kLook = 1 };
+// ASCII name characters (kNameStart: may also start a name), for names.
+enum : unsigned char { kNameStart = 1, kNamePart = 2 };
+
+struct Tables {
+  unsigned char text[256];   // content: '<', '&', ']', controls, non-ASCII
+  unsigned char value[256];  // attribute values: '<', '&', both quotes, controls, non-ASCII
+  unsigned char cdata[256];  // CDATA sections: ']', controls, non-ASCII
+  unsigned char name[256];
+  Tables() {
+    for (int c = 0; c < 256; ++c) {
+      const bool plain = (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n' || c == '\r';
+      text[c] = plain && c != '<' && c != '&' && c != ']' ? kPlain : kLook;
+      value[c] = plain && c != '<' && c != '&' && c != '"' && c != '\'' ? kPlain : kLook;
+      cdata[c] = plain && c != ']' ? kPlain : kLook;
+      name[c] = c < 0x80 && isNameStart(static_cast<unsigned long>(c)) ? kNameStart
+                : c < 0x80 && isNameChar(static_cast<unsigned long>(c)) ? kNamePart
+                                                                       : 0;
+    }
+  }
+};
+const Tables kTables;
+
 class Checker {
  public:
   Checker(const char* text, std::size_t size) : b_(reinterpret_cast<const unsigned char*>(text)), n_(size) {}
+
+  // The markup seen ("<" outside CDATA sections, attribute values, comments
+  // and processing instructions).
+  std::size_t markup() const { return markup_; }
 
   void run() {
     if (n_ >= 3 && b_[0] == 0xEF && b_[1] == 0xBB && b_[2] == 0xBF) i_ = 3;
@@ -113,28 +143,27 @@ class Checker {
   // without any colon. Returns its length.
   std::size_t name(bool qualified, const char* what) {
     const std::size_t start = i_;
-    bool first = true;
-    bool colon = false;
-    while (i_ < n_) {
+    for (bool colon = false;;) {
+      // One part: a name-start character, then name characters.
+      if (i_ >= n_) fail(what, start);
       std::size_t len;
-      if (b_[i_] == ':') {
-        if (!qualified || colon || first) fail(what, start);
-        colon = true;
-        first = true;
+      if (kTables.name[b_[i_]] == kNameStart) {
         ++i_;
-        continue;
+      } else if (b_[i_] >= 0x80 && isNameStart(decode(Chars::kStrict, &len))) {
+        i_ += len;
+      } else {
+        fail(what, start);
       }
-      if (b_[i_] < 0x80 && !isNameChar(b_[i_])) break;
-      const unsigned long c = decode(Chars::kStrict, &len);
-      if (first ? !isNameStart(c) : !isNameChar(c)) {
-        if (first) fail(what, start);
-        break;
+      for (;;) {
+        while (i_ < n_ && kTables.name[b_[i_]] != 0) ++i_;  // ASCII, the common case
+        if (i_ >= n_ || b_[i_] < 0x80 || !isNameChar(decode(Chars::kStrict, &len))) break;
+        i_ += len;
       }
-      first = false;
-      i_ += len;
+      if (i_ >= n_ || b_[i_] != ':') return i_ - start;
+      if (!qualified || colon) fail(what, start);
+      colon = true;
+      ++i_;
     }
-    if (first) fail(what, start);  // empty, or ending in a colon
-    return i_ - start;
   }
 
   // A reference at i_ ("&"): one of the five predefined entities, or a
@@ -248,6 +277,7 @@ class Checker {
 
   // "<!--" at i_.
   void comment() {
+    ++markup_;
     const std::size_t start = i_;
     i_ += 4;
     for (;;) {
@@ -267,6 +297,7 @@ class Checker {
 
   // "<?" at i_.
   void processingInstruction() {
+    ++markup_;
     const std::size_t start = i_;
     i_ += 2;
     const std::size_t length = name(false, "malformed processing instruction target");
@@ -292,6 +323,7 @@ class Checker {
 
   // "<![CDATA[" at i_.
   void cdata() {
+    ++markup_;
     const std::size_t start = i_;
     i_ += 9;
     for (;;) {
@@ -301,8 +333,9 @@ class Checker {
         i_ += 3;
         return;
       }
-      if (c >= 0x20 && c < 0x80) {
+      if (kTables.cdata[c] == kPlain || c == ']') {
         ++i_;
+        while (i_ < n_ && kTables.cdata[b_[i_]] == kPlain) ++i_;
         continue;
       }
       std::size_t len;
@@ -314,6 +347,7 @@ class Checker {
   // A start tag at i_ ("<" and not "/", "!" or "?"); returns true for an
   // empty-element tag, otherwise records the element as open.
   bool startTag() {
+    ++markup_;
     const std::size_t start = i_++;
     const std::size_t nameAt = i_;
     const std::size_t nameLength = name(true, "malformed element name");
@@ -351,8 +385,9 @@ class Checker {
           reference();
           continue;
         }
-        if (c >= 0x20 && c < 0x80) {
+        if (kTables.value[c] == kPlain) {
           ++i_;
+          while (i_ < n_ && kTables.value[b_[i_]] == kPlain) ++i_;
           continue;
         }
         std::size_t len;
@@ -364,13 +399,16 @@ class Checker {
 
   // "</" at i_: the end tag of the innermost open element.
   void endTag() {
+    ++markup_;
     const std::size_t start = i_;
     i_ += 2;
-    const std::size_t nameAt = i_;
-    const std::size_t length = name(true, "malformed end tag");
+    // The start tag's name, already checked, then a blank or ">": anything
+    // else is another name or no name at all.
     const Open& e = open_.back();
-    if (length != e.length || std::memcmp(b_ + nameAt, b_ + e.at, length) != 0)
+    if (n_ - i_ <= e.length || std::memcmp(b_ + i_, b_ + e.at, e.length) != 0 ||
+        !(isSpace(b_[i_ + e.length]) || b_[i_ + e.length] == '>'))
       fail("end tag does not match its start tag", start);
+    i_ += e.length;
     skipSpace();
     expect('>', "malformed end tag");
     open_.pop_back();
@@ -381,27 +419,32 @@ class Checker {
     while (!open_.empty()) {
       if (i_ >= n_) fail("unclosed element", open_.back().at - 1);
       const unsigned char c = b_[i_];
+      if (kTables.text[c] == kPlain) {
+        ++i_;
+        while (i_ < n_ && kTables.text[b_[i_]] == kPlain) ++i_;
+        continue;
+      }
       if (c == '<') {
-        if (at("</")) {
+        const unsigned char next = i_ + 1 < n_ ? b_[i_ + 1] : 0;
+        if (next == '/') {
           endTag();
+        } else if (next == '?') {
+          processingInstruction();
+        } else if (next != '!') {
+          startTag();
         } else if (at("<!--")) {
           comment();
         } else if (at("<![CDATA[")) {
           cdata();
-        } else if (at("<?")) {
-          processingInstruction();
         } else if (at("<!DOCTYPE")) {
           throw DoctypeRefused();
-        } else if (at("<!")) {
-          fail("malformed markup", i_);
         } else {
-          startTag();
+          fail("malformed markup", i_);
         }
       } else if (c == '&') {
         reference();
-      } else if (c == ']' && at("]]>")) {
-        fail("\"]]>\" in text", i_);
-      } else if (c >= 0x20 && c < 0x80) {
+      } else if (c == ']') {
+        if (at("]]>")) fail("\"]]>\" in text", i_);
         ++i_;
       } else {
         std::size_t len;
@@ -419,14 +462,16 @@ class Checker {
   const unsigned char* b_;
   std::size_t n_;
   std::size_t i_ = 0;
+  std::size_t markup_ = 0;
   std::vector<Open> open_;
 };
 
 }  // namespace
 
-void checkXmlSyntax(const char* text, std::size_t size) {
+std::size_t checkXmlSyntax(const char* text, std::size_t size) {
   Checker checker(text, size);
   checker.run();
+  return checker.markup();
 }
 
 }  // namespace jex::detail

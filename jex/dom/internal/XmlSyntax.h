@@ -32,8 +32,10 @@
 
 namespace jex::detail {
 
-// Raises XmlParseError (or one of its kinds) at the first fault.
-void checkXmlSyntax(const char* text, std::size_t size);
+// Raises XmlParseError (or one of its kinds) at the first fault. Returns
+// the number of markup starts ("<" of tags, comments, processing
+// instructions and CDATA sections).
+std::size_t checkXmlSyntax(const char* text, std::size_t size);
 
 }  // namespace jex::detail
 
