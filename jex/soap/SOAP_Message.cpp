@@ -98,11 +98,26 @@ std::string localNameOf(const DOM_Node& element) {
 
 // The first child element of parent with the local name in the broker's
 // envelope namespace, whatever its prefix; a null handle when there is none.
+// (Looked for among the document's and the envelope's children: a few.)
 DOM_Element envelopeChild(const DOM_Node& parent, const char* local) {
   if (parent.isNull()) return DOM_Element();
   for (DOM_Node n = parent.getFirstChild(); !n.isNull(); n = n.getNextSibling())
     if (n.isElement() && localNameOf(n) == local && namespaceOf(n.asElement()) == kEnvelopeNamespace)
       return n.asElement();
+  return DOM_Element();
+}
+
+// The envelope's fault, by namespace and local name: the first entry of the
+// body under whatever prefix, or else the first "s:Fault" anywhere (where
+// the broker's own replies put it); a null handle when there is none.
+DOM_Element envelopeFault(const DOM_Document& document) {
+  const DOM_Element body = envelopeChild(envelopeChild(document, "Envelope"), "Body");
+  DOM_Node first = body.isNull() ? DOM_Node() : body.getFirstChild();
+  while (!first.isNull() && !first.isElement()) first = first.getNextSibling();
+  if (!first.isNull() && localNameOf(first) == "Fault" && namespaceOf(first.asElement()) == kEnvelopeNamespace)
+    return first.asElement();
+  const DOM_Element named = firstElementNamed(document, "s:Fault");
+  if (!named.isNull() && namespaceOf(named) == kEnvelopeNamespace) return named;
   return DOM_Element();
 }
 
@@ -172,8 +187,7 @@ const JexResult& readJexResult(SOAP_Message& message, std::string* why) {
 bool SOAP_Message::bCheckFault() {
   // The fault is a child of the body, both of the envelope's namespace under
   // whatever prefix the peer gave it.
-  const DOM_Element envelope = jex::detail::envelopeChild(fDocument, "Envelope");
-  DOM_Element fault = jex::detail::envelopeChild(jex::detail::envelopeChild(envelope, "Body"), "Fault");
+  DOM_Element fault = jex::detail::envelopeFault(fDocument);
   if (fault.isNull()) return false;
   static const char* const kNames[4] = {"faultcode", "faultstring", "runcode", "detail"};
   void (Fault::*const kSetters[4])(const char*) = {&Fault::vSetFaultCode, &Fault::vSetFaultString,
