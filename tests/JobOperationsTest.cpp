@@ -434,7 +434,9 @@ TEST(JobOperations, LocalTextIsSentAsItIs) {
 // well-formed UTF-8, and is sent back as it is. A text the caller sets from
 // its own bytes in the same record is converted from UTF-8 as before.
 TEST(JobOperations, TextsReadFromAReplyAndTheCallersOwnInOneRecord) {
-  const std::string local = "Jean\xD0\x83" "douard";
+  const std::string local =
+      "Jean\xD0\x83"
+      "douard";
   ScriptedServer server;
   server.reply(httpOk(replyEnvelope("GetJobInfo", "<jobInfo s:href=\"#sid1\"/>",
                                     "<ns2:JobInfo s:id=\"sid1\"><iName>" + base64(local.c_str()) +

@@ -131,7 +131,7 @@ TEST_F(Scalars, BooleanReadsTrueFalseOneAndZero) {
       {"<v> true\n</v>", false, true},
       {"<v><iValue>true</iValue></v>", false, true},
       {"<v>yes</v>", true, false},  // no digits: 0
-      {"<v>2</v>", true, true},  // neither 0 nor 1: kept
+      {"<v>2</v>", true, true},     // neither 0 nor 1: kept
       {"<v>2</v>", false, false},
       {"<v>-1</v>", true, true},
       {"<v/>", true, true},  // no children: kept

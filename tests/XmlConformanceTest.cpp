@@ -13,9 +13,9 @@ using jextest::XmlReading;
 namespace {
 
 enum Expect {
-  kAgree,      // same verdict; same tree when accepted
-  kOurRefusal, // libxml2 accepts; the parser refuses on purpose
-  kTolerated,  // libxml2 refuses raw characters that the parser keeps
+  kAgree,             // same verdict; same tree when accepted
+  kOurRefusal,        // libxml2 accepts; the parser refuses on purpose
+  kTolerated,         // libxml2 refuses raw characters that the parser keeps
   kLenientReference,  // XML refuses what libxml2 2.9 accepts; the parser follows XML
 };
 
@@ -38,8 +38,8 @@ void checkCase(const Case& c) {
   EXPECT_EQ(bytes.tree, inPlace.tree);
   switch (c.expect) {
     case kAgree:
-      EXPECT_EQ(verdictName(bytes.verdict), verdictName(ref.verdict == XmlReading::kAccepted ? XmlReading::kAccepted
-                                                                                              : XmlReading::kRefused))
+      EXPECT_EQ(verdictName(bytes.verdict),
+                verdictName(ref.verdict == XmlReading::kAccepted ? XmlReading::kAccepted : XmlReading::kRefused))
           << "libxml2: " << ref.error << "; ours: " << bytes.error;
       if (ref.verdict == XmlReading::kAccepted) {
         EXPECT_EQ(bytes.tree, ref.tree);
@@ -159,7 +159,9 @@ TEST(XmlConformance, ContentCommentsAndInstructions) {
       {"PI without data", "<r><?pi?></r>"},
       {"PI without a blank before data", "<r><?pi\xC3\x97?></r>"},
       {"PI with line ends", "<r><?pi a\r\nb\rc\n?></r>"},
-      {"PI data with ?", "<r><?pi a?b ?c?" "?></r>"},
+      {"PI data with ?",
+       "<r><?pi a?b ?c?"
+       "?></r>"},
       {"text line ends", "<r>a\r\nb\rc\r\r\nd</r>"},
       {"comment line ends", "<r><!--a\r\nb\rc--></r>"},
       {"CDATA line ends", "<r><![CDATA[a\r\nb\rc]]></r>"},
@@ -197,7 +199,10 @@ TEST(XmlConformance, DeliberateRefusalsAndTolerance) {
       {"document type with an entity", "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", kOurRefusal},
       {"nesting at the limit", nested(256)},
       {"nesting beyond the limit", nested(257), kOurRefusal},
-      {"raw control in text", "<r>a\x01" "b\x1F</r>", kTolerated},
+      {"raw control in text",
+       "<r>a\x01"
+       "b\x1F</r>",
+       kTolerated},
       {"raw control in an attribute", "<r a='\x0B'/>", kTolerated},
       {"raw control in CDATA", "<r><![CDATA[\x0C]]></r>", kTolerated},
       {"U+FFFE and U+FFFF in text", "<r>\xEF\xBF\xBE\xEF\xBF\xBF</r>", kTolerated},

@@ -46,9 +46,9 @@ struct Tables {
       text[c] = plain && c != '<' && c != '&' && c != ']' ? kPlain : kLook;
       value[c] = plain && c != '<' && c != '&' && c != '"' && c != '\'' ? kPlain : kLook;
       cdata[c] = plain && c != ']' ? kPlain : kLook;
-      name[c] = c < 0x80 && isNameStart(static_cast<unsigned long>(c)) ? kNameStart
+      name[c] = c < 0x80 && isNameStart(static_cast<unsigned long>(c))  ? kNameStart
                 : c < 0x80 && isNameChar(static_cast<unsigned long>(c)) ? kNamePart
-                                                                       : 0;
+                                                                        : 0;
     }
   }
 };
@@ -239,8 +239,7 @@ class Checker {
       for (std::size_t j = from; j < from + length; ++j) {
         const unsigned char c = b_[j];
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && (j == from || !((c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-')))
-          fail(kFail, start);
+        if (!letter && (j == from || !((c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))) fail(kFail, start);
       }
       if (length != 5 || (b_[from] | 0x20) != 'u' || (b_[from + 1] | 0x20) != 't' || (b_[from + 2] | 0x20) != 'f' ||
           b_[from + 3] != '-' || b_[from + 4] != '8')

@@ -300,9 +300,9 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
   for (char& ch : coding)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   if (!coding.empty() && coding != "identity")
-    throwParsingError("Unsupported content coding", noteOf(JexCallFailure::Parse, "Content-Encoding " +
-                                                                        shown(framing.contentEncoding) +
-                                                                        " is not supported"));
+    throwParsingError(
+        "Unsupported content coding",
+        noteOf(JexCallFailure::Parse, "Content-Encoding " + shown(framing.contentEncoding) + " is not supported"));
   std::string body;
   readFramedBody(source, framing, limits.maxBodyBytes, body);
   return body;

@@ -357,8 +357,12 @@ TEST_F(E2eJobs, SetJobInfoAndSetJobParams) {
 // for byte; a name the caller sets from its own UTF-8 bytes is converted as
 // before.
 TEST_F(E2eJobs, ARecordReadFromTheBrokerGoesBackByteForByte) {
-  const char* const utf8 = "Jean\xE2\x80\x93\xC3\x89" "douard";
-  const char* const local = "Jean\xD0\x83" "douard";
+  const char* const utf8 =
+      "Jean\xE2\x80\x93\xC3\x89"
+      "douard";
+  const char* const local =
+      "Jean\xD0\x83"
+      "douard";
   JobID id = queued("before");
   JobInfo mine = jobInfo(id);
   mine.setName(JexString(utf8));  // the caller's own bytes: UTF-8

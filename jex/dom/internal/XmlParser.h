@@ -47,7 +47,8 @@ struct DoctypeRefused : XmlParseError {
 };
 
 struct EncodingRefused : XmlParseError {
-  explicit EncodingRefused(const std::string& name) : XmlParseError("encoding " + name + " refused: only UTF-8 is read") {}
+  explicit EncodingRefused(const std::string& name)
+      : XmlParseError("encoding " + name + " refused: only UTF-8 is read") {}
 };
 
 constexpr int kMaxNestingDepth = 256;

@@ -218,8 +218,8 @@ inline void readTextElement(JexString& member, const DOM_Element& element) {
 template <unsigned U, class M>
 inline void readPlain(const char* name, M& member, BaseConstruct& r, DOM_Element& from) {
   if constexpr (std::is_same_v<M, JexString>) {
-    const DOM_Element element = (U & kFromChildren) != 0 ? firstChildNamed(from, DOMString(name))
-                                                         : firstElementNamed(from, name);
+    const DOM_Element element =
+        (U & kFromChildren) != 0 ? firstChildNamed(from, DOMString(name)) : firstElementNamed(from, name);
     if (element.isNull())
       member.setNull(true);
     else
