@@ -1,5 +1,6 @@
 #include "jex/dom/internal/XmlSyntax.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,6 +54,19 @@ struct Tables {
   }
 };
 const Tables kTables;
+
+// Eight bytes at a time: whether a word holds a byte of the high half, a
+// byte below n (n <= 128), or the byte b. A word with none of the bytes a
+// loop looks at is skipped whole (a false alarm only costs the byte loop).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+inline std::uint64_t word(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline std::uint64_t hasLess(std::uint64_t v, unsigned n) { return (v - kOnes * n) & ~v & kHighBits; }
+inline std::uint64_t hasByte(std::uint64_t v, unsigned char b) { return hasLess(v ^ (kOnes * b), 1); }
 
 class Checker {
  public:
@@ -125,6 +139,26 @@ class Checker {
     if ((v == 0xFFFE || v == 0xFFFF) && chars == Chars::kStrict) fail("character not allowed in XML", i_);
     *len = k;
     return v;
+  }
+
+  // Moves i_ past the bytes of content (in text when inCdata is false, in a
+  // CDATA section otherwise) that need no look.
+  void skipPlain(bool inCdata) {
+    const unsigned char* table = inCdata ? kTables.cdata : kTables.text;
+    for (;;) {
+      while (n_ - i_ >= 8) {
+        const std::uint64_t v = word(b_ + i_);
+        std::uint64_t look = (v & kHighBits) | hasLess(v, 0x20) | hasByte(v, ']');
+        if (!inCdata) look |= hasByte(v, '<') | hasByte(v, '&');
+        if (look != 0) break;
+        i_ += 8;
+      }
+      // Byte by byte through the word that held something (blanks below
+      // 0x20 need no look either), then on by words again.
+      const std::size_t stop = n_ - i_ >= 8 ? i_ + 8 : n_;
+      while (i_ < stop && table[b_[i_]] == kPlain) ++i_;
+      if (i_ < stop || i_ >= n_) return;
+    }
   }
 
   bool skipSpace() {
@@ -334,7 +368,7 @@ class Checker {
       }
       if (kTables.cdata[c] == kPlain || c == ']') {
         ++i_;
-        while (i_ < n_ && kTables.cdata[b_[i_]] == kPlain) ++i_;
+        skipPlain(true);
         continue;
       }
       std::size_t len;
@@ -420,7 +454,7 @@ class Checker {
       const unsigned char c = b_[i_];
       if (kTables.text[c] == kPlain) {
         ++i_;
-        while (i_ < n_ && kTables.text[b_[i_]] == kPlain) ++i_;
+        skipPlain(false);
         continue;
       }
       if (c == '<') {
