@@ -77,6 +77,21 @@ TEST(CallFailures, EachBadInputIsNamed) {
   const ServerOptions wrongName = tlsOptions(pki.wrongName.certificatePem, pki.wrongName.keyPem);
   const ServerOptions expired = tlsOptions(pki.expired.certificatePem, pki.expired.keyPem);
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+  auto noVerify = [](BrokerProxy& p) {
+    JexTlsOptions o;
+    o.verifyPeer = false;
+    p.setTlsOptions(o);
+  };
+  const std::string soap12 =
+      "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
+      "<e:Fault><e:Code><e:Value>e:Sender</e:Value></e:Code></e:Fault></e:Body></e:Envelope>";
+  const std::string otherPrefixFault =
+      "<soap:Envelope xmlns:soap=\"urn:schemas-xmlsoap-org:soap.v1\"><soap:Body><soap:Fault>"
+      "<faultcode>soap:Client</faultcode><faultstring>bad call</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+  // A Fault element of another namespace is no fault of the broker's.
+  const std::string foreignFault =
+      "<s:Envelope xmlns:s=\"urn:schemas-xmlsoap-org:soap.v1\" xmlns:x=\"urn:x\"><s:Body><x:Fault>"
+      "<faultcode>x</faultcode></x:Fault></s:Body></s:Envelope>";
 
   const Case cases[] = {
       {"closed port", plain, closed, nullptr, nullptr, Phase::Connect, 0, ECONNREFUSED, "connect to 127.0.0.1:", 5000},
@@ -105,6 +120,15 @@ TEST(CallFailures, EachBadInputIsNamed) {
       {"garbage body", plain, "", replies(httpOk("<<< not xml")), nullptr, Phase::Parse, 0, 0,
        "reply is not well-formed XML", 5000},
       {"no result", plain, "", replies(httpOk("<a/>")), nullptr, Phase::Decode, 0, 0, "no \"jexresult\"", 5000},
+      {"SOAP 1.2 envelope", plain, "", replies(httpOk(soap12)), nullptr, Phase::Parse, 0, 0,
+       "envelope namespace http://www.w3.org/2003/05/soap-envelope is not the broker's", 5000},
+      {"gzip body", plain, "",
+       replies("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x01"), nullptr,
+       Phase::Parse, 0, 0, "Content-Encoding gzip is not supported", 5000},
+      {"fault under another prefix", plain, "", replies(httpOk(otherPrefixFault)), nullptr, Phase::Fault, 0, 0,
+       "SOAP fault soap:Client: bad call", 5000},
+      {"Fault of another namespace", plain, "", replies(httpOk(foreignFault)), nullptr, Phase::Decode, 0, 0,
+       "no \"jexresult\"", 5000},
       {"closed at once", plain, "", replies(""), nullptr, Phase::Receive, 0, 0, "closed before the reply's status line",
        5000},
       {"drip past totalMs", plain, "", [&](ScriptedServer& s) { s.replyDripping(httpOk(envelope), 20, 100); },
@@ -119,6 +143,14 @@ TEST(CallFailures, EachBadInputIsNamed) {
       {"body past maxReplyBytes", plain, "",
        [&](ScriptedServer& s) { s.replyAndHold("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" + big, 5000); },
        limits(0, 0, 64 * 1024), Phase::Limit, 0, 0, "beyond maxReplyBytes 65536", 3000},
+      {"NUL-led pieces past maxReplyBytes", plain, "",
+       [&](ScriptedServer& s) {
+         s.replyAndHold("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" + std::string(200 * 1024, '\0'), 5000);
+       },
+       limits(0, 0, 1000), Phase::Limit, 0, 0, "beyond maxReplyBytes 1000", 3000},
+      {"reset after a good handshake, peer not verified", selfSigned, "",
+       [](ScriptedServer& s) { s.replyThenReset("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc"); }, noVerify,
+       Phase::Receive, 0, 0, "", 5000},
       {"bad certificate", selfSigned, "", nullptr, trustCa, Phase::Tls, 0, 0,
        "certificate verify failed: self-signed certificate", 5000},
       {"untrusted by default", selfSigned, "", nullptr, nullptr, Phase::Tls, 0, 0, "certificate verify failed", 5000},
@@ -154,6 +186,9 @@ TEST(CallFailures, EachBadInputIsNamed) {
       EXPECT_EQ(f.sysError, c.sysError) << c.what;
     }
     EXPECT_NE(f.detail.find(c.detail), std::string::npos) << c.what << ": " << f.detail;
+    if (c.phase != Phase::Tls) {
+      EXPECT_EQ(f.detail.find("certificate"), std::string::npos) << c.what << ": " << f.detail;
+    }
     EXPECT_LT(took, c.maxElapsedMs) << c.what;
     EXPECT_LE(f.elapsedMs, took + 1) << c.what;
   }

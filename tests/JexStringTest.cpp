@@ -7,6 +7,7 @@
 
 #include "jex/value/JexString.h"
 #include "jex/value/internal/Base64.h"
+#include "jex/value/internal/LocalText.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -249,4 +250,36 @@ TEST_F(JexStringXml, DecodeRules) {
   s.decode(cdata);
   EXPECT_STREQ(s, "in \x8E cdata");
   EXPECT_FALSE(s.isNull());
+}
+
+// Where a text comes from travels with it: copies and assignments keep the
+// mark of local text the library made; the caller's own bytes clear it.
+TEST(JexStringLocalMark, TravelsWithCopiesAndClearsOnTheCallersBytes) {
+  const JexString made = JexString::fromUTF8("\xC3\xA9");
+  EXPECT_TRUE(JexStringAccess::isLocalText(made));
+  const JexString copy(made);
+  JexString assigned;
+  assigned = made;
+  EXPECT_TRUE(JexStringAccess::isLocalText(copy));
+  EXPECT_TRUE(JexStringAccess::isLocalText(assigned));
+  EXPECT_STREQ(assigned, "\x8E");
+
+  JexString own("x");
+  EXPECT_FALSE(JexStringAccess::isLocalText(own));
+  own.convertToMultiByte();
+  EXPECT_TRUE(JexStringAccess::isLocalText(own));
+  own.convertToUTF8();
+  EXPECT_FALSE(JexStringAccess::isLocalText(own));
+  assigned = "mine";
+  EXPECT_FALSE(JexStringAccess::isLocalText(assigned));
+  JexString set(made);
+  set.setString("mine");
+  EXPECT_FALSE(JexStringAccess::isLocalText(set));
+  // Growing the text keeps the mark apart from the buffer's size.
+  JexString grown(made);
+  JexString longText(std::string(5000, 'a').c_str());
+  JexStringAccess::copyText(grown, longText);
+  JexStringAccess::markLocalText(grown);
+  EXPECT_EQ(grown.length(), 5000);
+  EXPECT_TRUE(JexStringAccess::isLocalText(grown));
 }

@@ -376,9 +376,10 @@ TEST(JobOperations, SubmitBatchReadsTheBatchIdentifierFirstAndAFaultTouchesNothi
 }
 
 // A record that already holds local text (as one read from the broker
-// does) goes out as it is: each text keeps its bytes and travels as the
-// characters it means, where converting it again would turn every
-// non-ASCII character into '?'. ASCII texts are the same either way.
+// does, or made with fromUTF8) goes out as it is: each text keeps its bytes
+// and travels as the characters it means, where converting it again would
+// turn every non-ASCII character into '?'. ASCII texts are the same either
+// way.
 TEST(JobOperations, LocalTextIsSentAsItIs) {
   const std::set<std::string> setInfo = {"iName", "iPreferredProvider", "iService", "iUser"};
   const std::set<std::string> filter = {"iName", "iService", "iProvider", "iPreferredProvider", "iConsumer"};
@@ -408,9 +409,9 @@ TEST(JobOperations, LocalTextIsSentAsItIs) {
     ConnectionID connection(JexString("c-1"));
     JobID jobID(JexString("j-1"));
     JobInfo info;
-    for (const Member& m : kMembers) (info.*m.set)(JexString(m.text.local));
+    for (const Member& m : kMembers) (info.*m.set)(JexString::fromUTF8(m.text.utf8));
     NotifyInfo notify(info.getNotify());
-    notify.setAddress(JexString(kAddress.local));
+    notify.setAddress(JexString::fromUTF8(kAddress.utf8));
     info.setNotify(notify);
     info.setUser(JexString("plain ascii"));
     std::vector<BaseConstruct*> out;
@@ -426,4 +427,36 @@ TEST(JobOperations, LocalTextIsSentAsItIs) {
     EXPECT_STREQ(info.getUser(), "plain ascii");
     EXPECT_EQ(body.substr(body.find('\n')).find('?'), std::string::npos) << "no character was lost";
   }
+}
+
+// A record read from a reply holds local text, marked so, whatever its bytes
+// look like: "Jean–Édouard" in local text (4A 65 61 6E D0 83 ...) is also
+// well-formed UTF-8, and is sent back as it is. A text the caller sets from
+// its own bytes in the same record is converted from UTF-8 as before.
+TEST(JobOperations, TextsReadFromAReplyAndTheCallersOwnInOneRecord) {
+  const std::string local =
+      "Jean\xD0\x83"
+      "douard";
+  ScriptedServer server;
+  server.reply(httpOk(replyEnvelope("GetJobInfo", "<jobInfo s:href=\"#sid1\"/>",
+                                    "<ns2:JobInfo s:id=\"sid1\"><iName>" + base64(local.c_str()) +
+                                        "</iName><iService>render</iService><iUser>carol</iUser></ns2:JobInfo>")));
+  server.reply(httpOk(replyEnvelope("SetJobInfo")));
+  BrokerProxy proxy(server.url().c_str());
+  ConnectionID connection(JexString("c-1"));
+  JobID jobID(JexString("j-1"));
+  JobInfo info;
+  ASSERT_EQ(&proxy.GetJobInfo(connection, jobID, &info), &JexResult::errNone);
+  ASSERT_EQ(std::string(info.getName()), local);
+  info.setUser(JexString(kBatchName.utf8));  // the caller's own UTF-8 bytes
+  ASSERT_EQ(&proxy.SetJobInfo(connection, jobID, info), &JexResult::errNone);
+  const std::string body = server.lastBody();
+  EXPECT_NE(body.find("<iName>" + base64(local.c_str()) + "<"), std::string::npos) << body;
+  EXPECT_NE(body.find("<iUser>" + std::string(kBatchName.utf8) + "<"), std::string::npos) << body;
+  EXPECT_EQ(std::string(info.getName()), local);
+  EXPECT_STREQ(info.getUser(), kBatchName.local);
+  // Sent again, neither is converted a second time.
+  server.reply(httpOk(replyEnvelope("SetJobInfo")));
+  ASSERT_EQ(&proxy.SetJobInfo(connection, jobID, info), &JexResult::errNone);
+  EXPECT_EQ(server.lastBody(), body);
 }

@@ -251,6 +251,25 @@ TEST_F(JobRecords, ReusedJobInfoReadsEmptyOrMissingNameAsEmpty) {
   EXPECT_FALSE(j.getName().isNull());
 }
 
+// A plain text member read from an empty element is the empty text, not
+// what the reused record held before (a second call would otherwise show the
+// first call's value as its own).
+TEST_F(JobRecords, ReusedJobInfoReadsAnEmptyTextMemberAsEmpty) {
+  const std::string full = replyJob("<iName>YWJj</iName>");
+  const std::string provider = "<iProvider>render-1</iProvider>";
+  for (const char* empty : {"<iProvider/>", "<iProvider></iProvider>", "<iProvider xsi:null=\"1\"/>"}) {
+    JobInfo j;
+    readInto(j, full);
+    ASSERT_STREQ(j.getProvider(), "render-1");
+    std::string emptied = full;
+    emptied.replace(emptied.find(provider), provider.size(), empty);
+    readInto(j, emptied);
+    EXPECT_STREQ(j.getProvider(), "") << empty;
+    EXPECT_FALSE(j.getProvider().isNull()) << empty;
+    EXPECT_STREQ(j.getService(), "Render");
+  }
+}
+
 TEST_F(JobRecords, JobInfoReadsTheInPlaceFormOfListEntries) {
   std::vector<BaseConstruct*>* jobs = JexList::getNewOUTVector();
   JexVector list(jobs);

@@ -115,7 +115,9 @@ TEST_F(Scalars, InsideListsSimpleFormIsInPlaceAndNullWritesNothing) {
   EXPECT_EQ(t.xml(), "<s:Body><req><iPort><iValue>8080</iValue></iPort></req></s:Body>");
 }
 
-TEST_F(Scalars, BooleanReadsOnlyOneAndZero) {
+// Flags as peers write them: 1 and 0, and the XML Schema forms true and
+// false that SOAP toolkits write.
+TEST_F(Scalars, BooleanReadsTrueFalseOneAndZero) {
   struct Case {
     const char* xml;
     bool before;
@@ -124,9 +126,12 @@ TEST_F(Scalars, BooleanReadsOnlyOneAndZero) {
   const Case cases[] = {
       {"<v>1</v>", false, true},
       {"<v>0</v>", true, false},
-      {"<v>true</v>", true, false},  // no digits: 0
+      {"<v>true</v>", false, true},
       {"<v>false</v>", true, false},
-      {"<v>2</v>", true, true},  // neither 0 nor 1: kept
+      {"<v> true\n</v>", false, true},
+      {"<v><iValue>true</iValue></v>", false, true},
+      {"<v>yes</v>", true, false},  // no digits: 0
+      {"<v>2</v>", true, true},     // neither 0 nor 1: kept
       {"<v>2</v>", false, false},
       {"<v>-1</v>", true, true},
       {"<v/>", true, true},  // no children: kept

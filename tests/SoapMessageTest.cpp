@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jex/JexClientLib.h"
+#include "jex/dom/internal/XmlParser.h"
 #include "jex/soap/SOAP_Message.h"
 #include "support/ScriptedServer.h"
 #include "support/XmlFixture.h"
@@ -206,6 +207,13 @@ TEST(JexResultCodes, MakeFromString) {
   EXPECT_TRUE(JexResult::errNone == JexResult::errNone);
   EXPECT_FALSE(JexResult::errNone == JexResult::errUnknown);
   EXPECT_STREQ(JexResult::errCantPause.getJexResult(), "CANT PAUSE");
+  // The wire name, to print: every text that maps onto its own result.
+  for (const Case& c : cases) {
+    if (c.expected != &JexResult::errUnknown) {
+      EXPECT_STREQ(c.expected->name(), c.text);
+    }
+  }
+  EXPECT_STREQ(JexResult::errUnknown.name(), "UNKNOWN");
 }
 
 TEST_F(SoapMessage, ResultEncodesNothing) {
@@ -258,8 +266,11 @@ TEST_F(SoapMessage, ParseFailures) {
   SOAP_Message m;
   EXPECT_ANY_THROW(m.genericDecode(DOMString("")));
   EXPECT_ANY_THROW(m.genericDecode(DOMString("<a><b></a>")));
-  // Replies are read as UTF-8 whatever their declaration says.
+  // Replies are read as UTF-8 only: a text declaring another encoding is
+  // refused rather than read as something it does not say it is.
   const std::string latin = "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xC3\xA9</a>";
-  m.genericDecode(DOMString::fromUTF8(latin.data(), latin.size()));
+  EXPECT_THROW(m.genericDecode(DOMString::fromUTF8(latin.data(), latin.size())), jex::detail::EncodingRefused);
+  const std::string utf8 = "<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9</a>";
+  m.genericDecode(DOMString::fromUTF8(utf8.data(), utf8.size()));
   EXPECT_EQ(m.GetDOM_Document().getDocumentElement().getFirstChild().getNodeValue().transcode(), "\x8E");
 }

@@ -81,13 +81,37 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+
+// The name characters of XML 1.0 (fifth edition), by code point.
+bool isNameStartCode(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
-bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool isNameCode(char32_t c) {
+  return isNameStartCode(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The character at s[i] of text already checked as UTF-8; its length in len.
+char32_t codeAt(std::string_view s, std::size_t i, std::size_t* len) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    *len = 1;
+    return c;
+  }
+  const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  char32_t v = c & (n == 4 ? 0x07 : n == 3 ? 0x0F : 0x1F);
+  for (std::size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  *len = n;
+  return v;
+}
 
 const std::string kNoNamespace;
 const std::string kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const std::string kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 struct Refused {
   const char* why;
@@ -103,7 +127,7 @@ class XmlReader {
   XmlReader(std::string_view text, XmlDoc& doc) : s_(text), doc_(doc) { bindings_["xml"].push_back(&kXmlNamespace); }
 
   void run() {
-    if (startsWith(s_, "<?xml") && s_.size() > 5 && isSpace(s_[5])) skipPi(true);
+    if (startsWith(s_, "<?xml") && s_.size() > 5 && (isSpace(s_[5]) || s_[5] == '?')) declaration();
     misc();
     if (at_ >= s_.size() || s_[at_] != '<') fail("document has no element");
     element();
@@ -130,11 +154,79 @@ class XmlReader {
     while (more() && isSpace(s_[at_])) ++at_;
   }
 
-  std::string_view name() {
-    std::size_t from = at_;
-    if (!more() || !isNameStart(static_cast<unsigned char>(s_[at_]))) fail("malformed XML name");
-    while (more() && isNameChar(static_cast<unsigned char>(s_[at_]))) ++at_;
+  // A name: with qualified, a qualified name of Namespaces in XML (a local
+  // name, or a prefix and a local name joined by one colon), otherwise a
+  // name without a colon. Each part starts with a name-start character.
+  std::string_view name(bool qualified = true) {
+    const std::size_t from = at_;
+    bool partStart = true;
+    bool colon = false;
+    while (more()) {
+      if (s_[at_] == ':') {
+        if (!qualified || colon || partStart) fail("malformed XML name");
+        colon = true;
+        partStart = true;
+        ++at_;
+        continue;
+      }
+      std::size_t len;
+      const char32_t c = codeAt(s_, at_, &len);
+      if (partStart ? !isNameStartCode(c) : !isNameCode(c)) {
+        if (partStart) fail("malformed XML name");
+        break;
+      }
+      partStart = false;
+      at_ += len;
+    }
+    if (partStart) fail("malformed XML name");
     return s_.substr(from, at_ - from);
+  }
+
+  // The XML declaration at the start: version, then optionally encoding and
+  // standalone, in that order.
+  void declaration() {
+    at_ += 5;
+    auto value = [&]() {
+      skipSpace();
+      expect("=", "malformed XML declaration");
+      skipSpace();
+      if (!more() || (s_[at_] != '"' && s_[at_] != '\'')) fail("malformed XML declaration");
+      const char q = s_[at_++];
+      const std::size_t end = s_.find(q, at_);
+      if (end == std::string_view::npos) fail("malformed XML declaration");
+      const std::string_view v = s_.substr(at_, end - at_);
+      at_ = end + 1;
+      return v;
+    };
+    auto spaced = [&]() {
+      const std::size_t from = at_;
+      skipSpace();
+      return at_ != from;
+    };
+    if (!spaced() || !ahead("version")) fail("malformed XML declaration");
+    at_ += 7;
+    const std::string_view version = value();
+    if (version.size() < 3 || version.substr(0, 2) != "1." ||
+        version.find_first_not_of("0123456789", 2) != std::string_view::npos)
+      fail("malformed XML declaration");
+    bool blank = spaced();
+    if (blank && ahead("encoding")) {
+      at_ += 8;
+      const std::string_view enc = value();
+      auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+      if (enc.empty() || !letter(enc[0])) fail("malformed XML declaration");
+      for (char c : enc)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+          fail("malformed XML declaration");
+      blank = spaced();
+    }
+    if (blank && ahead("standalone")) {
+      at_ += 10;
+      const std::string_view sd = value();
+      if (sd != "yes" && sd != "no") fail("malformed XML declaration");
+      skipSpace();
+    }
+    expect("?>", "malformed XML declaration");
   }
 
   // Comments, processing instructions and white space outside the document
@@ -145,7 +237,9 @@ class XmlReader {
       if (ahead("<!--"))
         comment();
       else if (ahead("<?"))
-        skipPi(false);
+        skipPi();
+      else if (ahead("<!DOCTYPE"))
+        fail("document type declarations are refused");
       else if (ahead("<!"))
         fail("malformed markup declaration");
       else
@@ -161,12 +255,14 @@ class XmlReader {
     at_ = dash + 3;
   }
 
-  void skipPi(bool declaration) {
+  // A processing instruction: a target without a colon that is not "xml" in
+  // any case, then nothing or white space and the data.
+  void skipPi() {
     at_ += 2;
-    std::string_view target = name();
+    std::string_view target = name(false);
     auto low = [&](std::size_t k) { return std::tolower(static_cast<unsigned char>(target[k])); };
-    if (!declaration && target.size() == 3 && low(0) == 'x' && low(1) == 'm' && low(2) == 'l')
-      fail("misplaced XML declaration");
+    if (target.size() == 3 && low(0) == 'x' && low(1) == 'm' && low(2) == 'l') fail("misplaced XML declaration");
+    if (!ahead("?>") && !(more() && isSpace(s_[at_]))) fail("malformed processing instruction");
     std::size_t end = s_.find("?>", at_);
     if (end == std::string_view::npos) fail("unterminated processing instruction");
     at_ = end + 2;
@@ -304,6 +400,9 @@ class XmlReader {
       std::string prefix = a == "xmlns" ? std::string() : std::string(a.substr(6));
       if (!prefix.empty() && value.empty()) fail("namespace prefix bound to no name");
       if (prefix == "xmlns") fail("the xmlns prefix cannot be declared");
+      if (prefix == "xml" ? value != kXmlNamespace : value == kXmlNamespace)
+        fail("the xml prefix and its namespace go only together");
+      if (value == kXmlnsNamespace) fail("the xmlns namespace cannot be declared");
       if (++declarations_ > kMaxNamespaceDeclarations) fail("too many namespace declarations");
       doc_.uris_.push_back(value);
       bindings_[prefix].push_back(&doc_.uris_.back());
@@ -313,9 +412,16 @@ class XmlReader {
     std::string_view ep = prefixOf(e->name);
     if (ep == "xmlns") fail("element in the xmlns namespace");
     e->ns = resolve(ep);
+    // Each attribute once by namespace and local name too.
+    std::vector<std::pair<const std::string*, std::string_view>> expanded;
     for (const auto& a : e->attrs) {
       std::string_view p = prefixOf(a.first);
-      if (!p.empty() && p != "xmlns") resolve(p);
+      if (p.empty() || p == "xmlns") continue;
+      const std::string* uri = resolve(p);
+      const std::string_view local = std::string_view(a.first).substr(p.size() + 1);
+      for (const auto& [u, l] : expanded)
+        if (l == local && *u == *uri) fail("duplicate attribute");
+      expanded.emplace_back(uri, local);
     }
     if (stack_.empty()) {
       doc_.root_ = e;
@@ -395,7 +501,9 @@ class XmlReader {
     } else if (ahead("<!--")) {
       comment();
     } else if (ahead("<?")) {
-      skipPi(false);
+      skipPi();
+    } else if (ahead("<!DOCTYPE")) {
+      fail("document type declarations are refused");
     } else if (ahead("<!")) {
       fail("markup declaration inside an element");
     } else {
@@ -427,10 +535,6 @@ std::unique_ptr<XmlDoc> parseXml(std::string_view text, std::string& why) {
   }
   if (!declaredEncodingIsUtf8(body)) {
     why = "declared encoding is not UTF-8";
-    return nullptr;
-  }
-  if (body.find("<!DOCTYPE") != std::string_view::npos) {
-    why = "document type declarations are refused";
     return nullptr;
   }
   if (!validCharacters(body)) {

@@ -9,7 +9,14 @@
 // type declaration (so no entity can be declared, and only the five
 // predefined entities and character references are read), malformed UTF-8
 // and characters XML does not allow, and everything that is not well formed
-// (mismatched tags, duplicate attributes, unbound namespace prefixes, ...).
+// under XML 1.0 (fifth edition) and Namespaces in XML 1.0: mismatched tags,
+// names that are not qualified names of name characters, attributes given
+// twice (by qualified name, or by namespace and local name), unbound or
+// undeclared namespace prefixes, the prefixes xml and xmlns and their
+// namespaces used otherwise than reserved, processing-instruction targets
+// with a colon or named "xml", a malformed XML declaration, ... The text
+// "<!DOCTYPE" inside a comment, CDATA section, processing instruction or
+// attribute value is only text.
 //
 // The tree keeps what the readers need: each element's qualified name and
 // namespace, its attributes, its element children in order, the

@@ -145,4 +145,54 @@ TEST(XmlReader, NamespaceBindingsEndWithTheirElement) {
   EXPECT_EQ(namespaceOf(nextElement(a)), "outer");
 }
 
+// The rules of XML 1.0 and its namespaces beyond the tags: names, reserved
+// prefixes and namespaces, attributes unique by namespace, processing
+// instructions, the declaration; and "<!DOCTYPE" where it is only text.
+TEST(XmlReader, NamesNamespacesAndDeclarationAsXmlSays) {
+  const char* good[] = {
+      "<?xml version='1.0' encoding='utf-8' standalone='yes'?><a/>",
+      "<?xml version=\"1.1\"?><a/>",
+      "<a xml:lang='en' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
+      "<a xmlns:p='urn:u' xmlns:q='urn:v' p:x='1' q:x='2' x='3'/>",
+      "<\xC3\xA9l\xC3\xA8ve\xC2\xB7/>",
+      "<a><?pi-x data?><?xml-stylesheet href='s'?></a>",
+      "<a><!-- <!DOCTYPE a> --></a>",
+      "<a><![CDATA[<!DOCTYPE a>]]></a>",
+      "<a><?pi <!DOCTYPE a>?></a>",
+      "<a b='&lt;!DOCTYPE a&gt;'/>",
+  };
+  for (const char* text : good) {
+    std::string why;
+    EXPECT_NE(parseXml(text, why), nullptr) << text << ": " << why;
+  }
+  const char* bad[] = {
+      "<a xmlns:p='urn:u' xmlns:q='urn:u' p:x='1' q:x='2'/>",
+      "<a xmlns:xml='urn:x'/>",
+      "<a xmlns:x='http://www.w3.org/XML/1998/namespace'/>",
+      "<a xmlns='http://www.w3.org/XML/1998/namespace'/>",
+      "<a xmlns:x='http://www.w3.org/2000/xmlns/'/>",
+      "<:a/>",
+      "<a:b:c xmlns:a='u'/>",
+      "<p:1a xmlns:p='u'/>",
+      "<-a/>",
+      "<a\xC3\x97/>",
+      "<a b:='1'/>",
+      "<a><?p:i?></a>",
+      "<a><?XmL x?></a>",
+      "<a><?pi\xC3\x97?></a>",
+      "<?xml?><a/>",
+      "<?xml version='2.0'?><a/>",
+      "<?xml version='1.'?><a/>",
+      "<?xml encoding='UTF-8' version='1.0'?><a/>",
+      "<?xml version='1.0' standalone='maybe'?><a/>",
+      "<?xml version='1.0'encoding='UTF-8'?><a/>",
+      "<!DOCTYPE a><a/>",
+      "<a><!DOCTYPE a></a>",
+  };
+  for (const char* text : bad) {
+    std::string why;
+    EXPECT_EQ(parseXml(text, why), nullptr) << "accepted: " << text;
+  }
+}
+
 }  // namespace

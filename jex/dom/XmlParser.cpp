@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlSyntax.h"
 #include "jex/port/internal/CodePage.h"
 
 namespace jex::detail {
@@ -118,46 +119,118 @@ bool isBlank(const char* s) {
   return true;
 }
 
-// The prefix of a qualified name ("" for none); false for a malformed name
-// (an empty prefix or local part, or a second colon).
-bool prefixOf(const char* name, std::string_view* prefix) {
-  const char* colon = name;
-  while (*colon != '\0' && *colon != ':') ++colon;
-  if (*colon == '\0') {
-    *prefix = std::string_view();
-    return true;
+// The prefix of a qualified name ("" for none; the grammar check has made
+// sure the name is a qualified name) and, in local, the part after it.
+std::string_view prefixOf(const char* name, const char** local) {
+  const char* colon = std::strchr(name, ':');
+  if (colon == nullptr) {
+    *local = name;
+    return std::string_view();
   }
-  if (colon == name || colon[1] == '\0') return false;
-  for (const char* p = colon + 1; *p != '\0'; ++p)
-    if (*p == ':') return false;
-  *prefix = std::string_view(name, static_cast<std::size_t>(colon - name));
-  return true;
+  *local = colon + 1;
+  return std::string_view(name, static_cast<std::size_t>(colon - name));
 }
 
-// The namespace prefixes declared around the element being checked.
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// The namespace prefixes declared around the element being checked, each
+// with the name it is bound to (the innermost declaration wins).
 class PrefixScope {
  public:
-  void declare(std::string_view prefix) {
-    ++fBound[prefix];
-    fDeclared.push_back(prefix);
+  void declare(std::string_view prefix, std::string_view uri) {
+    auto it = fCurrent.find(prefix);
+    const std::size_t previous = it == fCurrent.end() ? 0 : it->second;
+    fDeclared.push_back({prefix, uri, previous});
+    fCurrent[prefix] = fDeclared.size();
   }
   std::size_t mark() const { return fDeclared.size(); }
   void unwind(std::size_t mark) {
     while (fDeclared.size() > mark) {
-      auto it = fBound.find(fDeclared.back());
-      if (--it->second == 0) fBound.erase(it);
+      const Binding& b = fDeclared.back();
+      if (b.previous == 0)
+        fCurrent.erase(b.prefix);
+      else
+        fCurrent[b.prefix] = b.previous;
       fDeclared.pop_back();
     }
   }
-  bool bound(std::string_view prefix) const { return prefix == "xml" || fBound.count(prefix) != 0; }
+  // The namespace name the prefix is bound to; null when it is not bound.
+  const std::string_view* uri(std::string_view prefix) const {
+    if (prefix == "xml") return &kXmlNamespace;
+    auto it = fCurrent.find(prefix);
+    return it == fCurrent.end() ? nullptr : &fDeclared[it->second - 1].uri;
+  }
 
  private:
-  std::unordered_map<std::string_view, int> fBound;
-  std::vector<std::string_view> fDeclared;
+  struct Binding {
+    std::string_view prefix;
+    std::string_view uri;
+    std::size_t previous;  // the binding it hides, as an index + 1; 0 for none
+  };
+  std::unordered_map<std::string_view, std::size_t> fCurrent;  // prefix -> index + 1 in fDeclared
+  std::vector<Binding> fDeclared;
 };
 
-// Checks an element's name and attributes, declares its prefixes and
-// resolves the references of its attribute values.
+bool isNamespaceDeclaration(const char* name) {
+  return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0');
+}
+
+// The keys of one element's attributes: inline for a few (no allocation for
+// the common element), on the heap for many.
+template <class Key>
+class AttributeKeys {
+ public:
+  explicit AttributeKeys(std::size_t most) {
+    if (most > kInline) fMany.reserve(most);
+  }
+  void push(const Key& key) {
+    if (fMany.capacity() > 0)
+      fMany.push_back(key);
+    else
+      fInline[fCount] = key;
+    ++fCount;
+  }
+  const Key* data() const { return fMany.capacity() > 0 ? fMany.data() : fInline; }
+  std::size_t size() const { return fCount; }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  Key fInline[kInline] = {};
+  std::vector<Key> fMany;
+  std::size_t fCount = 0;
+};
+
+// Fails when two of the keys are equal: pairwise for a few, through an open
+// table of a power of two of slots for many (hashes seeded per document).
+template <class Key, class Hash, class Equal>
+void checkUnique(const AttributeKeys<Key>& all, Hash hash, Equal equal, const xml_node& e) {
+  const Key* keys = all.data();
+  const std::size_t count = all.size();
+  if (count <= 8) {
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t j = i + 1; j < count; ++j)
+        if (equal(keys[i], keys[j])) fail("attribute given twice", e);
+    return;
+  }
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<const Key*> seen(size, nullptr);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Key& key = keys[i];
+    for (std::size_t k = hash(key) & mask;; k = (k + 1) & mask) {
+      if (seen[k] == nullptr) {
+        seen[k] = &key;
+        break;
+      }
+      if (equal(*seen[k], key)) fail("attribute given twice", e);
+    }
+  }
+}
+
+// Checks an element's name and attributes against the namespaces in scope,
+// declares its prefixes and resolves the references of its attribute values.
 void checkElement(const xml_node& e, const char* elementName, const char* colon, PrefixScope& scope,
                   std::uint64_t seed) {
   std::size_t count = 0;
@@ -166,53 +239,76 @@ void checkElement(const xml_node& e, const char* elementName, const char* colon,
     ++count;
     const char* name = a.name();
     if (!resolveReferences(const_cast<char*>(a.value()))) fail("undeclared or malformed entity reference", e);
-    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0')) {
-      if (name[5] == ':') {
-        if (name[6] == '\0' || std::strchr(name + 6, ':') != nullptr) fail("malformed namespace declaration", e);
-        scope.declare(std::string_view(name + 6));
+    if (isNamespaceDeclaration(name)) {
+      const std::string_view uri(a.value());
+      if (name[5] == '\0') {
+        if (uri == kXmlNamespace || uri == kXmlnsNamespace) fail("reserved namespace name as the default", e);
+        continue;
       }
+      const std::string_view prefix(name + 6);
+      if (prefix == "xmlns") fail("the prefix xmlns declared", e);
+      if (uri.empty()) fail("namespace prefix undeclared", e);
+      if (prefix == "xml") {
+        if (uri != kXmlNamespace) fail("the prefix xml bound to another namespace", e);
+        continue;
+      }
+      if (uri == kXmlNamespace || uri == kXmlnsNamespace) fail("reserved namespace name bound to a prefix", e);
+      scope.declare(prefix, uri);
       continue;
     }
-    for (const char* p = name; *p != '\0'; ++p)
-      if (*p == ':') prefixedAttributes = true;
+    if (std::strchr(name, ':') != nullptr) prefixedAttributes = true;
   }
-  std::string_view prefix;
+  const char* local;
   if (colon != nullptr) {
-    if (!prefixOf(elementName, &prefix)) fail("malformed element name", e);
-    if (prefix == "xmlns" || !scope.bound(prefix)) fail("undeclared namespace prefix", e);
+    const std::string_view prefix = prefixOf(elementName, &local);
+    if (prefix == "xmlns") fail("element with the prefix xmlns", e);
+    if (scope.uri(prefix) == nullptr) fail("undeclared namespace prefix", e);
   }
-  if (count == 0) return;
-  if (prefixedAttributes) {
-    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-      const char* name = a.name();
-      if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == ':' || name[5] == '\0')) continue;
-      if (!prefixOf(name, &prefix)) fail("malformed attribute name", e);
-      if (!prefix.empty() && !scope.bound(prefix)) fail("undeclared namespace prefix", e);
-    }
+  if (count > 1) {  // each attribute once by its qualified name
+    AttributeKeys<const char*> names(count);
+    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) names.push(a.name());
+    checkUnique(
+        names, [seed](const char* name) { return nameHash(name, seed); },
+        [](const char* x, const char* y) { return std::strcmp(x, y) == 0; }, e);
   }
-  if (count == 1) return;
-  // Each attribute once: pairwise for a few, through a set for many.
-  if (count <= 8) {
-    for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
-      for (xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-        if (std::strcmp(a.name(), b.name()) == 0) fail("attribute given twice", e);
-    return;
-  }
-  // An open table of the names seen, a power of two of slots.
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  std::vector<const char*> seen(size, nullptr);
-  const std::size_t mask = size - 1;
+  if (!prefixedAttributes) return;
+  // And once by namespace name and local name.
+  struct Expanded {
+    std::string_view uri;
+    const char* local = nullptr;
+  };
+  AttributeKeys<Expanded> expanded(count);
   for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
     const char* name = a.name();
-    for (std::size_t k = nameHash(name, seed) & mask;; k = (k + 1) & mask) {
-      if (seen[k] == nullptr) {
-        seen[k] = name;
-        break;
-      }
-      if (std::strcmp(seen[k], name) == 0) fail("attribute given twice", e);
+    if (isNamespaceDeclaration(name)) continue;
+    const std::string_view prefix = prefixOf(name, &local);
+    if (prefix.empty()) continue;
+    const std::string_view* uri = scope.uri(prefix);
+    if (uri == nullptr) fail("undeclared namespace prefix", e);
+    expanded.push({*uri, local});
+  }
+  checkUnique(
+      expanded,
+      [seed](const Expanded& x) {
+        return nameHash(x.local, seed) ^ (nameHash(x.uri.data(), x.uri.size(), seed) * 0x9E3779B1u);
+      },
+      [](const Expanded& x, const Expanded& y) { return x.uri == y.uri && std::strcmp(x.local, y.local) == 0; }, e);
+}
+
+// Line ends in a processing instruction's data read as "\n", as in text.
+void normaliseLineEnds(char* s) {
+  char* r = std::strchr(s, '\r');
+  if (r == nullptr) return;
+  char* w = r;
+  while (*r != '\0') {
+    if (*r == '\r') {
+      *w++ = '\n';
+      if (*++r == '\n') ++r;
+    } else {
+      *w++ = *r++;
     }
   }
+  *w = '\0';
 }
 
 // Walks the parsed tree once in document order: checks what pugixml lets
@@ -228,11 +324,10 @@ std::uint64_t freshSeed() {
   return h ^ (h >> 33);
 }
 
-// What may stand beside the document element: blanks (dropped, as they
-// carry nothing), comments, processing instructions, and the XML
-// declaration at the very start.
+// Drops what stands beside the document element and carries nothing: the
+// blanks and the XML declaration (the grammar check has allowed only these,
+// comments and processing instructions there).
 void checkTopLevel(DocHolder& holder) {
-  bool first = true;
   for (xml_node n = holder.doc.first_child(); n;) {
     const xml_node next = n.next_sibling();
     switch (n.type()) {
@@ -243,40 +338,20 @@ void checkTopLevel(DocHolder& holder) {
       case pugi::node_cdata:
         fail("text outside the document element", n);
       case pugi::node_declaration:
-        if (!first || n.offset_debug() > 3) fail("misplaced XML declaration", n);
         holder.doc.remove_child(n);
         break;
       default:
         break;
     }
-    first = false;
     n = next;
   }
 }
 
-// About as many index entries as the text has "<" outside its CDATA
-// sections: every node but the document is an element, which starts with
-// "<", or a text, which a "<" ends (a text at the end of the document is
-// dropped or refused). A CDATA section (a list document travels in one) is
-// one node however many "<" it holds.
-std::size_t indexEntriesAtMost(const char* text, std::size_t n) {
-  std::size_t count = 2;
-  const char* const end = text + n;
-  for (const char* p = text; p < end;) {
-    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-    if (p == nullptr) break;
-    ++count;
-    if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
-      const std::string_view rest(p + 9, static_cast<std::size_t>(end - p - 9));
-      const std::size_t close = rest.find("]]>");
-      if (close == std::string_view::npos) break;
-      p += 9 + close + 3;
-      continue;
-    }
-    ++p;
-  }
-  return count;
-}
+// At most as many index entries as the text has markup, and two: every
+// node but the document is an element, a comment, a processing instruction
+// or a CDATA section, which start with markup, or a text, which markup ends
+// (a text at the end of the document is dropped or refused).
+std::size_t indexEntriesAtMost(std::size_t markup) { return markup + 2; }
 
 void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
   checkTopLevel(holder);
@@ -325,6 +400,9 @@ void checkAndIndex(DocHolder& holder, std::size_t entriesAtMost) {
         throw DoctypeRefused();
       case pugi::node_declaration:
         fail("misplaced XML declaration", n);
+      case pugi::node_pi:
+        normaliseLineEnds(const_cast<char*>(n.value()));
+        break;
       default:
         break;
     }
@@ -383,7 +461,7 @@ void checkResult(const pugi::xml_parse_result& result) {
 
 DOM_Document parseXmlBytes(const char* bytes, std::size_t size) {
   auto holder = std::make_unique<DocHolder>();
-  const std::size_t entries = indexEntriesAtMost(bytes, size);
+  const std::size_t entries = indexEntriesAtMost(checkXmlSyntax(bytes, size));
   checkResult(holder->doc.load_buffer(size ? bytes : "", size, kParseOptions, pugi::encoding_utf8));
   checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));
@@ -393,7 +471,7 @@ DOM_Document parseXmlBuffer(std::string&& bytes) {
   auto holder = std::make_unique<DocHolder>();
   holder->source = std::move(bytes);  // moved first: the parse points into its final place
   std::string& text = holder->source;
-  const std::size_t entries = indexEntriesAtMost(text.data(), text.size());
+  const std::size_t entries = indexEntriesAtMost(checkXmlSyntax(text.data(), text.size()));
   checkResult(holder->doc.load_buffer_inplace(&text[0], text.size(), kParseOptions, pugi::encoding_utf8));
   checkAndIndex(*holder, entries);
   return adoptParsed(std::move(holder));

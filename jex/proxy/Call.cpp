@@ -228,6 +228,7 @@ const JexResult& Call::run() {
     if (tracing) replyText = replyBytes;
     stage = Stage::Parse;
     decodeReplyBytes(*message, std::move(replyBytes));
+    checkEnvelopeNamespace(*message);
     fContext.times.parsed = SteadyClock::now();
     stage = Stage::Decode;
     if (message->bCheckFault()) {
@@ -273,6 +274,8 @@ const JexResult& Call::run() {
   } catch (const XmlParseError& e) {
     note = noteOf(JexCallFailure::Parse, std::string(stage == Stage::Parse ? "reply" : "a list in the reply") +
                                              " is not well-formed XML: " + e.what());
+  } catch (const ReplyRefused& e) {
+    note = noteOf(JexCallFailure::Parse, e.what());
   } catch (const DOM_DOMException& e) {
     note = noteOf(
         stage == Stage::Encode ? JexCallFailure::Send : JexCallFailure::Decode,

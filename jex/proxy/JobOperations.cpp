@@ -6,10 +6,11 @@
 // SubmitJob) and the batch name (SubmitBatch) travel as converted copies,
 // so the caller's text stays as it was; SetJobInfo converts five texts of
 // the caller's record in place, and ListJobs/ListJobsInfo five texts of the
-// caller's filter, each only when it is UTF-8 (well-formed, with a byte
-// above 127): a record read from the broker already holds local text and
-// is sent back as it is. The job records sent by AllocateJob and SubmitJob
-// are not converted.
+// caller's filter, each only when the caller set it from its own bytes: a
+// text read from the broker (or made by fromUTF8, or converted before)
+// already holds local text, carries the mark that says so, and is sent back
+// as it is, however much it looks like UTF-8. The job records sent by
+// AllocateJob and SubmitJob are not converted.
 #include <cstring>
 
 #include "jex/port/internal/CodePage.h"
@@ -17,20 +18,16 @@
 #include "jex/proxy/internal/Call.h"
 #include "jex/records/BatchRecords.h"
 #include "jex/records/JobRecords.h"
+#include "jex/value/internal/LocalText.h"
 
 using jex::detail::Call;
 
 namespace {
 
-// A text of the caller's record as it is sent: converted from UTF-8 to
-// local text when it is UTF-8 beyond ASCII, otherwise (ASCII, or local text
-// such as a record read from the broker) unchanged.
+// A text of the caller's record as it is sent: local text already (marked)
+// unchanged, otherwise converted from UTF-8 to local text.
 JexString sentAsLocal(const JexString& text) {
-  const char* bytes = text;
-  const std::size_t n = std::strlen(bytes);
-  bool beyondAscii = false;
-  for (std::size_t i = 0; i < n && !beyondAscii; ++i) beyondAscii = static_cast<unsigned char>(bytes[i]) > 127;
-  if (!beyondAscii || !jex::detail::isWellFormedUtf8(bytes, n)) return text;
+  if (JexStringAccess::isLocalText(text)) return text;
   return jex::detail::convertedToLocal(text);
 }
 

@@ -7,6 +7,7 @@
 
 #include "jex/value/JexScalars.h"
 #include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/LocalText.h"
 #include "jex/value/internal/Numbers.h"
 #include "jex/value/internal/ValueSupport.h"
 
@@ -292,13 +293,13 @@ ExportConstraint::ExportConstraint(const JexString& textForm) {
 }
 
 ExportConstraint::ExportConstraint(const ExportConstraint& other) : fNumber(other.fNumber) {
-  fKey.setString(other.fKey);
+  JexStringAccess::copyText(fKey, other.fKey);
 }
 
 ExportConstraint::~ExportConstraint() = default;
 
 ExportConstraint& ExportConstraint::operator=(const ExportConstraint& other) {
-  fKey.setString(other.fKey);
+  JexStringAccess::copyText(fKey, other.fKey);
   fNumber = other.fNumber;
   return *this;
 }

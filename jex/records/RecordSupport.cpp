@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "jex/value/internal/LocalText.h"
+
 namespace jex::detail {
 
 void encodeBase64Member(const JexString& member, const char* name, DOM_Element& into) {
@@ -24,6 +26,7 @@ void decodeBase64Member(const DOM_Element& from, const char* name, JexString& me
     member.setString(*plain);
     member.setNull(false);
   }
+  JexStringAccess::markLocalText(member);  // read from the reply
 }
 
 }  // namespace jex::detail

@@ -70,7 +70,8 @@ void checkBodyRead(ByteSource& source) {
 }
 
 // Appends a piece (up to its first NUL) to the body, growing the body's
-// storage no further than the limit allows.
+// storage no further than the limit allows. The limit counts the bytes
+// received, not those kept (readBody).
 void appendPiece(std::string& body, const char* piece, int n, std::uint64_t limit) {
   const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n));
   const std::size_t length =
@@ -86,9 +87,10 @@ void appendPiece(std::string& body, const char* piece, int n, std::uint64_t limi
 
 // Reads up to count bytes of body (or until the data ends when count is
 // unbounded); returns false when the source ended early. received gets the
-// bytes taken from the source.
+// bytes taken from the source; total counts every byte of the body received
+// so far, whatever is kept of it, and is held to the limit.
 bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool bounded, std::uint64_t limit,
-              std::uint64_t* received) {
+              std::uint64_t* received, std::uint64_t& total) {
   char piece[kPieceSize];
   std::uint64_t taken = 0;
   while (!bounded || taken < count) {
@@ -100,9 +102,10 @@ bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool b
       if (received) *received = taken;
       return false;
     }
-    if (limit > 0 && body.size() + static_cast<std::uint64_t>(n) > limit) bodyTooLarge(limit, "grows");
+    if (limit > 0 && total + static_cast<std::uint64_t>(n) > limit) bodyTooLarge(limit, "grows");
     appendPiece(body, piece, n, limit);
     taken += static_cast<std::uint64_t>(n);
+    total += static_cast<std::uint64_t>(n);
   }
   if (received) *received = taken;
   return true;
@@ -176,6 +179,7 @@ struct Framing {
   bool chunked = false;
   bool close = false;         // "Connection: close"
   int keepAliveSeconds = -1;  // "Keep-Alive: timeout=N"
+  std::string contentEncoding;  // as given, blanks trimmed; "" when absent
 };
 
 // Whether a header value lists a token (case-insensitive, comma-separated).
@@ -215,6 +219,7 @@ int keepAliveTimeout(const char* value) {
 // Reads the body as the framing says into body; throws for a cut body, a
 // body beyond the limit and a failed read (body then holds what arrived).
 void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t limit, std::string& body) {
+  std::uint64_t total = 0;  // the body's bytes received
   if (framing.chunked) {
     for (;;) {
       bool ended = false;
@@ -236,10 +241,10 @@ void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t li
             malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " trailer lines");
         break;
       }
-      if (limit > 0 && size > limit - body.size())
-        bodyTooLarge(limit, "chunk of " + std::to_string(size) + " bytes after " + std::to_string(body.size()));
+      if (limit > 0 && size > limit - total)
+        bodyTooLarge(limit, "chunk of " + std::to_string(size) + " bytes after " + std::to_string(total));
       std::uint64_t received = 0;
-      if (!readBody(source, body, size, true, limit, &received))
+      if (!readBody(source, body, size, true, limit, &received, total))
         cutShort("chunked reply cut short: a chunk of " + std::to_string(size) + " bytes ended after " +
                  std::to_string(received));
       readLine(source, kBadHeaderLine);  // the CR LF closing the chunk
@@ -248,11 +253,11 @@ void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t li
     if (limit > 0 && framing.contentLength > limit)
       bodyTooLarge(limit, "of " + std::to_string(framing.contentLength) + " bytes (Content-Length)");
     std::uint64_t received = 0;
-    if (framing.contentLength > 0 && !readBody(source, body, framing.contentLength, true, limit, &received))
+    if (framing.contentLength > 0 && !readBody(source, body, framing.contentLength, true, limit, &received, total))
       cutShort("reply body cut short: " + std::to_string(received) + " of " + std::to_string(framing.contentLength) +
                " bytes (Content-Length) arrived before the connection closed");
   } else {
-    readBody(source, body, 0, false, limit, nullptr);
+    readBody(source, body, 0, false, limit, nullptr, total);
   }
 }
 
@@ -286,6 +291,11 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEn
         if (listsToken(value, "close")) framing.close = true;
       } else if (name == "KEEP-ALIVE") {
         framing.keepAliveSeconds = keepAliveTimeout(value);
+      } else if (name == "CONTENT-ENCODING") {
+        std::string coding(value);
+        coding.erase(0, coding.find_first_not_of(" \t"));
+        coding.erase(coding.find_last_not_of(" \t") + 1);
+        framing.contentEncoding = coding;
       }
     }
   };
@@ -316,7 +326,8 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEn
         } else {
           std::uint64_t want = framing.lengthGiven ? framing.contentLength : keep;
           if (want > keep) want = keep;
-          readBody(source, note.body, want, true, keep, nullptr);
+          std::uint64_t total = 0;
+          readBody(source, note.body, want, true, keep, nullptr, total);
         }
       } catch (const SOAP_Exception&) {
       }
@@ -328,6 +339,14 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEn
       malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
   }
 
+  // The client asks for no coding, so a body in one cannot be read.
+  std::string coding = framing.contentEncoding;
+  for (char& ch : coding)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  if (!coding.empty() && coding != "identity")
+    throwParsingError(
+        "Unsupported content coding",
+        noteOf(JexCallFailure::Parse, "Content-Encoding " + shown(framing.contentEncoding) + " is not supported"));
   std::string body;
   readFramedBody(source, framing, limits.maxBodyBytes, body);
   if (end) {

@@ -75,6 +75,64 @@ void decodeReplyBytes(SOAP_Message& message, std::string&& bytes) {
 
 }  // namespace jex::detail
 
+namespace jex::detail {
+namespace {
+
+// The namespace name of an element's qualified name, from the declarations on
+// it and its ancestors; "" when there is none.
+std::string namespaceOf(const DOM_Element& element) {
+  const std::string name = element.getNodeName().utf8();
+  const std::size_t colon = name.find(':');
+  const std::string declaration = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+  for (DOM_Node n = element; !n.isNull() && n.isElement(); n = n.getParentNode())
+    if (const char* uri = attributeValue(n, declaration.c_str())) return uri;
+  return "";
+}
+
+// The local part of an element's qualified name.
+std::string localNameOf(const DOM_Node& element) {
+  const std::string name = element.getNodeName().utf8();
+  const std::size_t colon = name.find(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// The first child element of parent with the local name in the broker's
+// envelope namespace, whatever its prefix; a null handle when there is none.
+// (Looked for among the document's and the envelope's children: a few.)
+DOM_Element envelopeChild(const DOM_Node& parent, const char* local) {
+  if (parent.isNull()) return DOM_Element();
+  for (DOM_Node n = parent.getFirstChild(); !n.isNull(); n = n.getNextSibling())
+    if (n.isElement() && localNameOf(n) == local && namespaceOf(n.asElement()) == kEnvelopeNamespace)
+      return n.asElement();
+  return DOM_Element();
+}
+
+// The envelope's fault, by namespace and local name: the first entry of the
+// body under whatever prefix, or else the first "s:Fault" anywhere (where
+// the broker's own replies put it); a null handle when there is none.
+DOM_Element envelopeFault(const DOM_Document& document) {
+  const DOM_Element body = envelopeChild(envelopeChild(document, "Envelope"), "Body");
+  DOM_Node first = body.isNull() ? DOM_Node() : body.getFirstChild();
+  while (!first.isNull() && !first.isElement()) first = first.getNextSibling();
+  if (!first.isNull() && localNameOf(first) == "Fault" && namespaceOf(first.asElement()) == kEnvelopeNamespace)
+    return first.asElement();
+  const DOM_Element named = firstElementNamed(document, "s:Fault");
+  if (!named.isNull() && namespaceOf(named) == kEnvelopeNamespace) return named;
+  return DOM_Element();
+}
+
+}  // namespace
+
+void checkEnvelopeNamespace(const SOAP_Message& message) {
+  const DOM_Element root = const_cast<SOAP_Message&>(message).GetDOM_Document().getDocumentElement();
+  if (root.isNull() || localNameOf(root) != "Envelope") return;
+  const std::string uri = namespaceOf(root);
+  if (uri != kEnvelopeNamespace)
+    throw ReplyRefused("envelope namespace " + (uri.empty() ? std::string("(none)") : uri) + " is not the broker's");
+}
+
+}  // namespace jex::detail
+
 DOM_Element SOAP_Message::GetElement(const char* name) {
   DOM_Element response = jex::detail::firstElementNamed(fDocument, fResponseName.rawBuffer());
   if (response.isNull()) return DOM_Element();
@@ -127,7 +185,9 @@ const JexResult& readJexResult(SOAP_Message& message, std::string* why) {
 }  // namespace jex::detail
 
 bool SOAP_Message::bCheckFault() {
-  DOM_Element fault = jex::detail::firstElementNamed(fDocument, "s:Fault");
+  // The fault is a child of the body, both of the envelope's namespace under
+  // whatever prefix the peer gave it.
+  DOM_Element fault = jex::detail::envelopeFault(fDocument);
   if (fault.isNull()) return false;
   static const char* const kNames[4] = {"faultcode", "faultstring", "runcode", "detail"};
   void (Fault::*const kSetters[4])(const char*) = {&Fault::vSetFaultCode, &Fault::vSetFaultString,

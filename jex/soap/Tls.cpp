@@ -139,7 +139,11 @@ TlsStream::Status TlsStream::classify(int result) {
       break;
   }
   fErrno = error == SSL_ERROR_SYSCALL ? errno : 0;
-  const long verify = SSL_get_verify_result(fSsl);
+  // A refused certificate ends the handshake only when the peer is verified
+  // at all; OpenSSL keeps a verify result even when it was told not to act
+  // on it, and a failure after a good handshake is no certificate's.
+  const long verify = fContext.options().verifyPeer && !SSL_is_init_finished(fSsl) ? SSL_get_verify_result(fSsl)
+                                                                                   : static_cast<long>(X509_V_OK);
   if (verify != X509_V_OK) {
     fCertificateRefused = true;
     fFailure = std::string("certificate verify failed: ") + X509_verify_cert_error_string(verify);

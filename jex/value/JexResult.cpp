@@ -172,6 +172,8 @@ void JexResult::setJexResult(const JexString& code) { fCode = code; }
 
 bool JexResult::operator==(const JexResult& other) const { return fCode == other.fCode; }
 
+const char* JexResult::name() const { return fCode; }
+
 const JexResult& JexResult::makeFromString(const char* text) {
   if (text == nullptr) return errUnknown;
   for (const JexResult* const* p = iValues; *p != nullptr; ++p)

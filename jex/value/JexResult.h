@@ -18,6 +18,13 @@ class JEX_API JexResult : public BaseConstruct {
   bool operator!=(const JexResult& other) const { return !(*this == other); }
   // The wire code string.
   JexString& getJexResult() const { return fCode; }
+  /// @brief The result's wire name, such as "NOERR" or "UNKNOWN".
+  ///
+  /// The text the broker writes for this result, as local text (the wire
+  /// names are ASCII). The pointer stays valid as long as the library is
+  /// loaded, like the result itself, so it can be printed or stored
+  /// directly: `std::printf("%s\n", proxy.Heartbeat(id).name());`.
+  const char* name() const;
 
   static const JexResult& makeFromString(const char* text);
 

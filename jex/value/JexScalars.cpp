@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "jex/dom/internal/Document.h"
 #include "jex/port/internal/CodePage.h"
@@ -59,6 +60,28 @@ int parseInt(const char* begin, const char* end) {
   if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
+}
+
+bool parseFlag(const char* text, bool* value) {
+  if (text == nullptr) text = "";
+  const char* begin = text;
+  const char* end = text + std::strlen(text);
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (begin < end && blank(*begin)) ++begin;
+  while (end > begin && blank(end[-1])) --end;
+  const std::string_view word(begin, static_cast<std::size_t>(end - begin));
+  if (word == "true") {
+    *value = true;
+    return true;
+  }
+  if (word == "false") {
+    *value = false;
+    return true;
+  }
+  const int n = parseInt(text);
+  if (n != 0 && n != 1) return false;
+  *value = n == 1;
+  return true;
 }
 
 namespace {
@@ -176,11 +199,8 @@ void JexBoolean::encode(DOM_Element& parent) {
 void JexBoolean::decode(DOM_Element element) {
   genericDecode("ns2:SimpleBoolean", element);
   if (!element.hasChildNodes()) return;
-  int n = parseInt(LocalView(simpleValueText(element)).c_str());
-  if (n == 1)
-    fValue = true;
-  else if (n == 0)
-    fValue = false;
+  bool value;
+  if (parseFlag(LocalView(simpleValueText(element)).c_str(), &value)) fValue = value;
 }
 
 // ---- JexInteger

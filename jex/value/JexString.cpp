@@ -22,50 +22,58 @@ JexString::JexString(const char* text) : JexString() { setString(text); }
 
 JexString::JexString(const JexString& other)
     : BaseConstruct(other), fText(kEmptyText), fCapacity(0), fOwnTag(other.fOwnTag) {
-  setString(other.fText);
+  assignText(other.fText);
+  setLocalMark(other.localMark());
 }
 
 JexString::~JexString() {
-  if (fCapacity > 0) delete[] fText;
+  if (capacity() > 0) delete[] fText;
 }
 
 // Afterwards the text owns a buffer of at least n + 1 bytes.
 void JexString::makeRoom(int n, bool keep) {
-  if (fCapacity >= n + 1) return;
-  int capacity = n + kGrowth;
-  char* buffer = new char[capacity];
+  if (capacity() >= n + 1) return;
+  int size = n + kGrowth;
+  char* buffer = new char[size];
   if (keep)
     std::memcpy(buffer, fText, std::strlen(fText) + 1);
   else
     buffer[0] = '\0';
-  if (fCapacity > 0) delete[] fText;
+  if (capacity() > 0) delete[] fText;
   fText = buffer;
-  fCapacity = capacity;
+  setCapacity(size);
 }
 
-void JexString::adopt(char* buffer, int capacity) {
-  if (fCapacity > 0) delete[] fText;
+void JexString::adopt(char* buffer, int size) {
+  if (capacity() > 0) delete[] fText;
   fText = buffer;
-  fCapacity = capacity;
+  setCapacity(size);
 }
 
+// The caller's own bytes: the text is no longer the library's local text.
 void JexString::setString(const char* text) {
+  assignText(text);
+  setLocalMark(false);
+}
+
+// Stores a copy of text; the mark is the caller's business.
+void JexString::assignText(const char* text) {
   if (text == nullptr) text = "";
   if (text == fText) return;
   std::size_t n = std::strlen(text);
-  if (n == 0 && fCapacity == 0) return;  // already the empty text
+  if (n == 0 && capacity() == 0) return;  // already the empty text
   // The text may lie inside the buffer (a pointer into this text's own
   // characters): the copy tolerates the overlap.
-  if (fCapacity >= static_cast<int>(n) + 1) {
+  if (capacity() >= static_cast<int>(n) + 1) {
     std::memmove(fText, text, n + 1);
     return;
   }
-  char* old = fCapacity > 0 ? fText : nullptr;
+  char* old = capacity() > 0 ? fText : nullptr;
   char* buffer = new char[n + kGrowth];
   std::memcpy(buffer, text, n + 1);
   delete[] old;
   fText = buffer;
-  fCapacity = static_cast<int>(n) + kGrowth;
+  setCapacity(static_cast<int>(n) + kGrowth);
 }
 
 const JexString& JexString::operator=(const char* text) {
@@ -77,7 +85,8 @@ const JexString& JexString::operator=(const char* text) {
 
 const JexString& JexString::operator=(const JexString& other) {
   if (this == &other) return *this;
-  setString(other.fText);
+  assignText(other.fText);
+  setLocalMark(other.localMark());
   fOwnTag = other.fOwnTag;
   fNull = other.fNull;
   return *this;
@@ -123,7 +132,8 @@ void JexString::decode(DOM_Element element) {
   if (text == nullptr) text = "";
   // Local text never takes more bytes than its UTF-8 form.
   const std::size_t n = std::strlen(text);
-  if (n == 0 && fCapacity == 0) return;  // already the empty text
+  setLocalMark(true);
+  if (n == 0 && capacity() == 0) return;  // already the empty text
   makeRoom(static_cast<int>(n), false);
   jex::detail::utf8ToLocalBounded(text, n, fText, n + 1);
 }
@@ -133,6 +143,7 @@ JexString& JexString::convertToUTF8() {
   char* buffer = new char[size]();
   localToUTF8(fText, buffer, size, 0);
   adopt(buffer, size);
+  setLocalMark(false);
   return *this;
 }
 
@@ -141,6 +152,7 @@ JexString& JexString::convertToMultiByte() {
   char* buffer = new char[size]();
   utf8ToLocal(fText, buffer, size, 0);
   adopt(buffer, size);
+  setLocalMark(true);
   return *this;
 }
 
@@ -160,12 +172,17 @@ JexString* JexString::FromBase64() const {
 }
 
 JexString JexString::fromUTF8(const char* utf8) {
-  if (utf8 == nullptr) return JexString();
-  return JexString(jex::detail::utf8ToLocalText(utf8, std::strlen(utf8)).c_str());
+  JexString text;
+  if (utf8 != nullptr) text.assignText(jex::detail::utf8ToLocalText(utf8, std::strlen(utf8)).c_str());
+  text.setLocalMark(true);
+  return text;
 }
 
 JexString JexString::fromUTF8(const std::string& utf8) {
-  return JexString(jex::detail::utf8ToLocalText(utf8.data(), utf8.size()).c_str());
+  JexString text;
+  text.assignText(jex::detail::utf8ToLocalText(utf8.data(), utf8.size()).c_str());
+  text.setLocalMark(true);
+  return text;
 }
 
 std::string JexString::toUTF8() const { return jex::detail::localToUtf8(fText, std::strlen(fText)); }

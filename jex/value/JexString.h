@@ -14,6 +14,12 @@
 // - decode takes the value of the element's first child node; an element
 //   without children (or a null handle) leaves the text as it was, and the
 //   null flag is never touched by decode.
+// - A text knows whether it holds local text the library made: read from a
+//   reply (decode), made by fromUTF8 or converted by convertToMultiByte. The
+//   mark travels with copies and assignments of a JexString and is cleared
+//   when the text is set from the caller's own bytes (a const char*,
+//   setString, convertToUTF8). The operations that convert a caller's texts
+//   from UTF-8 in place leave marked texts as they are.
 #ifndef JEX_VALUE_JEXSTRING_H
 #define JEX_VALUE_JEXSTRING_H
 
@@ -72,9 +78,25 @@ class JEX_API JexString final : public BaseConstruct {
   JexString* FromBase64() const;
 
  private:
+  friend class JexStringAccess;
+
   const char* getString() const { return fText; }
   void makeRoom(int n, bool keep);
   void adopt(char* buffer, int capacity);
+  void assignText(const char* text);
+
+  // The capacity of the owned buffer (0: none) in the low bits of
+  // fCapacity; its top bit is the local-text mark.
+  static constexpr unsigned kLocalMark = 0x80000000u;
+  int capacity() const { return static_cast<int>(static_cast<unsigned>(fCapacity) & ~kLocalMark); }
+  bool localMark() const { return (static_cast<unsigned>(fCapacity) & kLocalMark) != 0; }
+  void setCapacity(int capacity) {
+    fCapacity = static_cast<int>((static_cast<unsigned>(fCapacity) & kLocalMark) | static_cast<unsigned>(capacity));
+  }
+  void setLocalMark(bool local) {
+    const unsigned c = static_cast<unsigned>(fCapacity) & ~kLocalMark;
+    fCapacity = static_cast<int>(local ? (c | kLocalMark) : c);
+  }
 
   char* fText;
   int fCapacity;

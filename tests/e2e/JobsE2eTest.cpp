@@ -352,6 +352,30 @@ TEST_F(E2eJobs, SetJobInfoAndSetJobParams) {
   EXPECT_EQ(wire(proxy.SetJobParams(carol, id, replacementList)), "JOB_NOT_AVAILABLE");
 }
 
+// "Jean–Édouard" in local text (4A 65 61 6E D0 83 ...) is also well-formed
+// UTF-8. A record read from the broker and sent straight back keeps it byte
+// for byte; a name the caller sets from its own UTF-8 bytes is converted as
+// before.
+TEST_F(E2eJobs, ARecordReadFromTheBrokerGoesBackByteForByte) {
+  const char* const utf8 =
+      "Jean\xE2\x80\x93\xC3\x89"
+      "douard";
+  const char* const local =
+      "Jean\xD0\x83"
+      "douard";
+  JobID id = queued("before");
+  JobInfo mine = jobInfo(id);
+  mine.setName(JexString(utf8));  // the caller's own bytes: UTF-8
+  ASSERT_EQ(wire(proxy.SetJobInfo(carol, id, mine)), "NOERR");
+  EXPECT_STREQ(mine.getName(), local);
+  JobInfo read = jobInfo(id);
+  ASSERT_STREQ(read.getName(), local);
+  ASSERT_EQ(wire(proxy.SetJobInfo(carol, id, read)), "NOERR");
+  EXPECT_STREQ(read.getName(), local);
+  EXPECT_STREQ(jobInfo(id).getName(), local);
+  EXPECT_EQ(jobInfo(id).getName().toUTF8(), utf8);
+}
+
 TEST_F(E2eJobs, SubmitBatchQueuesEveryEntryOrNone) {
   Params a, b;
   goodParams(a);

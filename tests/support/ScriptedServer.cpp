@@ -69,6 +69,12 @@ class ScriptedServer::Connection {
     }
     return true;
   }
+  // Closes with a reset: no TLS close, no FIN.
+  void reset() {
+    linger l{1, 0};
+    ::setsockopt(fFd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    fOk = false;
+  }
   void endWriting() {
     if (fSsl != nullptr) {
       SSL_shutdown(fSsl);
@@ -182,6 +188,11 @@ void ScriptedServer::replyAndHold(const std::string& bytes, int holdMs) {
 void ScriptedServer::replyAndClose(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(fMutex);
   fReplies.push_back({bytes, std::string::npos, 0, 0, true});
+}
+
+void ScriptedServer::replyThenReset(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReplies.push_back({bytes, std::string::npos, 0, 0, false, true});
 }
 
 void ScriptedServer::replyBody(const std::string& body) { reply(httpOk(body)); }
@@ -301,6 +312,10 @@ bool ScriptedServer::handle(Connection& client, std::string& pending, bool first
   for (std::size_t i = head; sending && i < bytes.size() && !stopping(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(answer->dripMs));
     sending = client.writeAll(bytes.data() + i, 1);
+  }
+  if (answer->reset) {
+    client.reset();
+    return;
   }
   if (answer->holdMs > 0) {
     // Until the client gives up and closes (or the time is over).

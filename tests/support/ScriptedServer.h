@@ -72,6 +72,9 @@ class ScriptedServer {
   // Queues a reply after which the server closes the connection, also in
   // keep-alive mode (empty bytes: it closes without answering).
   void replyAndClose(const std::string& bytes);
+  // Queues a reply after which the connection is reset (TCP RST, no TLS
+  // close).
+  void replyThenReset(const std::string& bytes);
   // Connections accepted so far (TLS ones whose handshake failed included).
   int connections() const;
   // TLS connections that resumed an earlier session.
@@ -94,6 +97,7 @@ class ScriptedServer {
     int dripMs = 0;
     int holdMs = 0;
     bool close = false;
+    bool reset = false;
   };
   class Connection;
 

@@ -1,19 +1,32 @@
 // The parser of broker replies and of the CDATA documents of lists.
 //
-// A reply is untrusted input and a SOAP message carries no document type
-// declaration, so the parser is closed: it refuses any DOCTYPE, any reference
-// to an entity other than the five predefined ones and character references,
-// and elements nested deeper than kMaxNestingDepth; it opens no file or URL
-// and validates nothing. Names are checked as namespaces require: a prefix
-// must be declared where it is used, and an element carries each attribute
-// once. The bytes are always read as UTF-8 (the caller hands them over as
-// UTF-8, whatever the text's declaration says). All work is linear in the
-// size of the text, whatever it holds.
+// It gives the verdict of XML 1.0 (fifth edition) and Namespaces in XML 1.0
+// on every text, and the tree of an accepted text is theirs (names, merged
+// text, comments, processing instructions, all line ends normalised),
+// except where it refuses or tolerates on purpose:
+//  - refused: any document type declaration (DoctypeRefused), elements
+//    nested deeper than kMaxNestingDepth (NestingTooDeep), a declared
+//    encoding other than UTF-8 (EncodingRefused). A reply is untrusted input
+//    and a SOAP message carries no document type declaration, so the parser
+//    is closed: it resolves the five predefined entities and character
+//    references only, opens no file or URL and validates nothing.
+//  - tolerated: raw characters that XML does not allow (the C0 controls
+//    other than NUL, U+FFFE, U+FFFF) in text, CDATA sections and attribute
+//    values are kept as they are, because a peer whose writer copies them
+//    sends them so. Elsewhere, and as character references, they are
+//    refused.
+// The grammar is checked over the raw bytes first (internal/XmlSyntax.h),
+// the same for both entry points; the namespace rules (prefixes declared
+// where used and never undeclared, the reserved prefixes xml and xmlns and
+// their names, each attribute once by qualified name and once by namespace
+// and local name) are checked on the tree. The bytes are always UTF-8
+// (callers make them so). All work is linear in the size of the text,
+// whatever it holds.
 //
 // The document it returns is read-only (modifying it raises
 // NO_MODIFICATION_ALLOWED_ERR) and indexed for lookups. Failures raise
-// XmlParseError (DoctypeRefused for a document type declaration,
-// NestingTooDeep for too deep a nesting, both derived from it).
+// XmlParseError, "<what> at byte <offset>", or one of the kinds above,
+// derived from it.
 #ifndef JEX_DOM_INTERNAL_XMLPARSER_H
 #define JEX_DOM_INTERNAL_XMLPARSER_H
 
@@ -31,6 +44,11 @@ struct XmlParseError : std::runtime_error {
 
 struct DoctypeRefused : XmlParseError {
   DoctypeRefused() : XmlParseError("document type declaration refused") {}
+};
+
+struct EncodingRefused : XmlParseError {
+  explicit EncodingRefused(const std::string& name)
+      : XmlParseError("encoding " + name + " refused: only UTF-8 is read") {}
 };
 
 constexpr int kMaxNestingDepth = 256;

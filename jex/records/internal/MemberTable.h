@@ -46,8 +46,10 @@
 #include <tuple>
 #include <type_traits>
 
+#include "jex/dom/internal/Document.h"
 #include "jex/records/internal/RecordSupport.h"
 #include "jex/value/JexList.h"
+#include "jex/value/internal/LocalText.h"
 
 template <class Record>
 struct JexRecordMembers;
@@ -201,9 +203,28 @@ inline DOM_Element firstChildNamed(const DOM_Element& element, const DOMString& 
   return DOM_Element();
 }
 
+// A text member whose element is empty (no child: "<iName/>", or one that
+// carries xsi:null) reads as the empty text, not as whatever the member held
+// before, so that a record read twice shows the second reply only.
+inline void readTextElement(JexString& member, const DOM_Element& element) {
+  if (element.hasChildNodes()) {
+    member.decode(element);
+  } else {
+    member.setString("");
+    JexStringAccess::markLocalText(member);  // read from the reply
+  }
+}
+
 template <unsigned U, class M>
 inline void readPlain(const char* name, M& member, BaseConstruct& r, DOM_Element& from) {
-  if constexpr ((U & kFromChildren) != 0) {
+  if constexpr (std::is_same_v<M, JexString>) {
+    const DOM_Element element =
+        (U & kFromChildren) != 0 ? firstChildNamed(from, DOMString(name)) : firstElementNamed(from, name);
+    if (element.isNull())
+      member.setNull(true);
+    else
+      readTextElement(member, element);
+  } else if constexpr ((U & kFromChildren) != 0) {
     const DOM_Element child = firstChildNamed(from, DOMString(name));
     if (child.isNull())
       member.setNull(true);
@@ -260,10 +281,11 @@ inline void finishRow(const Base64When<U, C>& row, R& r, ReadState& state) {
   JexString& text = r.*row.member;
   if (!state.deferred.hasChildNodes()) {
     text.setString("");
-    return;
+  } else {
+    std::unique_ptr<JexString> plainText(text.FromBase64());
+    text.setString(*plainText);
   }
-  std::unique_ptr<JexString> plainText(text.FromBase64());
-  text.setString(*plainText);
+  JexStringAccess::markLocalText(text);  // read from the reply
 }
 
 template <class Row>
@@ -281,7 +303,7 @@ struct AnyDeferred<std::tuple<Rows...>> : std::bool_constant<(IsDeferred<Rows>::
 template <class Row, class R>
 inline void copyRow(const Row& row, R& to, const R& from) {
   if constexpr ((Row::uses & kTextCopied) != 0)
-    (to.*row.member).setString(from.*row.member);
+    JexStringAccess::copyText(to.*row.member, from.*row.member);
   else
     to.*row.member = from.*row.member;
 }

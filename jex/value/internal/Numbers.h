@@ -13,6 +13,11 @@ int parseInt(const char* text);                    // saturating at the 32-bit l
 int parseInt(const char* begin, const char* end);  // the same for a piece of text
 double parseDouble(const char* text);
 
+// A flag's text as peers write it: "true" or "1" (true), "false" or "0"
+// (false), with blanks around; otherwise a number, 1 true and 0 false. False
+// when the text says neither, and the flag keeps its value.
+bool parseFlag(const char* text, bool* value);
+
 }  // namespace jex::detail
 
 #endif

@@ -1,0 +1,21 @@
+// Internal: the local-text mark of a JexString, for the library's readers
+// (which fill texts from replies) and for the operations that convert a
+// caller's texts from UTF-8 in place (which leave marked texts alone).
+#ifndef JEX_VALUE_INTERNAL_LOCALTEXT_H
+#define JEX_VALUE_INTERNAL_LOCALTEXT_H
+
+#include "jex/value/JexString.h"
+
+class JexStringAccess {
+ public:
+  static bool isLocalText(const JexString& text) { return text.localMark(); }
+  // After the library stored local text in it by setString.
+  static void markLocalText(JexString& text) { text.setLocalMark(true); }
+  // The text and its mark, nothing else.
+  static void copyText(JexString& to, const JexString& from) {
+    to.assignText(from.fText);
+    to.setLocalMark(from.localMark());
+  }
+};
+
+#endif
