@@ -315,7 +315,7 @@ bool ScriptedServer::handle(Connection& client, std::string& pending, bool first
   }
   if (answer->reset) {
     client.reset();
-    return;
+    return false;
   }
   if (answer->holdMs > 0) {
     // Until the client gives up and closes (or the time is over).
