@@ -51,13 +51,16 @@ std::string trim(const std::string& s) {
 // The bytes of request bodies being received and of replies waiting to be
 // written, across all connections; no one address may hold more than a
 // quarter of them, so that one client cannot spend what the others need.
+// Thread-safe.
 class ByteBudget {
  public:
   explicit ByteBudget(std::size_t limit) : limit_(limit), share_(std::max<std::size_t>(1, limit / 4)) {}
   bool take(const std::string& address, std::size_t n) {
     std::lock_guard<std::mutex> lock(m_);
     std::size_t& mine = byAddress_[address];
-    if (used_ + n > limit_ || mine + n > share_) {
+    // An address that holds nothing may take more than its share at once
+    // (a reply larger than a quarter still goes out, one at a time).
+    if (used_ + n > limit_ || (mine > 0 && mine + n > share_)) {
       if (mine == 0) byAddress_.erase(address);
       return false;
     }
