@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -772,7 +773,13 @@ struct HttpServer::Impl {
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
 };
 
-HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {}
+HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {
+  // Large buffers (bodies, replies, the lists a reply is built from) are
+  // mapped from the system one by one, so that their memory goes back the
+  // moment they are freed instead of staying in the allocator's arenas
+  // (whose threshold would otherwise rise with the first large reply).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 HttpServer::~HttpServer() {
   impl_->sh.workers.join();
