@@ -303,11 +303,12 @@ int slowBodies(int seconds, BrokerRun& broker) {
   const std::string head = std::string("POST ") + kServletPath + " HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n";
   const std::string small = head + "Content-Length: 65536\r\n\r\n" + std::string(65536, ' ');
   const std::string big = head + "Content-Length: 16000000\r\n\r\n" + std::string(16000000, ' ');
-  // One address, its 16 places: half trickle 64 KiB bodies at 5,120 B/s
-  // (--min-rate 4,096), half send 3 MB fast and stall (its quarter of the
-  // budget, 8 MiB, holds two); each one closed is opened again.
-  Swarm trickle(broker.port(), 2, 1, 8, {small, 5120, 0, false, true, true, 0});
-  Swarm stall(broker.port(), 2, 1, 8, {big, 0, 3000000, false, true, true, 0});
+  // One address asks for all 64 places and more bytes than the budget
+  // holds: half its connections trickle 64 KiB bodies at 5,120 B/s
+  // (--min-rate 4,096), half send 3 MB fast and stall; each one closed is
+  // opened again. It keeps what it may: 16 places, a quarter of the bytes.
+  Swarm trickle(broker.port(), 2, 1, 32, {small, 5120, 0, false, true, true, 0});
+  Swarm stall(broker.port(), 2, 1, 32, {big, 0, 3000000, false, true, true, 0});
   sleepMs(1000);
   HeartbeatProbe probe(url, 20);
   // The good client's bodies of 1 MB (not a request the broker can read:
@@ -346,9 +347,10 @@ int slowBodies(int seconds, BrokerRun& broker) {
   stall.stop();
   const bool met = probe.p99() <= 1000 && probe.failed() == 0 && refused == 0;
   std::printf(
-      "slow-bodies: one address held its 16 places for %d s, 8 trickling 64 KiB bodies at 5,120 B/s (%ld closed), "
-      "8 sending 3 MB fast then stalling (%ld closed, %ld refused with 503); good client: %s; its 1 MB bodies: "
-      "%ld sent, %ld refused or unanswered; goal p99 <= 1000 ms, none failed or refused: %s\n",
+      "slow-bodies: one address kept 64 connections for %d s (64 places, 16 for each address, 32 MiB of "
+      "bytes): 32 trickling 64 KiB bodies at 5,120 B/s (%ld closed), 32 sending 3 MB fast then stalling (%ld "
+      "closed, %ld of them refused with 503); good client: %s; its 1 MB bodies: %ld sent, %ld refused or "
+      "unanswered; goal p99 <= 1000 ms, none failed or refused: %s\n",
       seconds, trickle.closedByBroker(), stall.closedByBroker(), stall.refused(), probe.summary().c_str(), bodies,
       refused, verdict(met));
   return met ? 0 : 1;
@@ -402,6 +404,7 @@ int unreadReplies(int count, BrokerRun& broker, const std::string& dir) {
     if (lines > 0 && nowMs() - changedAt >= 500) held = std::max(held, rss);
     sleepMs(100);
   }
+  if (endedAt == 0) held = std::max(held, residentMb(broker.pid()));  // what it still holds
   const long refused = logLinesWith(dir, "method=ListUsersInfo result=\"NOERR\" status=503");
   unread.stop();
 #ifdef JEXBROKER_LOAD_SANITIZED

@@ -194,18 +194,18 @@ constexpr std::size_t kBriskFactor = 16;
 // What the server shares with its connections.
 struct Shared {
   BrokerEnv& env;
+  ByteBudget budget;  // before the I/O context: connections it still holds give their bytes back
+  std::atomic<int> passwordsQueued{0};
   net::io_context ioc;
   net::thread_pool workers;
   net::thread_pool passwords;
-  std::atomic<int> passwordsQueued{0};
   std::optional<ssl::context> tls;
-  ByteBudget budget;
   std::atomic<bool> stopping{false};
   Shared(BrokerEnv& e)
       : env(e),
+        budget(e.opts.maxPendingBytes),
         workers(static_cast<std::size_t>(e.opts.threads)),
-        passwords(static_cast<std::size_t>(std::max(1, e.opts.threads / 4))),
-        budget(e.opts.maxPendingBytes) {}
+        passwords(static_cast<std::size_t>(std::max(1, e.opts.threads / 4))) {}
 };
 
 // What a connection is doing, for eviction and stopping.
@@ -767,9 +767,9 @@ struct HttpServer::Impl {
     }
   }
 
+  Registry registry;  // outlives the connections the I/O context may still hold
   Shared sh;
   tcp::acceptor acceptor;
-  Registry registry;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
 };
 
