@@ -282,6 +282,53 @@ TEST_F(Budgets, RepliesLeftUnreadCountAgainstTheBudgetAndAreClosed) {
   for (int fd : fds) close(fd);
 }
 
+// ------------------------------------------------------------- workers
+
+// Sends bytes from 127.0.0.{host} and reads the reply (bounded).
+HttpReply exchangeFrom(int host, int port, const std::string& bytes) {
+  HttpReply r;
+  int fd = connectFrom(host, port);
+  if (fd < 0) return r;
+  if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    char buf[4096];
+    while (!r.complete && Clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n > 0) r.raw.append(buf, static_cast<std::size_t>(n));
+      r.complete = parseReply(r, n <= 0);
+      if (n <= 0) break;
+    }
+  }
+  close(fd);
+  return r;
+}
+
+class Workers : public BrokerTest {
+ protected:
+  // One worker, and real (slow) password hashing.
+  Workers() : BrokerTest({"--threads", "1", "--pwhash", "interactive"}) {}
+};
+
+TEST_F(Workers, PasswordChecksLeaveTheWorkersToOtherRequests) {
+  // Eight logins from eight addresses arrive first; a Heartbeat sent after
+  // them is answered before the last of them, however long their hashing
+  // takes (it runs on threads of its own, not on the one worker).
+  std::atomic<int> done{0};
+  std::vector<std::thread> logins;
+  for (int i = 0; i < 8; ++i)
+    logins.emplace_back([&, i] {
+      exchangeFrom(2 + i, broker.port(), connectRequest(c, "nobody" + std::to_string(i), "guess"));
+      ++done;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(c.result(Req("Heartbeat").conn(admin)), "NOERR");
+  int before = done;
+  for (auto& t : logins) t.join();
+  EXPECT_LT(before, 8) << "the Heartbeat waited for every password check";
+}
+
 // ------------------------------------------------------------ accounts
 
 class Accounts : public BrokerTest {
