@@ -195,6 +195,7 @@ TEST_F(Places, OneAddressHoldsItsShareOfPlacesAndTricklingBodiesGiveWay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(greedy.closedByBroker(), 12);
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the broker sees them go
   // Bodies trickling just above --min-rate from four addresses fill every
   // place; a good client's request takes the place of one.
   Swarm slow(broker.port(), 2, 4, 4, {trickle, 1500, 0, false});
