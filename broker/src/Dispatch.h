@@ -26,13 +26,13 @@ struct Outcome {
 // where it runs: password checks are slow on purpose and go to a queue of
 // their own.
 struct Parsed {
-  std::optional<Outcome> done;              // the reply when the request ends here (a fault, an unknown method)
-  std::shared_ptr<const Request> request;   // otherwise the request, for runRequest
-  bool checksPassword = false;              // Connect, ChangePassword, AddUser
+  std::optional<Outcome> done;             // the reply when the request ends here (a fault, an unknown method)
+  std::shared_ptr<const Request> request;  // otherwise the request, for runRequest
+  bool checksPassword = false;             // Connect, ChangePassword, AddUser
 };
 
 // soapMethodName: the SOAPMethodName header value, or null when absent. The
-// request keeps pointing into body, which must outlive it.
+// request may point into body, which must outlive it.
 Parsed parseRequest(std::string_view body, const std::string* soapMethodName);
 
 // Runs a parsed request (done not set). deferredOnce: the request comes back
