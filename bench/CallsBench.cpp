@@ -10,8 +10,13 @@
 //                                masked
 //   BM_Calls_HeartbeatTls        HTTPS (certificate checked against a CA
 //                                made for the run; sessions resumed)
+//   BM_Calls_HeartbeatReused     plain HTTP over a kept-alive connection
+//                                (BrokerProxy::setConnectionReuse)
+//   BM_Calls_HeartbeatTlsReused  HTTPS over a kept-alive connection
 //   BM_Calls_Threads/threads:N   N threads, each with its own proxy
 //                                (items per second: calls per second)
+//   BM_Calls_ThreadsReused/threads:N  the same, each proxy keeping its
+//                                connection
 //   BM_Calls_RawThreads/threads:N  the same exchanges from a raw-socket
 //                                client (the request bytes the library
 //                                sends), for what the machine allows
@@ -52,6 +57,25 @@ jextest::ScriptedServer& tlsServer() {
   return server;
 }
 
+// The same servers keeping connections open between requests (a thread
+// each: eight client threads and a spare).
+jextest::ServerOptions keptAlive(jextest::ServerOptions options) {
+  options.keepAlive = true;
+  options.keepIdleMs = 60000;
+  options.threads = 10;
+  return options;
+}
+
+jextest::ScriptedServer& keptPlainServer() {
+  static jextest::ScriptedServer server(keptAlive(jexbench::heartbeatServerOptions(10)));
+  return server;
+}
+
+jextest::ScriptedServer& keptTlsServer() {
+  static jextest::ScriptedServer server(keptAlive(jexbench::heartbeatServerOptions(10, true)));
+  return server;
+}
+
 void heartbeats(benchmark::State& state, BrokerProxy& proxy) {
   ConnectionID id(JexString("c-42"));
   for (auto _ : state) {
@@ -82,6 +106,27 @@ void BM_Calls_HeartbeatTls(benchmark::State& state) {
   JexTlsOptions tls;
   tls.caFile = jextest::TestCertificates::get().caFile;
   proxy.setTlsOptions(tls);
+  heartbeats(state, proxy);
+}
+
+void BM_Calls_HeartbeatReused(benchmark::State& state) {
+  BrokerProxy proxy(keptPlainServer().url().c_str());
+  proxy.setConnectionReuse(true);
+  heartbeats(state, proxy);
+}
+
+void BM_Calls_HeartbeatTlsReused(benchmark::State& state) {
+  BrokerProxy proxy(keptTlsServer().url().c_str());
+  JexTlsOptions tls;
+  tls.caFile = jextest::TestCertificates::get().caFile;
+  proxy.setTlsOptions(tls);
+  proxy.setConnectionReuse(true);
+  heartbeats(state, proxy);
+}
+
+void BM_Calls_ThreadsReused(benchmark::State& state) {
+  BrokerProxy proxy(keptPlainServer().url().c_str());
+  proxy.setConnectionReuse(true);
   heartbeats(state, proxy);
 }
 
@@ -171,6 +216,9 @@ BENCHMARK(BM_Calls_Heartbeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Calls_HeartbeatTraced)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Calls_TraceTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Calls_HeartbeatTls)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Calls_HeartbeatReused)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Calls_HeartbeatTlsReused)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Calls_ThreadsReused)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Threads(1)->Threads(8);
 BENCHMARK(BM_Calls_Threads)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Threads(1)->Threads(8);
 BENCHMARK(BM_Calls_RawThreads)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Threads(1)->Threads(8);
 BENCHMARK(BM_Calls_EnvelopeThreads)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Threads(1)->Threads(8);

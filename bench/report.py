@@ -147,27 +147,29 @@ def main():
     peer = "Library and gSOAP"
     for n in (10000, 100000):
         lib, gs = G("BM_ListDecode_Library<JobInfo>/%d" % n), G("BM_Gsoap_ListDecode<JobInfo>/%d" % n)
-        f.add(peer, "ListJobsInfo decode, library ÷ gSOAP per entry, %s entries" % format(n, ","), lib, gs, 0.5,
+        f.add(peer, "ListJobsInfo decode, library ÷ gSOAP per entry, %s entries" % format(n, ","), lib, gs,
+              0.3 if n == 10000 else 0.45,
               "%s / %s per entry" % (us(per_entry_us(lib, n)), us(per_entry_us(gs, n))),
               profile=("cpu", "BM_ListDecode_Library<JobInfo>/10000$", "decodeThroughLibrary"))
     lm, gm = mem.get(("JobInfo", 100000)), mem.get(("gsoap:JobInfo", 100000))
     f.add(peer, "ListJobsInfo decode of 100,000 entries, peak RSS library ÷ gSOAP",
-          lm["peak"] if lm else None, gm["peak"] if gm else None, 3,
+          lm["peak"] if lm else None, gm["peak"] if gm else None, 2.5,
           "%.0f MiB / %.0f MiB (the decode adds %.0f / %.0f MiB to replies of %.0f / %.0f MiB)"
           % (lm["peak"], gm["peak"], lm["peak"] - lm["before"], gm["peak"] - gm["before"], lm["reply"], gm["reply"])
           if lm and gm else "", profile=("heap", "JobInfo", 10000))
     for n in (1000, 10000):
         e, w = G("BM_Writer_SubmitJob_Encode/%d" % n), G("BM_Writer_SubmitJob_WriterAlone/%d" % n)
-        goal = 1.5 if n == 10000 else 3
+        goal = 1.3 if n == 10000 else 3
         f.add(peer, "SubmitJob with %s parameters, Encode ÷ writer alone" % format(n, ","), e, w, goal,
               "%s / %s" % (ms(e), ms(w)),
               profile=("cpu", "BM_Writer_SubmitJob_Encode/%d$" % n, "SOAP_Message::Encode"))
     for n in (1000, 10000):
         e, g = G("BM_Writer_SubmitJob_Encode/%d" % n), G("BM_Gsoap_SubmitJob_Encode/%d" % n)
-        f.add(peer, "SubmitJob with %s parameters, Encode ÷ gSOAP's encode" % format(n, ","), e, g, None,
+        f.add(peer, "SubmitJob with %s parameters, Encode ÷ gSOAP's encode" % format(n, ","), e, g,
+              1.0 if n == 10000 else None,
               "%s / %s" % (ms(e), ms(g)))
     lib, raw = G("BM_RoundTrip_Library"), G("BM_RoundTrip_RawSocket")
-    f.add(peer, "Heartbeat round trip, library ÷ raw socket client", lib, raw, 1.3,
+    f.add(peer, "Heartbeat round trip over a fresh connection, library ÷ raw socket client", lib, raw, 1.2,
           "%.1f µs / %.1f µs" % (lib * 1e3, raw * 1e3) if lib and raw else "",
           profile=("cpu", "BM_RoundTrip_Library", "BrokerProxy::Heartbeat"))
     lib, gs = G("BM_ListDecode_Library<JobInfo>/1000"), G("BM_Gsoap_ListDecode<JobInfo>/1000")
@@ -251,10 +253,17 @@ def main():
     f.add(calls, "Heartbeat with a trace hook ÷ without", traced, plain, None,
           "%.1f µs / %.1f µs; the hook's texts alone %s" % (traced * 1e3, plain * 1e3, us(texts * 1e3 if texts else None))
           if traced and plain else "")
-    f.add(calls, "TLS Heartbeat ÷ plain Heartbeat", tls, plain, None,
+    f.add(calls, "TLS Heartbeat over a fresh connection ÷ plain Heartbeat over a fresh one", tls, plain, None,
           "%.1f µs / %.1f µs" % (tls * 1e3, plain * 1e3) if tls and plain else "")
+    reused, tls_reused = G("BM_Calls_HeartbeatReused"), G("BM_Calls_HeartbeatTlsReused")
+    f.add(calls, "TLS Heartbeat over a kept-alive connection ÷ plain Heartbeat over a fresh one", tls_reused, plain,
+          1.5, "%.1f µs / %.1f µs" % (tls_reused * 1e3, plain * 1e3) if tls_reused and plain else "",
+          profile=("cpu", "BM_Calls_HeartbeatTlsReused", "BrokerProxy::Heartbeat"))
+    f.add(calls, "Plain Heartbeat over a kept-alive connection ÷ over a fresh one", reused, plain, 0.6,
+          "%.1f µs / %.1f µs" % (reused * 1e3, plain * 1e3) if reused and plain else "",
+          profile=("cpu", "BM_Calls_HeartbeatReused", "BrokerProxy::Heartbeat"))
     scale = {}
-    for bench in ("BM_Calls_Threads", "BM_Calls_RawThreads", "BM_Calls_EnvelopeThreads"):
+    for bench in ("BM_Calls_Threads", "BM_Calls_ThreadsReused", "BM_Calls_RawThreads", "BM_Calls_EnvelopeThreads"):
         # The time of one call with all threads together: calls per second
         # are its inverse.
         scale[bench] = (G(bench + "/real_time/threads:1"), G(bench + "/real_time/threads:8"))
@@ -263,7 +272,9 @@ def main():
     why = ("Raw-socket exchanges with the same server on this machine scale %.2f times and the library's envelope"
            " work alone %.2f times: the loopback connections, not the library, set the bound." % (raw1 / raw8, env1 / env8)
            if raw1 and raw8 and env1 and env8 else None)
-    for label, bench, goal in (("calls", "BM_Calls_Threads", 5), ("raw-socket exchanges", "BM_Calls_RawThreads", None),
+    for label, bench, goal in (("calls", "BM_Calls_Threads", None),
+                               ("calls with kept-alive connections, a proxy per thread,", "BM_Calls_ThreadsReused", 5),
+                               ("raw-socket exchanges", "BM_Calls_RawThreads", None),
                                ("envelope work (no network)", "BM_Calls_EnvelopeThreads", None)):
         one, eight = scale[bench]
         f.add(calls, "8-thread %s per second ÷ 1-thread" % label, one, eight, goal,

@@ -1,7 +1,8 @@
 // Fuzz target: the HTTP reply reader (status line, headers, interim 100
 // responses, chunked, length-framed and close-delimited bodies).
 //
-// The input is the reply's bytes. It is read twice: from one memory source
+// The input is the reply's bytes; a read also says whether the connection
+// may be kept and for how long. It is read twice: from one memory source
 // that hands out as much as is asked, and from one that hands out a few
 // bytes per call as a socket may. Framing must not depend on how the bytes
 // arrive, so both reads give the same body or fail the same way (inputs
@@ -30,10 +31,15 @@ class TrickleSource : public ByteSource {
   int fPiece;
 };
 
-// What one read gave: the body, or the failure's kind and text or code.
-std::string outcome(ByteSource& source) {
+// What one read gave: the body with what it says of its connection, or the
+// failure's kind and text or code.
+std::string outcome(ByteSource& source, std::size_t* bodyBytes = nullptr) {
   try {
-    return "body:" + jex::detail::readReplyBody(source);
+    jex::detail::ReplyEnd end;
+    std::string body = jex::detail::readReplyBody(source, jex::detail::ReplyLimits(), &end);
+    if (bodyBytes) *bodyBytes = body.size();
+    return "body:" + std::string(end.keepAlive ? "keep:" : "close:") + std::to_string(end.keepAliveSeconds) + ":" +
+           body;
   } catch (const HTTP_ParsingException& e) {
     return "parsing:" + e.getMessage().transcode();
   } catch (const HTTP_SOAPServerErrorException& e) {
@@ -46,8 +52,9 @@ std::string outcome(ByteSource& source) {
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   MemorySource whole(bytes, size);
-  const std::string first = outcome(whole);
-  if (first.compare(0, 5, "body:") == 0 && first.size() - 5 > size) jexfuzz::fail("body longer than the reply");
+  std::size_t bodyBytes = 0;
+  const std::string first = outcome(whole, &bodyBytes);
+  if (bodyBytes > size) jexfuzz::fail("body longer than the reply");
 
   TrickleSource trickle(bytes, size, 1 + static_cast<int>(size % 7));
   const std::string second = outcome(trickle);

@@ -2,8 +2,15 @@
 // null values inside and outside lists, references and member lookup.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "jex/records/Identifiers.h"
 #include "jex/soap/SOAP_Message.h"
+#include "jex/value/JexScalars.h"
+#include "jex/value/JexString.h"
 #include "support/XmlFixture.h"
 
 using namespace jextest;
@@ -122,4 +129,44 @@ TEST_F(ValueBase, DecodeMemberSearchesAllDescendants) {
   host.decodeMember(root, "iMissing", missing);
   EXPECT_TRUE(missing.isNull());
   EXPECT_STREQ(missing, "kept");
+}
+
+// Names of every length read back as set, however they are assigned, copied
+// and reassigned (also from the object's own name, and from many threads).
+TEST(TagNames, EveryLengthReadsBackAsSet) {
+  const std::string thirty(30, 'a'), longName = "com.zarq.jex.utils.JobParameterDescription", cut(120, 'z');
+  for (const std::string& name : {std::string(), thirty, longName, std::string(99, 'q'), cut}) {
+    JexString a, b;
+    a.setTagName(name.c_str());
+    char buffer[100];
+    a.getTagName(buffer);
+    EXPECT_EQ(std::string(buffer), name.substr(0, 99));
+    b.setTagName(longName.c_str());
+    b.setTagName(name.c_str());  // a long name replaced
+    b.getTagName(buffer);
+    EXPECT_EQ(std::string(buffer), name.substr(0, 99));
+    JexString c(a);
+    c.getTagName(buffer);
+    EXPECT_EQ(std::string(buffer), name.substr(0, 99));
+    a.getTagName(buffer);
+    a.setTagName(buffer);  // from a copy of its own name
+    a.setTagName(thirty.c_str());
+    a.getTagName(buffer);
+    EXPECT_EQ(std::string(buffer), thirty);
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 2000; ++i) {
+        const std::string name = "com.zarq.jex.utils.LongEntryClassName" + std::to_string((i + t) % 1500);
+        JexInteger v;
+        v.setTagName(name.c_str());
+        char buffer[100];
+        v.getTagName(buffer);
+        if (name != buffer) ++wrong;
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }

@@ -773,6 +773,22 @@ struct HttpServer::Impl {
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
 };
 
+namespace {
+
+// Clients resume their sessions on later connections (a shorter handshake):
+// TLS 1.3 tickets, TLS 1.2 tickets and session ids from the server's cache.
+void enableSessionResumption(SSL_CTX* ctx) {
+  static const unsigned char kContext[] = "jexbroker";
+  SSL_CTX_set_session_id_context(ctx, kContext, sizeof kContext - 1);
+  SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_SERVER);
+  SSL_CTX_sess_set_cache_size(ctx, 20000);
+  SSL_CTX_set_timeout(ctx, 7200);
+  SSL_CTX_clear_options(ctx, SSL_OP_NO_TICKET);
+  SSL_CTX_set_num_tickets(ctx, 2);
+}
+
+}  // namespace
+
 HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {
   // Large buffers (bodies, replies, the lists a reply is built from) are
   // mapped from the system one by one, so that their memory goes back the
@@ -794,6 +810,7 @@ bool HttpServer::setUpTls() {
     ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_2_VERSION);
+    enableSessionResumption(ctx.native_handle());
     ctx.use_certificate_chain_file(o.tlsCert);
     ctx.use_private_key_file(o.tlsKey, ssl::context::pem);
     if (SSL_CTX_check_private_key(ctx.native_handle()) != 1) {

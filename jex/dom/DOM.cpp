@@ -214,25 +214,18 @@ void reopen(StreamWriter& s, const DOM_Node& e) {
 // Local text as it reads after a trip to UTF-8 and back through the writer:
 // escaped where the writer escapes.
 void appendEscapedLocal(std::string& out, const char* local) {
-  const char* run = local;
-  for (const char* p = local;; ++p) {
+  const char* p = local;
+  for (;;) {
+    const char* run = p;
+    p = jex::detail::plainRunEnd(p);
+    if (p != run) out.append(run, static_cast<std::size_t>(p - run));
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '\0') {
-      out.append(run, static_cast<std::size_t>(p - run));
-      return;
-    }
-    if (c >= 0x80) {
-      // A byte of local text beyond ASCII: its character in UTF-8.
-      out.append(run, static_cast<std::size_t>(p - run));
-      jex::detail::appendLocalAsUtf8(out, p, 1);
-      run = p + 1;
-      continue;
-    }
-    const char* esc = jex::detail::escapeOf(*p);
-    if (esc == nullptr) continue;
-    out.append(run, static_cast<std::size_t>(p - run));
-    out += esc;
-    run = p + 1;
+    if (c == '\0') return;
+    if (c >= 0x80)
+      jex::detail::appendLocalAsUtf8(out, p, 1);  // a byte of local text beyond ASCII: its character in UTF-8
+    else
+      out += jex::detail::escapeOf(*p);
+    ++p;
   }
 }
 
@@ -662,6 +655,16 @@ std::string finishStream(const DOM_Node& anyNode) {
   if (s == nullptr) return std::string();
   while (!s->open.empty()) closeTop(*s);
   return std::move(s->out);
+}
+
+std::size_t streamedBytes(const DOM_Node& anyNode) {
+  StreamWriter* s = streamOf(anyNode);
+  return s == nullptr ? 0 : s->out.size();
+}
+
+void reserveStream(const DOM_Node& anyNode, std::size_t moreBytes) {
+  StreamWriter* s = streamOf(anyNode);
+  if (s != nullptr && s->out.capacity() < s->out.size() + moreBytes) s->out.reserve(s->out.size() + moreBytes);
 }
 
 void dropDetached(const DOM_Node& node) {

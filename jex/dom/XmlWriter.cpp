@@ -26,20 +26,33 @@ void appendPlain(XmlOutput& out, const char* s) {
   Form::append(out, s, std::strlen(s));
 }
 
+// Copies runs of plain ASCII at once; a byte beyond ASCII goes with the
+// run that follows it through the form's conversion.
 template <class Form>
 void appendEscaped(XmlOutput& out, const char* s) {
   const char* run = s;
-  for (const char* p = s;; ++p) {
-    if (*p == '\0') {
-      Form::append(out, run, static_cast<std::size_t>(p - run));
-      return;
+  const char* p = s;
+  for (;;) {
+    p = plainRunEnd(p);
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      ++p;  // part of a run the form converts
+      continue;
     }
-    const char* esc = escapeOf(*p);
-    if (esc == nullptr) continue;
-    Form::append(out, run, static_cast<std::size_t>(p - run));
-    out += esc;
-    run = p + 1;
+    if (p != run) Form::append(out, run, static_cast<std::size_t>(p - run));
+    if (c == '\0') return;
+    out += escapeOf(*p);
+    run = ++p;
   }
+}
+
+// The bytes the kept texts of a document take, so that the output is sized
+// once for them.
+std::size_t keptBytes(const DocHolder* doc) {
+  std::size_t n = 0;
+  if (doc != nullptr)
+    for (const auto& kept : doc->keptTexts) n += kept.second.size();
+  return n;
 }
 
 template <class Form>
@@ -113,8 +126,12 @@ void write(XmlOutput& out, const xml_node& node, const DocHolder* doc) {
 
 template <class Form>
 XmlOutput& writeAny(XmlOutput& out, const DOM_Node& node) {
-  if (JexDomAccess::node(node) != nullptr)
-    write<Form>(out, xml_node(JexDomAccess::node(node)), JexDomAccess::holder(node));
+  if (JexDomAccess::node(node) != nullptr) {
+    const DocHolder* doc = JexDomAccess::holder(node);
+    const std::size_t kept = keptBytes(doc);
+    if (kept > 0) out.reserve(out.size() + kept + 4096);
+    write<Form>(out, xml_node(JexDomAccess::node(node)), doc);
+  }
   return out;
 }
 

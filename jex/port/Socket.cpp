@@ -65,6 +65,11 @@ int openStreamSocket(int family) {
   return fd < 0 ? kInvalidSocket : fd;
 }
 
+int openNonBlockingStreamSocket(int family) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  return fd < 0 ? kInvalidSocket : fd;
+}
+
 // One call (FIONBIO sets or clears O_NONBLOCK and leaves the other flags),
 // where reading and rewriting the flags would take two on every connect.
 bool setNonBlocking(int fd, bool nonBlocking) {
@@ -99,6 +104,25 @@ int pendingError(int fd) {
   socklen_t length = sizeof error;
   if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
   return error;
+}
+
+int waitConnected(int fd, int milliseconds, int* error) {
+  pollfd p{fd, POLLOUT, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, milliseconds < 0 ? -1 : milliseconds);
+    if (r == 0) return 0;
+    if (r > 0) break;
+    if (errno != EINTR) return -1;
+  }
+  if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && (p.revents & POLLOUT) != 0) return 1;
+  *error = pendingError(fd);
+  if (*error == 0) *error = ECONNREFUSED;
+  return -2;
+}
+
+bool readableNow(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) != 0;  // ready, or the poll failed: not idle either way
 }
 
 long sendSome(int fd, const char* data, std::size_t length) {

@@ -8,6 +8,7 @@
 #include "jex/port/internal/CodePage.h"
 #include "jex/proxy/internal/Call.h"
 #include "jex/records/Identifiers.h"
+#include "jex/soap/internal/ConnectionPool.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/internal/ValueSupport.h"
 
@@ -42,6 +43,7 @@ BrokerProxy::BrokerProxy(const BrokerProxy& other) : fState(std::make_unique<Jex
   fState->limits = other.fState->limits;
   fState->tlsOptions = other.fState->tlsOptions;
   fState->tlsContext = other.fState->tlsContext;
+  fState->reuseConnections = other.fState->reuseConnections;
 }
 
 BrokerProxy::~BrokerProxy() noexcept(false) {
@@ -59,6 +61,9 @@ BrokerProxy& BrokerProxy::operator=(const BrokerProxy& other) {
     fState->limits = other.fState->limits;
     fState->tlsOptions = other.fState->tlsOptions;
     fState->tlsContext = other.fState->tlsContext;
+    fState->reuseConnections = other.fState->reuseConnections;
+    // The connections kept for the old URL go.
+    fState->pool.reset();
   }
   return *this;
 }
@@ -78,9 +83,18 @@ const JexCallLimits& BrokerProxy::callLimits() const { return fState->limits; }
 void BrokerProxy::setTlsOptions(const JexTlsOptions& options) {
   fState->tlsOptions = options;
   fState->tlsContext.reset();
+  // Connections made under the old options are not used again.
+  if (fState->pool) fState->pool->clear();
 }
 
 const JexTlsOptions& BrokerProxy::tlsOptions() const { return fState->tlsOptions; }
+
+void BrokerProxy::setConnectionReuse(bool reuse) {
+  fState->reuseConnections = reuse;
+  if (!reuse) fState->pool.reset();
+}
+
+bool BrokerProxy::connectionReuse() const { return fState->reuseConnections; }
 
 void BrokerProxy::LogSOAPMsg(const char*, const JexResult&, DOMString, DOMString) {}
 

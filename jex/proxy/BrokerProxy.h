@@ -105,6 +105,25 @@ class JEX_API BrokerProxy {
   const JexCallLimits& callLimits() const;
   void setTlsOptions(const JexTlsOptions& options);
   const JexTlsOptions& tlsOptions() const;
+  /// Keeps connections open between calls (HTTP/1.1 persistent
+  /// connections) when on; off by default, each call then uses a
+  /// connection of its own. The proxy keeps at most 8 idle connections for
+  /// its broker, each closed after a time shorter than the broker's own
+  /// (its "Keep-Alive: timeout=" when given, else 4 s), and checks that an
+  /// idle one is still open before using it. A reply that asks to close
+  /// ("Connection: close"), an HTTP/1.0 reply, a reply whose body ends with
+  /// the connection and one not read to its end close the connection. When
+  /// a kept-alive connection fails before any reply byte arrived, the
+  /// request is sent once more over a fresh connection only if none of it
+  /// was written or if the operation only reads (the Get and List
+  /// operations, Heartbeat); an operation that changes the broker's state
+  /// is never sent twice. lastFailure() and the trace hook tell whether a
+  /// connection was reused and whether a request was retried. A copy of
+  /// the proxy takes this setting but none of the connections; turning
+  /// reuse off closes the idle connections.
+  void setConnectionReuse(bool reuse);
+  /// Whether connections are kept open between calls.
+  bool connectionReuse() const;
 
   // Connection lifetime.
   const JexResult& Heartbeat(ConnectionID& connection);

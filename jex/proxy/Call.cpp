@@ -8,6 +8,7 @@
 #include "jex/soap/MalformedURLException.h"
 #include "jex/soap/SOAP_Message.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/internal/ConnectionPool.h"
 #include "jex/soap/internal/HttpClient.h"
 #include "jex/soap/internal/Reply.h"
 #include "jex/value/JexList.h"
@@ -76,6 +77,12 @@ FailureNote noteOf(JexCallFailure::Phase phase, std::string detail) {
   return note;
 }
 
+// The operations that change nothing at the broker: only these may be sent
+// twice (once more after a kept-alive connection failed under them).
+bool readsOnly(const std::string& method) {
+  return method.compare(0, 3, "Get") == 0 || method.compare(0, 4, "List") == 0 || method == "Heartbeat";
+}
+
 std::string utf8Of(const char* local) { return localToUtf8(local, std::strlen(local)); }
 
 // The fault texts of a message whose reply is a SOAP fault.
@@ -127,6 +134,9 @@ const JexResult& Call::finish(const JexResult& result, const FailureNote& note, 
     failure.faultString = fFaultString;
   }
   const SteadyTime end = SteadyClock::now();
+  failure.connectionReused = fContext.reused;
+  failure.retried = fContext.retried;
+  failure.tlsResumed = fContext.tlsResumed;
   failure.elapsedMs =
       static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - fContext.times.start).count());
   if (!raised) JexProxyAccess::log(fProxy, fMethod.c_str(), result);
@@ -175,6 +185,11 @@ const JexResult& Call::run() {
   fContext.limits = state.limits;
   fContext.tlsOptions = state.tlsOptions;
   fContext.tlsCache = &state.tlsContext;
+  if (state.reuseConnections) {
+    if (!state.pool) state.pool = std::make_unique<ConnectionPool>();
+    fContext.pool = state.pool.get();
+    fContext.readsOnly = readsOnly(fMethod);
+  }
 
   enum class Stage { Encode, Exchange, Parse, Decode } stage = Stage::Encode;
   std::string replyText;  // a copy of the reply for the trace hook

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <limits>
 
 #include "jex/soap/SoapExceptions.h"
@@ -173,7 +174,43 @@ struct Framing {
   bool lengthGiven = false;
   std::uint64_t contentLength = 0;
   bool chunked = false;
+  bool close = false;         // "Connection: close"
+  int keepAliveSeconds = -1;  // "Keep-Alive: timeout=N"
 };
+
+// Whether a header value lists a token (case-insensitive, comma-separated).
+bool listsToken(const char* value, const char* token) {
+  const std::size_t n = std::strlen(token);
+  for (const char* p = value; *p;) {
+    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    const char* start = p;
+    while (*p && *p != ',') ++p;
+    const char* end = p;
+    while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    if (static_cast<std::size_t>(end - start) == n) {
+      bool same = true;
+      for (std::size_t i = 0; i < n && same; ++i)
+        same = (start[i] | 0x20) == (token[i] | 0x20);
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// The seconds of "timeout=N" in a Keep-Alive header (-1 when absent).
+int keepAliveTimeout(const char* value) {
+  for (const char* p = value; *p; ++p) {
+    if ((p == value || p[-1] == ' ' || p[-1] == ',' || p[-1] == '\t') && strncasecmp(p, "timeout=", 8) == 0) {
+      long n = -1;
+      for (const char* d = p + 8; *d >= '0' && *d <= '9'; ++d) {
+        n = (n < 0 ? 0 : n) * 10 + (*d - '0');
+        if (n > 86400) n = 86400;
+      }
+      return static_cast<int>(n);
+    }
+  }
+  return -1;
+}
 
 // Reads the body as the framing says into body; throws for a cut body, a
 // body beyond the limit and a failed read (body then holds what arrived).
@@ -223,7 +260,9 @@ void readFramedBody(ByteSource& source, const Framing& framing, std::uint64_t li
 
 std::string readReplyBody(ByteSource& source) { return readReplyBody(source, ReplyLimits()); }
 
-std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
+std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEnd* end) {
+  if (end) *end = ReplyEnd();
+  bool http10 = false;
   Framing framing;
   int headerLines = 0;
   auto readHeaders = [&] {
@@ -243,6 +282,10 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
       } else if (name == "CONTENT-LENGTH") {
         framing.lengthGiven = true;
         framing.contentLength = lengthDigits(value);
+      } else if (name == "CONNECTION") {
+        if (listsToken(value, "close")) framing.close = true;
+      } else if (name == "KEEP-ALIVE") {
+        framing.keepAliveSeconds = keepAliveTimeout(value);
       }
     }
   };
@@ -258,6 +301,7 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
                         noteOf(JexCallFailure::Framing, "malformed status line \"" + shown(status) + "\""));
     }
     const int code = parseStatusCode(status);
+    http10 = status.compare(0, 9, "HTTP/1.0 ") == 0;
     if (code > 299) {
       // The headers and body of an error reply may say why (an HTML page,
       // a SOAP fault): as much of the body as fits errorBodyBytes is kept
@@ -286,6 +330,10 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits) {
 
   std::string body;
   readFramedBody(source, framing, limits.maxBodyBytes, body);
+  if (end) {
+    end->keepAlive = !http10 && !framing.close && (framing.chunked || framing.lengthGiven);
+    end->keepAliveSeconds = framing.keepAliveSeconds;
+  }
   return body;
 }
 

@@ -45,6 +45,16 @@ struct JEX_API JexCallFailure {
   std::string faultString;  // from an s:Fault, empty otherwise
   std::string detail;       // one readable line, empty for phase None
   long elapsedMs = 0;       // the whole operation
+  /// The request went out first over a kept-alive connection (a proxy with
+  /// BrokerProxy::setConnectionReuse(true)), not over a fresh one.
+  bool connectionReused = false;
+  /// The kept-alive connection failed before any reply byte arrived and the
+  /// request was sent once more over a fresh connection (only when none of
+  /// it had been written, or when the operation only reads).
+  bool retried = false;
+  /// The TLS handshake of the call's fresh connection resumed the session
+  /// of an earlier connection to the same broker (a shorter handshake).
+  bool tlsResumed = false;
 
   bool failed() const { return phase != None; }
   // "None", "Url", "Resolve", ... (the enumerator's name).

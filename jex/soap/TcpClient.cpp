@@ -21,13 +21,13 @@ int pollMs(long long ms) {
 
 }  // namespace
 
-TcpClient::TcpClient(const char* host, int port) : fContext(fOwnContext) {
-  fContext.times.start = fContext.times.requestReady = SteadyClock::now();
+TcpClient::TcpClient(const char* host, int port) : fContext(&fOwnContext) {
+  fContext->times.start = fContext->times.requestReady = SteadyClock::now();
   resolve(host, port);
 }
 
-TcpClient::TcpClient(const char* host, int port, jex::detail::CallContext& context) : fContext(context) {
-  if (fContext.times.requestReady == SteadyClock::time_point()) fContext.times.requestReady = SteadyClock::now();
+TcpClient::TcpClient(const char* host, int port, jex::detail::CallContext& context) : fContext(&context) {
+  if (fContext->times.requestReady == SteadyClock::time_point()) fContext->times.requestReady = SteadyClock::now();
   resolve(host, port);
 }
 
@@ -41,7 +41,7 @@ void TcpClient::resolve(const char* host, int port) {
   fPeer = (fHost.find(':') != std::string::npos ? "[" + fHost + "]" : fHost) + ":" + std::to_string(port);
   int sysError = 0;
   const int code = net::resolve(fHost.c_str(), port, &fAddresses, &sysError);
-  fContext.times.resolved = SteadyClock::now();
+  fContext->times.resolved = SteadyClock::now();
   if (code != 0) {
     std::string why = net::resolveErrorText(code);
     if (sysError != 0) why += ": " + net::errorText(sysError);
@@ -60,7 +60,7 @@ void TcpClient::fail(Phase phase, int sysError, const std::string& detail) {
 
 void TcpClient::connect(int timeoutSeconds) {
   if (fOk == 0 || fAddresses.empty()) return;
-  const long connectMs = fContext.limits.connectMs;
+  const long connectMs = fContext->limits.connectMs;
   long long budget = connectMs > 0 ? connectMs : -1;
   if (timeoutSeconds > 0 && (budget < 0 || timeoutSeconds * 1000LL < budget)) budget = timeoutSeconds * 1000LL;
   const SteadyClock::time_point start = SteadyClock::now();
@@ -68,17 +68,17 @@ void TcpClient::connect(int timeoutSeconds) {
   int lastErrno = 0;
   for (const net::Address& address : fAddresses) {
     const std::string where = net::addressText(address);
-    int fd = net::openStreamSocket(address.family());
+    int fd = net::openNonBlockingStreamSocket(address.family());
     if (fd == net::kInvalidSocket) {
       lastErrno = net::lastError();
       failures += (failures.empty() ? "" : "; ") + where + ": can't open stream socket: " + net::errorText(lastErrno);
       continue;
     }
-    int result = net::setNonBlocking(fd, true) ? net::connectTo(fd, address) : net::lastError();
+    int result = net::connectTo(fd, address);
     if (result == EINPROGRESS) {
       // The nearer of the connect limit (for all addresses together) and
       // the call's total limit.
-      const long long total = fContext.totalLeftMs();
+      const long long total = fContext->totalLeftMs();
       long long wait = total == jex::detail::kNoTimeLimit ? -1 : (total < 0 ? 0 : total);
       bool byTotal = wait >= 0;
       if (budget >= 0) {
@@ -90,21 +90,22 @@ void TcpClient::connect(int timeoutSeconds) {
           byTotal = false;
         }
       }
-      const int ready = net::waitWritable(fd, pollMs(wait));
+      int connectError = 0;
+      const int ready = net::waitConnected(fd, pollMs(wait), &connectError);
       if (ready == 0) {
         net::closeSocket(fd);
         fail(JexCallFailure::Limit, ETIMEDOUT,
              "connect to " + where + ": no connection within " +
-                 (byTotal ? "totalMs " + std::to_string(fContext.limits.totalMs)
+                 (byTotal ? "totalMs " + std::to_string(fContext->limits.totalMs)
                           : "connectMs " + std::to_string(budget)));
         return;
       }
-      result = ready < 0 ? net::lastError() : net::pendingError(fd);
+      result = ready == 1 ? 0 : (ready == -1 ? net::lastError() : connectError);
     }
     if (result == 0) {
       fSocket = fd;
       fPeer = where;
-      fContext.times.connected = SteadyClock::now();
+      fContext->times.connected = SteadyClock::now();
       return;
     }
     net::closeSocket(fd);
@@ -134,13 +135,14 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
     fail(JexCallFailure::Tls, fTls->failureErrno(), "TLS handshake with " + fPeer + ": " + why);
     return;
   }
-  fContext.times.tlsDone = SteadyClock::now();
+  fContext->times.tlsDone = SteadyClock::now();
+  fContext->tlsResumed = fTls->resumed();
 }
 
 bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char* doing) {
   const std::string totalText =
-      "call not finished within totalMs " + std::to_string(fContext.limits.totalMs) + " (" + doing + " " + fPeer + ")";
-  const long long total = fContext.totalLeftMs();
+      "call not finished within totalMs " + std::to_string(fContext->limits.totalMs) + " (" + doing + " " + fPeer + ")";
+  const long long total = fContext->totalLeftMs();
   if (total <= 0) {
     fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
     return false;
@@ -154,7 +156,7 @@ bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char*
       which = w;
     }
   };
-  if (idle && fContext.limits.idleMs > 0) consider(fContext.limits.idleMs, kIdle);
+  if (idle && fContext->limits.idleMs > 0) consider(fContext->limits.idleMs, kIdle);
   if (total != jex::detail::kNoTimeLimit) consider(total, kTotal);
   consider(extraMs, kExtra);
 
@@ -168,7 +170,7 @@ bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char*
     fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
   } else if (which == kIdle) {
     fail(JexCallFailure::Limit, ETIMEDOUT,
-         std::string(doing) + " " + fPeer + ": nothing for idleMs " + std::to_string(fContext.limits.idleMs));
+         std::string(doing) + " " + fPeer + ": nothing for idleMs " + std::to_string(fContext->limits.idleMs));
   } else {
     fail(JexCallFailure::Limit, ETIMEDOUT,
          std::string(doing) + " " + fPeer + ": nothing within " + std::to_string(extraMs) + " ms");
@@ -215,8 +217,9 @@ bool TcpClient::sendAll(const char* data, std::size_t length) {
     }
     data += n;
     length -= static_cast<std::size_t>(n);
+    fBytesSent += static_cast<std::uint64_t>(n);
   }
-  fContext.times.sent = SteadyClock::now();
+  fContext->times.sent = SteadyClock::now();
   return true;
 }
 
@@ -238,6 +241,12 @@ bool TcpClient::fill(long long extraMs) {
         return false;
       }
     } else {
+      // The reply's first bytes are rarely there the moment the request
+      // is out: waiting first saves a read that would find nothing.
+      if (!fReceivedAny && !fWaitedFirst) {
+        fWaitedFirst = true;
+        if (!waitFor(true, true, extraMs, "receive from")) return false;
+      }
       n = net::receiveSome(fSocket, fBuffer, sizeof fBuffer);
       if (n < 0) {
         const int code = net::lastError();
@@ -252,7 +261,7 @@ bool TcpClient::fill(long long extraMs) {
     }
     if (!fReceivedAny) {
       fReceivedAny = true;
-      fContext.times.firstByte = SteadyClock::now();
+      fContext->times.firstByte = SteadyClock::now();
     }
     fBufferStart = 0;
     fBufferEnd = static_cast<int>(n);
@@ -275,6 +284,33 @@ int TcpClient::receive(char* buffer, int size, int seconds, int microseconds) {
 }
 
 int TcpClient::receive(char* buffer, int size) { return receive(buffer, size, 0, 0); }
+
+void TcpClient::rebind(jex::detail::CallContext& context) {
+  fContext = &context;
+  fReceivedAny = false;
+  fWaitedFirst = false;
+  fBytesSent = 0;
+  const auto now = SteadyClock::now();
+  if (fContext->times.requestReady == SteadyClock::time_point()) fContext->times.requestReady = now;
+  fContext->times.resolved = fContext->times.connected = now;
+}
+
+bool TcpClient::reusable() const {
+  return fOk != 0 && fSocket != net::kInvalidSocket && fBufferStart == fBufferEnd;
+}
+
+bool TcpClient::stillIdle() {
+  if (!reusable()) return false;
+  if (!net::readableNow(fSocket)) return true;
+  if (!fTls) return false;  // closed by the server, or bytes nobody asked for
+  // Over TLS the bytes may be a record that carries no data (a session
+  // ticket sent late): read it; the connection stays idle if nothing came.
+  int got = 0;
+  const auto status = fTls->read(fBuffer, static_cast<int>(sizeof fBuffer), &got);
+  return status == jex::detail::TlsStream::WantRead;
+}
+
+void TcpClient::forgetContext() { fContext = &fOwnContext; }
 
 void TcpClient::formatError(const char* format, ...) {
   fOk = 0;

@@ -124,6 +124,8 @@ TlsStream::~TlsStream() {
   SSL_free(fSsl);
 }
 
+bool TlsStream::resumed() const { return SSL_session_reused(fSsl) == 1; }
+
 TlsStream::Status TlsStream::classify(int result) {
   const int error = SSL_get_error(fSsl, result);
   switch (error) {

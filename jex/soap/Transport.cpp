@@ -7,10 +7,12 @@ namespace jex::detail {
 CallContext::CallContext() = default;
 CallContext::~CallContext() = default;
 
-TlsContext& CallContext::tls() {
+TlsContext& CallContext::tls() { return *tlsShared(); }
+
+std::shared_ptr<TlsContext> CallContext::tlsShared() {
   std::shared_ptr<TlsContext>& slot = tlsCache != nullptr ? *tlsCache : fOwnTls;
   if (!slot) slot = std::make_shared<TlsContext>(tlsOptions);
-  return *slot;
+  return slot;
 }
 
 long long CallContext::totalLeftMs() const {

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "jex/dom/internal/Document.h"
 #include "jex/value/internal/ValueSupport.h"
@@ -39,6 +41,54 @@ namespace {
 thread_local std::string tNameBuffer;
 }  // namespace
 
+namespace {
+
+// Long names (the packaged class names of list entries, over 30
+// characters) are held once for the process: the names the library assigns
+// are few, and each entry of a list takes its class's name, so keeping one
+// copy saves an allocation for every entry. At most kMaxShared distinct
+// names are kept; names beyond them get a buffer of their own.
+constexpr std::size_t kMaxShared = 1024;
+
+struct SharedNames {
+  std::mutex mutex;
+  std::unordered_set<std::string> names;
+};
+
+SharedNames& sharedNames() {
+  static SharedNames* table = new SharedNames;  // never destroyed: names outlive every static object
+  return *table;
+}
+
+// The names this thread used last, so that a repeated name costs no lock.
+struct RecentName {
+  const char* text = nullptr;
+  std::size_t length = 0;
+};
+thread_local RecentName tRecent[4];
+thread_local unsigned tRecentNext = 0;
+
+const char* sharedName(const char* name, std::size_t n) {
+  for (const RecentName& r : tRecent)
+    if (r.length == n && std::memcmp(r.text, name, n) == 0) return r.text;
+  SharedNames& table = sharedNames();
+  const char* found = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::string key(name, n);
+    auto it = table.names.find(key);
+    if (it != table.names.end()) {
+      found = it->c_str();
+    } else if (table.names.size() < kMaxShared) {
+      found = table.names.insert(std::move(key)).first->c_str();
+    }
+  }
+  if (found != nullptr) tRecent[tRecentNext++ % 4] = {found, n};
+  return found;
+}
+
+}  // namespace
+
 void JexTagName::assign(const char* name) {
   if (name == nullptr) name = "";
   const std::size_t n = ::strnlen(name, 99);
@@ -49,6 +99,13 @@ void JexTagName::assign(const char* name) {
     release();
     std::memcpy(fInline, copy, n);
     fInline[n] = '\0';
+    return;
+  }
+  // Shared: the last byte 2, the pointer not owned.
+  if (const char* shared = sharedName(name, n)) {
+    release();
+    std::memcpy(fInline, &shared, sizeof shared);
+    fInline[kInline] = 2;
     return;
   }
   char* own = new char[n + 1];
@@ -65,7 +122,7 @@ void JexTagName::copyTo(char* buffer) const {
 }
 
 void JexTagName::release() noexcept {
-  if (isLong()) delete[] longName();
+  if (fInline[kInline] == 1) delete[] longName();
   fInline[kInline] = 0;
 }
 

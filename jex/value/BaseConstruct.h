@@ -30,7 +30,8 @@
 
 // The element name of a value: at most 99 characters (a longer one is cut).
 // Names of up to 30 characters, all that the records use, are held inside
-// the object; a longer one takes a buffer of its own.
+// the object; a longer one points at one copy kept for the process (or, past
+// a bound on such names, takes a buffer of its own).
 class JEX_API JexTagName {
  public:
   JexTagName() noexcept {
@@ -66,7 +67,8 @@ class JEX_API JexTagName {
   void release() noexcept;
 
   // Inline: the name and its terminator, the last byte 0. Long: a pointer to
-  // the name's own buffer at the start, the last byte 1.
+  // the name's own buffer at the start, the last byte 1; or a pointer to the
+  // name kept for the process, the last byte 2.
   char fInline[kInline + 1];
 };
 

@@ -114,10 +114,21 @@ void JexList::encode(DOM_Element& parent) {
   const std::string className = static_cast<const char*>(fElementClassName);
   DOM_Element vector = appendNewElement(list, ("vectorOf" + packaged(className.c_str())).c_str());
   const std::string entryName = packaged(className.c_str());
+  // A streamed list sizes its text once, from the bytes its first entry took
+  // (with an eighth more for entries that are longer).
+  bool streamed = isStreamed(vector);
+  std::size_t left = fElements->size();
   for (BaseConstruct* entry : *fElements) {
+    --left;
     if (entry == nullptr) continue;
+    const std::size_t before = streamed ? streamedBytes(vector) : 0;
     entry->setTagName(entryName.c_str());
     entry->encode(vector);
+    if (streamed && before != 0) {
+      const std::size_t one = streamedBytes(vector) - before;
+      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
+      streamed = false;  // once
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// Eight threads, each with its own BrokerProxy and its own connection,
+// Eight threads, each with its own BrokerProxy and its own connections
+// (fresh for each call, or kept alive),
 // calling the real broker at once: every request a thread writes is
 // well-formed on its own (its references "sid1", "sid2", ... point into the
 // same request, in order) and every result is the one that thread expects.
@@ -18,7 +19,10 @@
 namespace jextest {
 namespace {
 
-class E2eThreads : public E2eTest {};
+class E2eThreads : public E2eTest {
+ protected:
+  void runEightThreads(bool reuse);
+};
 
 // Why a request is not well-formed, or "" when it is: each "s:href" names
 // an "s:id" of the same request, and the ids run sid1, sid2, ... in order.
@@ -48,7 +52,9 @@ int callsPerThread() {
 
 }  // namespace
 
-TEST_F(E2eThreads, EightProxiesOnEightThreads) {
+// Each thread checks every result it gets; with reuse each proxy keeps its
+// connection open between calls.
+void E2eThreads::runEightThreads(bool reuse) {
   constexpr int kThreads = 8;
   const int calls = callsPerThread();
   std::vector<std::string> names;
@@ -57,13 +63,16 @@ TEST_F(E2eThreads, EightProxiesOnEightThreads) {
     addUser(names.back().c_str(), (names.back() + "-pw").c_str());
   }
 
-  std::atomic<int> wrongResults{0}, malformed{0}, done{0};
+  std::atomic<int> wrongResults{0}, malformed{0}, done{0}, reused{0}, retried{0};
   std::vector<std::string> firstProblem(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       BrokerProxy mine(url.c_str());
+      mine.setConnectionReuse(reuse);
       mine.setTraceHook([&, t](const JexTraceEvent& e) {
+        if (e.failure.connectionReused) ++reused;
+        if (e.failure.retried) ++retried;
         const std::string problem = referenceProblem(e.request);
         if (problem.empty()) return;
         ++malformed;
@@ -121,6 +130,18 @@ TEST_F(E2eThreads, EightProxiesOnEightThreads) {
   EXPECT_EQ(malformed.load(), 0);
   EXPECT_EQ(wrongResults.load(), 0);
   EXPECT_EQ(done.load(), kThreads * calls);
+  if (reuse) {
+    // The broker keeps connections open: all but a thread's first call and
+    // the few after the broker ended one go over a kept connection.
+    EXPECT_GT(reused.load(), kThreads * calls * 9 / 10);
+  } else {
+    EXPECT_EQ(reused.load(), 0);
+  }
+  EXPECT_EQ(retried.load(), 0);
 }
+
+TEST_F(E2eThreads, EightProxiesOnEightThreads) { runEightThreads(false); }
+
+TEST_F(E2eThreads, EightProxiesOnEightThreadsReusingConnections) { runEightThreads(true); }
 
 }  // namespace jextest

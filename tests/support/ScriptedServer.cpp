@@ -179,6 +179,11 @@ void ScriptedServer::replyAndHold(const std::string& bytes, int holdMs) {
   fReplies.push_back({bytes, std::string::npos, 0, holdMs});
 }
 
+void ScriptedServer::replyAndClose(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReplies.push_back({bytes, std::string::npos, 0, 0, true});
+}
+
 void ScriptedServer::replyBody(const std::string& body) { reply(httpOk(body)); }
 
 int ScriptedServer::connections() const {
@@ -234,20 +239,24 @@ void ScriptedServer::serve() {
       std::lock_guard<std::mutex> lock(fMutex);
       ++fResumed;
     }
-    if (client.ok()) handle(client);
+    std::string pending;
+    if (client.ok()) {
+      for (bool first = true; handle(client, pending, first) && fOptions.keepAlive && !stopping(); first = false) {
+      }
+    }
   }
 }
 
-void ScriptedServer::handle(Connection& client) {
+bool ScriptedServer::handle(Connection& client, std::string& pending, bool first) {
   std::string request;
+  request.swap(pending);
   std::size_t headerEnd = std::string::npos;
   std::size_t expected = 0;
   char buffer[16384];
-  while (client.readable(kWaitMs)) {
-    long n = client.read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    request.append(buffer, static_cast<std::size_t>(n));
-    if (request[0] == '\x16') break;  // a TLS handshake: not a request this server reads
+  // Whether the request is complete (its body beyond it is kept for the
+  // next request of a kept-alive connection).
+  auto complete = [&] {
+    if (!request.empty() && request[0] == '\x16') return true;  // a TLS handshake: not a request this server reads
     if (headerEnd == std::string::npos) {
       headerEnd = request.find("\r\n\r\n");
       if (headerEnd != std::string::npos) {
@@ -256,8 +265,25 @@ void ScriptedServer::handle(Connection& client) {
         if (cl != std::string::npos) expected = std::stoul(head.substr(cl + 15));
       }
     }
-    if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + expected) break;
+    if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + expected) {
+      // Bytes beyond the request are the next request's on a kept-alive
+      // connection; otherwise they stay recorded with this one.
+      if (fOptions.keepAlive) {
+        pending = request.substr(headerEnd + 4 + expected);
+        request.resize(headerEnd + 4 + expected);
+      }
+      return true;
+    }
+    return false;
+  };
+  const bool waitingForNext = !first;
+  while (!complete() && client.readable(waitingForNext && request.empty() ? fOptions.keepIdleMs : kWaitMs)) {
+    long n = client.read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(n));
   }
+  // A kept-alive connection that the client closed, or that stayed idle.
+  if (waitingForNext && request.empty()) return false;
   Reply queued;
   const Reply* answer = &fDefaultReply;
   {
@@ -282,18 +308,20 @@ void ScriptedServer::handle(Connection& client) {
     while (!stopping() && std::chrono::steady_clock::now() < end) {
       if (client.readable(50) && client.read(buffer, sizeof buffer) <= 0) break;
     }
-    return;
+    return false;
   }
+  if (fOptions.keepAlive && !answer->close && sending) return true;
   if (fOptions.clientClosesFirst) {
     // The client closes first; the connection closes after it.
     while (client.readable(kWaitMs) && client.read(buffer, sizeof buffer) > 0) {
     }
-    return;
+    return false;
   }
   client.endWriting();
   // Let the client read to the end before the socket closes.
   while (client.readable(1000) && client.read(buffer, sizeof buffer) > 0) {
   }
+  return false;
 }
 
 std::string replyEnvelope(const std::string& method, const std::string& members, const std::string& multiRefs,

@@ -3,7 +3,8 @@
 // several), records the exact bytes of each request, and answers each
 // connection with the next reply the test queued (raw bytes; with none
 // queued, the default reply: a plain NOERR reply unless the options name
-// another), then closes it. A reply may also drip its bytes slowly, or keep
+// another), then closes it (in keep-alive mode it waits for the next
+// request instead). A reply may also drip its bytes slowly, or keep
 // the connection open after them. With a certificate and key the server
 // speaks TLS (HTTPS). Every wait is bounded, so a broken test fails instead
 // of hanging.
@@ -35,6 +36,11 @@ struct ServerOptions {
   int threads = 1;                    // threads accepting and answering connections
   bool keepFirstRequestOnly = false;  // record only the first request (for long runs)
   bool clientClosesFirst = false;     // after a reply, wait for the client to close first
+  // Keep-alive: after a reply the connection waits for the next request
+  // (up to keepIdleMs, then the server closes it), unless the reply was
+  // queued with replyAndClose.
+  bool keepAlive = false;
+  int keepIdleMs = 5000;
 };
 // The options of a TLS server with the certificate and key given (PEM).
 ServerOptions tlsOptions(const std::string& certificatePem, const std::string& keyPem, bool ipv6 = false);
@@ -63,6 +69,9 @@ class ScriptedServer {
   // Queues a reply after which the connection stays open (up to holdMs, or
   // until the client closes it).
   void replyAndHold(const std::string& bytes, int holdMs);
+  // Queues a reply after which the server closes the connection, also in
+  // keep-alive mode (empty bytes: it closes without answering).
+  void replyAndClose(const std::string& bytes);
   // Connections accepted so far (TLS ones whose handshake failed included).
   int connections() const;
   // TLS connections that resumed an earlier session.
@@ -84,11 +93,13 @@ class ScriptedServer {
     std::size_t head = std::string::npos;  // bytes sent at once (the rest drips)
     int dripMs = 0;
     int holdMs = 0;
+    bool close = false;
   };
   class Connection;
 
   void serve();
-  void handle(Connection& client);
+  // Answers one request; false when the connection is to close.
+  bool handle(Connection& client, std::string& pending, bool first);
   bool stopping() const;
 
   ServerOptions fOptions;

@@ -259,6 +259,10 @@ bool isStreamed(const DOM_Node& node);
 // (UTF-8, as it reads after a trip through local text), which begins with
 // the declaration given when the document was made.
 std::string finishStream(const DOM_Node& anyNode);
+// The bytes a streamed document has written so far (0 for another node),
+// and room reserved for bytes more, so that its text grows once.
+std::size_t streamedBytes(const DOM_Node& anyNode);
+void reserveStream(const DOM_Node& anyNode, std::size_t moreBytes);
 
 // Removes a node created outside the tree (and its subtree); handles on it
 // must not be used afterwards.

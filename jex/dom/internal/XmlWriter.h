@@ -45,6 +45,26 @@ inline const char* escapeOf(char c) {
   }
 }
 
+// Whether the writer writes something else in place of a byte of text or
+// attribute value: one of the escaped characters above, or a byte that is
+// not ASCII or the terminator (these end a run of bytes copied as they are).
+struct EscapeTable {
+  bool stops[256];
+  constexpr EscapeTable() : stops() {
+    for (int c = 0x80; c < 256; ++c) stops[c] = true;
+    stops[0] = stops['"'] = stops['&'] = stops['<'] = stops['>'] = stops['\r'] = true;
+  }
+};
+inline constexpr EscapeTable kEscapeStops{};
+
+// The end of the run of bytes from p that are copied as they are (ASCII
+// that needs no escape).
+inline const char* plainRunEnd(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  while (!kEscapeStops.stops[*u]) ++u;
+  return reinterpret_cast<const char*>(u);
+}
+
 // Writes the node and its subtree; returns the stream for chaining.
 XmlOutput& writeNode(XmlOutput& out, const DOM_Node& node);
 XmlOutput& writeNodeUtf8(XmlOutput& out, const DOM_Node& node);

@@ -35,6 +35,8 @@ std::string addressText(const Address& address);
 
 // A new TCP stream socket of the family (close-on-exec), or kInvalidSocket.
 int openStreamSocket(int family);
+// The same, already non-blocking (one system call instead of two).
+int openNonBlockingStreamSocket(int family);
 bool setNonBlocking(int fd, bool nonBlocking);
 // Starts or makes a connection: 0 when connected, EINPROGRESS when a
 // non-blocking connect is under way, another errno value on failure.
@@ -45,6 +47,13 @@ int waitWritable(int fd, int milliseconds);
 int waitReadable(int fd, int milliseconds);
 // The pending error of a socket after a non-blocking connect (0 for none).
 int pendingError(int fd);
+// Waits for a non-blocking connect to end: 1 connected, 0 expired, -1 the
+// wait failed (lastError() tells why), or -2 the connect failed (*error
+// gets its errno). The poll's own answer tells success apart, so a
+// connect that went through costs no call beyond the wait.
+int waitConnected(int fd, int milliseconds, int* error);
+// Whether data (or the end of data) is waiting on the socket now.
+bool readableNow(int fd);
 // Sends or receives once; returns the system call's result.
 long sendSome(int fd, const char* data, std::size_t length);
 long receiveSome(int fd, char* buffer, std::size_t size);

@@ -46,17 +46,22 @@ class SOAP_Message;
 
 namespace jex::detail {
 class TlsContext;
+class ConnectionPool;
 }  // namespace jex::detail
 
 // What a BrokerProxy keeps beside its URL: how its last operation went and
 // the settings of its calls. The TLS configuration is made from the
 // options by the first https call and kept until the options change.
+// With connection reuse on, the proxy keeps its own pool of kept-alive
+// connections (made on the first call; a copy of the proxy starts with none).
 struct JexProxyState {
   JexCallFailure failure;
   std::function<void(const JexTraceEvent&)> traceHook;
   JexCallLimits limits;
   JexTlsOptions tlsOptions;
   std::shared_ptr<jex::detail::TlsContext> tlsContext;
+  bool reuseConnections = false;
+  std::unique_ptr<jex::detail::ConnectionPool> pool;
 };
 
 // The parts of a proxy the call pipeline works with.

@@ -14,17 +14,29 @@
 // (connect|send|read|body read) error") or the reply's HTTP status, each
 // carrying a note of what failed (Transport.h); the connection is closed on
 // every way out.
+//
+// With a connection pool in the call's context (a proxy that reuses
+// connections) the request goes over an idle kept-alive connection when
+// there is one, and the connection is handed back when the reply was read
+// to its end and the server keeps it open. A request that failed on a
+// kept-alive connection before any reply byte arrived goes once more over a
+// fresh connection when none of it was written or when the operation only
+// reads (CallContext::readsOnly); a changing operation is never sent twice.
 #ifndef JEX_SOAP_INTERNAL_HTTPCLIENT_H
 #define JEX_SOAP_INTERNAL_HTTPCLIENT_H
 
+#include <memory>
 #include <string>
 
 #include "jex/dom/DOMString.h"
 #include "jex/soap/internal/Url.h"
 
+class TcpClient;
+
 namespace jex::detail {
 struct CallContext;
-}
+class TlsContext;
+}  // namespace jex::detail
 
 class HttpClient {
  public:
@@ -53,6 +65,15 @@ class HttpClient {
 
  private:
   std::string requestHead(std::size_t bodyBytes, const DOMString& soapMethodName) const;
+  std::string poolKey(const jex::detail::CallContext& context) const;
+  // A new connection (with its TLS handshake for https); raises when none.
+  std::unique_ptr<TcpClient> openFresh(jex::detail::CallContext& context,
+                                       std::shared_ptr<jex::detail::TlsContext>* tls);
+  // Sends the request and reads the reply; hands the connection to the
+  // context's pool when it may serve another call.
+  std::string exchange(std::unique_ptr<TcpClient>& client, const std::string& bytes,
+                       jex::detail::CallContext& context, const std::string& key,
+                       std::shared_ptr<jex::detail::TlsContext> tls);
 
   jex::detail::ParsedUrl fURL;
   DOMString fURLText;

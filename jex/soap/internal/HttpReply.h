@@ -57,10 +57,20 @@ struct ReplyLimits {
   std::size_t errorBodyBytes = 64 * 1024;
 };
 
+// What a reply read to its end says about its connection.
+struct ReplyEnd {
+  // The connection may carry another request: an HTTP/1.1 reply without
+  // "Connection: close", its body framed by a length or by chunks and read
+  // to its end.
+  bool keepAlive = false;
+  // The seconds of the server's "Keep-Alive: timeout=" (-1 when not given).
+  int keepAliveSeconds = -1;
+};
+
 // Reads a whole reply and returns its body bytes (each piece up to its first
-// NUL byte).
+// NUL byte); end, when given, learns whether the connection may be kept.
 std::string readReplyBody(ByteSource& source);
-std::string readReplyBody(ByteSource& source, const ReplyLimits& limits);
+std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEnd* end = nullptr);
 
 }  // namespace jex::detail
 

@@ -17,6 +17,7 @@
 #ifndef JEX_SOAP_INTERNAL_TCPCLIENT_H
 #define JEX_SOAP_INTERNAL_TCPCLIENT_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,23 @@ class TcpClient : public jex::detail::ByteSource {
 
   virtual void formatError(const char* format, ...);
 
+  // Kept-alive use: the connection serves a later call under that call's
+  // limits (its phase times then show no resolving or connecting).
+  void rebind(jex::detail::CallContext& context);
+  // Detaches from the call that used it last (a connection kept idle
+  // outlives its call).
+  void forgetContext();
+  // Whether the connection is open, without an error and with no bytes
+  // left over from the reply read last.
+  bool reusable() const;
+  // reusable(), and the server has neither closed the connection nor sent
+  // anything since (checked without waiting).
+  bool stillIdle();
+  // Whether any byte of the reply has arrived since the request was sent.
+  bool receivedAny() const { return fReceivedAny; }
+  // The bytes of the request sent so far.
+  std::uint64_t bytesSent() const { return fBytesSent; }
+
  private:
   void resolve(const char* host, int port);
   // Records a failure: the note, and the last error text (errno set to
@@ -76,7 +94,7 @@ class TcpClient : public jex::detail::ByteSource {
   bool fill(long long extraMs);
 
   jex::detail::CallContext fOwnContext;
-  jex::detail::CallContext& fContext;
+  jex::detail::CallContext* fContext;
   std::vector<jex::detail::Address> fAddresses;
   int fSocket = jex::detail::kInvalidSocket;
   std::unique_ptr<jex::detail::TlsStream> fTls;
@@ -86,6 +104,8 @@ class TcpClient : public jex::detail::ByteSource {
   std::string fHost;
   std::string fPeer;
   bool fReceivedAny = false;
+  bool fWaitedFirst = false;
+  std::uint64_t fBytesSent = 0;
   char fBuffer[16384];
   int fBufferStart = 0;
   int fBufferEnd = 0;

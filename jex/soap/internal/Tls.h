@@ -74,6 +74,8 @@ class TlsStream {
   const std::string& failureText() const { return fFailure; }
   int failureErrno() const { return fErrno; }
   bool certificateRefused() const { return fCertificateRefused; }
+  // Whether the handshake resumed a session kept from an earlier connection.
+  bool resumed() const;
 
  private:
   Status classify(int result);

@@ -67,6 +67,7 @@ struct CallTimes {
 };
 
 class TlsContext;
+class ConnectionPool;
 
 constexpr long long kNoTimeLimit = 0x7FFFFFFFFFFFFFFFLL;
 
@@ -80,9 +81,21 @@ struct CallContext {
   // proxy (null until the first https call needs it).
   std::shared_ptr<TlsContext>* tlsCache = nullptr;
   CallTimes times;
+  // The proxy's kept-alive connections; null: one connection per call.
+  ConnectionPool* pool = nullptr;
+  // The operation only reads: a request that failed on a kept-alive
+  // connection before any reply byte arrived may be sent again.
+  bool readsOnly = false;
+  // Set by the exchange: the request went out first on a kept-alive
+  // connection; it was sent again on a fresh one.
+  bool reused = false;
+  bool retried = false;
+  // The TLS handshake of the call's fresh connection resumed a session.
+  bool tlsResumed = false;
 
   // The TLS configuration for this call (made on first use).
   TlsContext& tls();
+  std::shared_ptr<TlsContext> tlsShared();
   // Milliseconds left of totalMs (kNoTimeLimit without that limit); 0 or
   // less once it has passed.
   long long totalLeftMs() const;
