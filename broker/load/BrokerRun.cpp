@@ -27,9 +27,12 @@ bool BrokerRun::start(int port) {
 
 bool BrokerRun::startOnce(int port, int& exitStatus) {
   const std::string portFile = dir_ + "/port." + std::to_string(++runs_);
-  jextest::Launch launch(binary_,
-                         {"--listen", "127.0.0.1", "--port", std::to_string(port), "--port-file", portFile, "--db",
-                          dir_ + "/load.db", "--pwhash", "min", "--strict", "--log", dir_ + "/broker.log"});
+  std::vector<std::string> args = {"--listen",          "127.0.0.1", "--port",   std::to_string(port),
+                                   "--port-file",       portFile,    "--db",     dir_ + "/load.db",
+                                   "--pwhash",          "min",       "--strict", "--log",
+                                   dir_ + "/broker.log"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  jextest::Launch launch(binary_, args);
   launch.environment = {{"JEXBROKER_ADMIN_PASSWORD", std::string(kAdminPassword)}};
   launch.stdoutFile = dir_ + "/broker.out";
   launch.stderrFile = errPath();

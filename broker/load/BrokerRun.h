@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -27,6 +28,9 @@ class BrokerRun {
   int stop();
 
   int port() const { return port_; }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
+  // Options added to every start (the attack runs' limits).
+  std::vector<std::string> extraArgs;
   std::string url() const;
   // The log's request lines, and whether standard error holds a
   // ThreadSanitizer report.

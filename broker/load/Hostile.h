@@ -50,6 +50,7 @@ class HeartbeatProbe {
   // "N heartbeats: p50 X ms, p99 Y ms, max Z ms, F failed".
   std::string summary() const;
   double p99() const;
+  long failed() const { return failed_; }
 
  private:
   void run();

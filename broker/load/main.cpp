@@ -3,6 +3,8 @@
 //   jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]
 //                  [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]
 //   jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]
+//   jexbroker_load --hold-slots S | --slow-bodies S | --unread-replies N | --many-logins N
+//                  [--broker PATH] [--keep]
 //
 // Starts jexbroker on 127.0.0.1 with a database file in a new folder under
 // /tmp, sets it up as its administrator, then runs N consumer and N provider
@@ -25,6 +27,9 @@
 // account, N guesser processes (16) try passwords for it for S seconds; the
 // broker's log tells how many attempts it really checked (guesses per
 // second, goal <= 1), and a good client's Heartbeats are timed meanwhile.
+//
+// --hold-slots, --slow-bodies, --unread-replies, --many-logins: the attacks
+// of Attacks.h, each with its goal (CTest entries).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "Attacks.h"
 #include "BrokerRun.h"
 #include "ChildProcess.h"
 #include "Hostile.h"
@@ -57,13 +63,17 @@ struct Settings {
   int slow = 0;
   int throttle = 0;
   int guessers = 16;
+  std::string attack;  // Attacks.h, with its amount
+  int amount = 0;
   std::string broker = JEXBROKER_PATH;
 };
 
 const char kUsage[] =
     "usage: jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]\n"
     "                      [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]\n"
-    "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n";
+    "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n"
+    "       jexbroker_load --hold-slots S | --slow-bodies S | --unread-replies N | --many-logins N\n"
+    "                      [--broker PATH] [--keep]\n";
 
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
@@ -83,6 +93,12 @@ bool parse(int argc, char** argv, Settings& s) {
       continue;
     }
     const int n = std::atoi(v);
+    if (o.size() > 2 && isAttack(o.substr(2))) {
+      s.attack = o.substr(2);
+      s.amount = n;
+      if (n <= 0) return false;
+      continue;
+    }
     if (o == "--consumers")
       s.consumers = n;
     else if (o == "--providers")
@@ -247,7 +263,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = pattern;
-  if (s.throttle > 0)
+  if (!s.attack.empty())
+    std::cout << s.attack << ": " << s.amount << "; folder " << dir << "\n";
+  else if (s.throttle > 0)
     std::cout << "throttle: " << s.guessers << " guessers for " << s.throttle << " s after 10 failures; folder " << dir
               << "\n";
   else
@@ -257,10 +275,12 @@ int main(int argc, char** argv) {
               << dir << "\n";
 
   BrokerRun broker(s.broker, dir);
+  if (!s.attack.empty()) broker.extraArgs = attackBrokerArgs(s.attack);
   if (!broker.start(0)) {
     std::cout << "load: FAIL the broker did not start (" << s.broker << ")\n";
     return 1;
   }
+  if (!s.attack.empty()) return runAttack(s.attack, s.amount, broker, dir, s.keep);
   if (s.throttle > 0) return runThrottle(s, broker, dir);
   const std::string url = broker.url();
   if (!setUp(url, s.consumers, s.providers)) return 1;

@@ -131,31 +131,50 @@ bool throttledAccount(const std::string& method, const Args& args, std::string& 
 
 }  // namespace
 
-Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* soapMethodName,
-                      const std::string& peerIp, bool deferredOnce) {
-  std::optional<Request> req;
+Parsed parseRequest(std::string_view body, const std::string* soapMethodName) {
+  Parsed p;
+  std::shared_ptr<Request> req;
   try {
-    req.emplace(body);
+    req = std::make_shared<Request>(body);
   } catch (const ClientFault& f) {
-    return fault("s:Client", f.message);
+    p.done = fault("s:Client", f.message);
+    return p;
   }
   const std::string& method = req->method();
   if (soapMethodName && *soapMethodName != "urn:schemas-zarq-com:jexbroker#" + method + "Request") {
     Outcome o = fault("s:Client", "SOAPMethodName does not name the method of the body");
     o.method = method;
-    return o;
+    p.done = std::move(o);
+    return p;
   }
-  Outcome o;
-  o.method = method;
-  const auto& table = operations();
-  auto it = table.find(method);
-  if (it == table.end()) {
+  if (operations().count(method) == 0) {
+    Outcome o;
+    o.method = method;
     o.result = wireString(Res::SoapUnknownMethod);
     o.body = unknownMethodReply(method);
-    return o;
+    p.done = std::move(o);
+    return p;
   }
-  const OpSpec& op = it->second;
-  Args args(*req, env.opts.strict);
+  // The operations that hash or verify a password.
+  p.checksPassword = method == "Connect" || method == "ChangePassword" || method == "AddUser";
+  p.request = std::move(req);
+  return p;
+}
+
+Outcome handleRequest(BrokerEnv& env, std::string_view body, const std::string* soapMethodName,
+                      const std::string& peerIp, bool deferredOnce) {
+  Parsed p = parseRequest(body, soapMethodName);
+  if (p.done) return std::move(*p.done);
+  return runRequest(env, p, peerIp, deferredOnce);
+}
+
+Outcome runRequest(BrokerEnv& env, const Parsed& parsed, const std::string& peerIp, bool deferredOnce) {
+  const Request& req = *parsed.request;
+  const std::string& method = req.method();
+  Outcome o;
+  o.method = method;
+  const OpSpec& op = operations().at(method);
+  Args args(req, env.opts.strict);
   std::string account;
   bool guarded = throttledAccount(method, args, account);
   // Ends the throttle's mark of an attempt being checked, on every way out.

@@ -3,6 +3,8 @@
 // empty out-values for error results).
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,24 @@ struct Outcome {
   bool unchecked = false;    // refused by the throttle without a password check
 };
 
+// A request read as far as its operation, so that the caller can choose
+// where it runs: password checks are slow on purpose and go to a queue of
+// their own.
+struct Parsed {
+  std::optional<Outcome> done;             // the reply when the request ends here (a fault, an unknown method)
+  std::shared_ptr<const Request> request;  // otherwise the request, for runRequest
+  bool checksPassword = false;             // Connect, ChangePassword, AddUser
+};
+
+// soapMethodName: the SOAPMethodName header value, or null when absent. The
+// request may point into body, which must outlive it.
+Parsed parseRequest(std::string_view body, const std::string* soapMethodName);
+
+// Runs a parsed request (done not set). deferredOnce: the request comes back
+// after a deferMs it was given, and runs now whatever its address's lock.
+Outcome runRequest(BrokerEnv& env, const Parsed& parsed, const std::string& peerIp, bool deferredOnce = false);
+
+// parseRequest and runRequest in one.
 // soapMethodName: the SOAPMethodName header value, or null when absent.
 // deferredOnce: the request comes back after a deferMs it was given, and
 // runs now whatever its address's lock.

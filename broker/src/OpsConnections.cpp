@@ -94,7 +94,15 @@ void Connect(Call& c) {
   c.openAnonymous();
   if (storedHash(c.db, info.user) != hash) throw Fail{Res::BadUserOrPassword};
   std::int64_t live = c.db.scalar(0, "SELECT COUNT(*) FROM connections WHERE last_seen_ms >= ?", c.liveSince());
-  if (live >= c.env.opts.maxConnections) throw Fail{Res::TooManyConnections};
+  // Administrators have no cap, so that one can always log in to clean up;
+  // any other account holds at most its share of the live connections.
+  bool admin = c.db.scalar(0, "SELECT is_admin FROM users WHERE name = ?", info.user) != 0;
+  if (!admin) {
+    if (live >= c.env.opts.maxConnections) throw Fail{Res::TooManyConnections};
+    std::int64_t mine = c.db.scalar(0, "SELECT COUNT(*) FROM connections WHERE user_name = ? AND last_seen_ms >= ?",
+                                    info.user, c.liveSince());
+    if (mine >= c.env.opts.maxConnectionsPerUser) throw Fail{Res::TooManyConnections};
+  }
   if (kind == kProviderConn) {
     try {
       checkProviderConnect(c, info);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -47,6 +48,8 @@ const char* const kWithValue[] = {"--listen",
                                   "--pwhash",
                                   "--log",
                                   "--max-clients",
+                                  "--max-clients-per-address",
+                                  "--max-connections-per-user",
                                   "--request-timeout",
                                   "--min-rate",
                                   "--max-pending-bytes",
@@ -114,6 +117,12 @@ std::string apply(Options& o, const std::string& name, const std::string& value)
   } else if (name == "--max-clients") {
     if (!toLong(value, 1, 1000000, n)) return "--max-clients needs a number from 1 to 1000000";
     o.maxClients = static_cast<int>(n);
+  } else if (name == "--max-clients-per-address") {
+    if (!toLong(value, 1, 1000000, n)) return "--max-clients-per-address needs a number from 1 to 1000000";
+    o.maxClientsPerAddress = static_cast<int>(n);
+  } else if (name == "--max-connections-per-user") {
+    if (!toLong(value, 1, 100000000, n)) return "--max-connections-per-user needs a positive number";
+    o.maxConnectionsPerUser = static_cast<int>(n);
   } else if (name == "--request-timeout") {
     if (!toLong(value, 1, 3600, n)) return "--request-timeout needs a number from 1 to 3600";
     o.requestTimeoutSec = static_cast<int>(n);
@@ -167,6 +176,11 @@ std::string readConfig(const std::string& file, std::vector<std::pair<std::strin
 
 }  // namespace
 
+int clientsPerAddress(const Options& o) {
+  if (o.maxClientsPerAddress > 0) return o.maxClientsPerAddress;
+  return std::max(1, o.maxClients / 4);
+}
+
 const char* versionText() { return "jexbroker " JEXBROKER_VERSION "\n"; }
 
 const char* usageText() {
@@ -183,11 +197,17 @@ const char* usageText() {
          "  --max-body BYTES            larger request bodies get HTTP 413 (16777216)\n"
          "  --threads N                 worker threads running operations (8)\n"
          "  --max-connections N         live broker connections at most (1024)\n"
+         "  --max-connections-per-user N\n"
+         "                              live broker connections of one account (64; administrators: no cap)\n"
          "  --max-providers N           providers per service at most (64)\n"
          "  --max-clients N             open HTTP connections at most (1024)\n"
+         "  --max-clients-per-address N\n"
+         "                              open HTTP connections of one address (a quarter of --max-clients)\n"
          "  --request-timeout S         a request head must arrive within S seconds (5)\n"
-         "  --min-rate BYTES            bodies and replies move at least this fast, per second (4096)\n"
-         "  --max-pending-bytes BYTES   request bodies being received, in all (268435456)\n"
+         "  --min-rate BYTES            bodies and replies move at least this fast, per second over\n"
+         "                              the last 4 s (4096)\n"
+         "  --max-pending-bytes BYTES   request bodies and replies in flight, in all; an address\n"
+         "                              holds a quarter at most (268435456)\n"
          "  --tls-cert FILE             serve HTTPS with this PEM certificate chain...\n"
          "  --tls-key FILE              ...and this PEM private key\n"
          "  --pwhash interactive|min    password hashing limits (interactive)\n"

@@ -29,16 +29,22 @@ struct Options {
   std::size_t maxBody = 16777216;
   int threads = 8;
   int maxClients = 1024;                     // open HTTP connections
+  int maxClientsPerAddress = 0;              // open HTTP connections of one address; 0: a quarter of maxClients
   int requestTimeoutSec = 5;                 // request head; grace for body and reply
   std::size_t minRate = 4096;                // bytes a second, body and reply
   std::size_t maxPendingBytes = 256u << 20;  // request bodies being received, in all
   std::string tlsCert, tlsKey;
   int maxConnections = 1024;
+  int maxConnectionsPerUser = 64;  // live broker connections of one account; administrators have no cap
   int maxProviders = 64;
   PwHashLimits pwhash = PwHashLimits::Interactive;
   bool strict = false;
   std::string logFile;  // empty: standard error
 };
+
+// The cap on one address's open HTTP connections: the option, or a quarter
+// of --max-clients (at least 1).
+int clientsPerAddress(const Options& o);
 
 struct OptionsResult {
   std::optional<Options> options;  // set when parsing succeeded

@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -48,22 +49,50 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// The bytes of request bodies being received, across all connections.
-class PendingBudget {
+// The bytes of request bodies being received and of replies waiting to be
+// written, across all connections; no one address may hold more than a
+// quarter of them, so that one client cannot spend what the others need.
+// Thread-safe.
+class ByteBudget {
  public:
-  explicit PendingBudget(std::size_t limit) : limit_(limit) {}
-  bool take(std::size_t n) {
-    std::size_t now = used_.load(std::memory_order_relaxed);
-    do {
-      if (now + n > limit_) return false;
-    } while (!used_.compare_exchange_weak(now, now + n, std::memory_order_relaxed));
+  explicit ByteBudget(std::size_t limit) : limit_(limit), share_(std::max<std::size_t>(1, limit / 4)) {}
+  bool take(const std::string& address, std::size_t n) {
+    std::lock_guard<std::mutex> lock(m_);
+    std::size_t& mine = byAddress_[address];
+    // An address that holds nothing may take more than its share at once
+    // (a reply larger than a quarter still goes out, one at a time).
+    if (used_ + n > limit_ || (mine > 0 && mine + n > share_)) {
+      if (mine == 0) byAddress_.erase(address);
+      return false;
+    }
+    used_ += n;
+    mine += n;
     return true;
   }
-  void give(std::size_t n) { used_.fetch_sub(n, std::memory_order_relaxed); }
+  void give(const std::string& address, std::size_t n) {
+    std::lock_guard<std::mutex> lock(m_);
+    used_ -= n;
+    auto it = byAddress_.find(address);
+    if (it != byAddress_.end() && (it->second -= n) == 0) byAddress_.erase(it);
+  }
 
  private:
-  std::size_t limit_;
-  std::atomic<std::size_t> used_{0};
+  std::size_t limit_, share_;
+  std::mutex m_;
+  std::size_t used_ = 0;
+  std::unordered_map<std::string, std::size_t> byAddress_;
+};
+
+// One connection's hand in the budget: its address and what it holds.
+class BudgetShare {
+ public:
+  BudgetShare(ByteBudget& b, std::string address) : budget_(b), address_(std::move(address)) {}
+  bool take(std::size_t n) { return budget_.take(address_, n); }
+  void give(std::size_t n) { budget_.give(address_, n); }
+
+ private:
+  ByteBudget& budget_;
+  std::string address_;
 };
 
 // The error a body reader reports when the pending budget is spent.
@@ -78,7 +107,7 @@ const beast::error_code& budgetSpent() {
 struct BoundedBody {
   struct value_type {
     std::string text;
-    PendingBudget* budget = nullptr;
+    BudgetShare* budget = nullptr;
     std::size_t charged = 0;
     value_type() = default;
     value_type(const value_type&) = delete;
@@ -132,39 +161,94 @@ using Request = http::request<BoundedBody>;
 using Parser = http::request_parser<BoundedBody>;
 using Response = http::response<http::string_body>;
 
+// The address whose connections and bytes are counted together: an IPv4
+// address, or the /64 network of an IPv6 address (one host often holds a
+// whole /64).
+std::string addressKey(const tcp::endpoint& ep) {
+  net::ip::address a = ep.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+  if (a.is_v4()) return a.to_string();
+  net::ip::address_v6::bytes_type b = a.to_v6().to_bytes();
+  std::fill(b.begin() + 8, b.end(), 0);
+  return net::ip::address_v6(b).to_string() + "/64";
+}
+
 std::string peerText(const tcp::endpoint& ep) {
   net::ip::address a = ep.address();
   if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
   return a.to_string();
 }
 
+// Password checks wait here and run on threads of their own, so that
+// however many logins arrive, the workers stay free for everything else.
+constexpr int kPasswordQueue = 128;  // waiting or running, at most; beyond, 503
+
+// Transfers are timed over a sliding window: once the grace has passed, a
+// body or a reply that moved fewer than --min-rate bytes a second over the
+// last kWindowSec seconds is closed. Nothing earned earlier counts.
+constexpr int kWindowSec = 4;
+// Below this many times --min-rate, a transfer counts as trickling when
+// a place must be made for a new connection.
+constexpr std::size_t kBriskFactor = 16;
+
 // What the server shares with its connections.
 struct Shared {
   BrokerEnv& env;
+  ByteBudget budget;  // before the I/O context: connections it still holds give their bytes back
+  std::atomic<int> passwordsQueued{0};
   net::io_context ioc;
   net::thread_pool workers;
+  net::thread_pool passwords;
   std::optional<ssl::context> tls;
-  PendingBudget budget;
   std::atomic<bool> stopping{false};
-  Shared(BrokerEnv& e) : env(e), workers(static_cast<std::size_t>(e.opts.threads)), budget(e.opts.maxPendingBytes) {}
+  Shared(BrokerEnv& e)
+      : env(e),
+        budget(e.opts.maxPendingBytes),
+        workers(static_cast<std::size_t>(e.opts.threads)),
+        passwords(static_cast<std::size_t>(std::max(1, e.opts.threads / 4))) {}
 };
 
-class SessionBase;
+// What a connection is doing, for eviction and stopping.
+enum class Phase { Handshake, Head, Body, Working, Holding, Writing, Closing };
 
-// The open connections, for the connection cap, eviction and stopping.
+class SessionBase : public std::enable_shared_from_this<SessionBase> {
+ public:
+  explicit SessionBase(std::string address) : address(std::move(address)) {}
+  virtual ~SessionBase() = default;
+  // Closes the connection when it is not serving a request (stopping) or
+  // unconditionally (eviction); runs on the connection's own executor.
+  virtual void end(bool onlyIfIdle) = 0;
+  const std::string address;  // addressKey()
+  std::atomic<Phase> phase{Phase::Handshake};
+  std::atomic<Clock::rep> phaseSince{0};  // when the current phase began
+  std::atomic<bool> lagging{false};       // a body or reply moving slowly
+  std::atomic<bool> leaving{false};       // chosen for eviction (set under the registry's lock)
+};
+
+// The open connections, for the connection caps, eviction and stopping.
 class Registry {
  public:
   void add(SessionBase* s, std::weak_ptr<SessionBase> w) {
     std::lock_guard<std::mutex> lock(m_);
     all_[s] = std::move(w);
+    ++byAddress_[s->address];
   }
   void remove(SessionBase* s) {
     std::lock_guard<std::mutex> lock(m_);
-    all_.erase(s);
+    if (all_.erase(s) == 0) return;
+    if (s->leaving) --leaving_;
+    auto it = byAddress_.find(s->address);
+    if (it != byAddress_.end() && --it->second == 0) byAddress_.erase(it);
   }
-  std::size_t size() {
+  // Open connections not already on their way out.
+  std::size_t staying() {
     std::lock_guard<std::mutex> lock(m_);
-    return all_.size();
+    return all_.size() - leaving_;
+  }
+  int countOf(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_);
+    auto it = byAddress_.find(address);
+    return it == byAddress_.end() ? 0 : it->second;
   }
   std::vector<std::shared_ptr<SessionBase>> snapshot() {
     std::lock_guard<std::mutex> lock(m_);
@@ -173,42 +257,44 @@ class Registry {
       if (auto s = w.lock()) out.push_back(std::move(s));
     return out;
   }
+  // Marks a connection as leaving; false when it already was.
+  bool markLeaving(SessionBase* s) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (s->leaving || all_.count(s) == 0) return false;
+    s->leaving = true;
+    ++leaving_;
+    return true;
+  }
 
  private:
   std::mutex m_;
   std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> all_;
-};
-
-// What a connection is doing, for eviction and stopping.
-enum class Phase { Handshake, Head, Body, Working, Holding, Writing, Closing };
-
-class SessionBase : public std::enable_shared_from_this<SessionBase> {
- public:
-  virtual ~SessionBase() = default;
-  // Closes the connection when it is not serving a request (stopping) or
-  // unconditionally (eviction); runs on the connection's own executor.
-  virtual void end(bool onlyIfIdle) = 0;
-  std::atomic<Phase> phase{Phase::Handshake};
-  std::atomic<Clock::rep> waitingSince{0};  // when the current wait for a head began
+  std::unordered_map<std::string, int> byAddress_;
+  std::size_t leaving_ = 0;
 };
 
 template <class Stream>
 class Session : public SessionBase {
  public:
-  Session(Shared& sh, Registry& reg, Stream stream, std::string peer, unsigned short port)
-      : sh_(sh),
+  Session(Shared& sh, Registry& reg, Stream stream, std::string address, std::string peer, unsigned short port)
+      : SessionBase(address),
+        sh_(sh),
         reg_(reg),
         stream_(std::move(stream)),
         hold_(stream_.get_executor()),
+        watch_(stream_.get_executor()),
+        share_(sh.budget, std::move(address)),
         peer_(std::move(peer)),
         port_(port) {}
-  ~Session() override { reg_.remove(this); }
+  ~Session() override {
+    giveReplyBack();
+    reg_.remove(this);
+  }
 
   void start() {
     reg_.add(this, weak_from_this());
-    waitingSince = Clock::now().time_since_epoch().count();
+    enter(Phase::Handshake);
     if constexpr (kTls) {
-      phase = Phase::Handshake;
       beast::get_lowest_layer(stream_).expires_after(timeout());
       stream_.async_handshake(ssl::stream_base::server, [self = self()](beast::error_code ec) {
         if (ec) return self->closeNow();
@@ -232,35 +318,70 @@ class Session : public SessionBase {
 
   std::shared_ptr<Session> self() { return std::static_pointer_cast<Session>(shared_from_this()); }
   Clock::duration timeout() const { return std::chrono::seconds(sh_.env.opts.requestTimeoutSec); }
-  // Grace plus the time bytes need at the minimum rate.
-  Clock::time_point rateDeadline(Clock::time_point from, std::size_t bytes) const {
-    auto need = std::chrono::milliseconds(
-        static_cast<long long>(static_cast<double>(bytes) * 1000.0 / static_cast<double>(sh_.env.opts.minRate)));
-    return from + timeout() + need;
+
+  void enter(Phase p) {
+    phase = p;
+    phaseSince = Clock::now().time_since_epoch().count();
+    lagging = false;
+  }
+
+  // Starts timing a body or a reply: a tick a second looks at the bytes
+  // moved over the last kWindowSec seconds.
+  void startProgress() {
+    ++progressRun_;
+    moved_ = 0;
+    ticks_ = 0;
+    window_[0] = 0;
+    progressStart_ = Clock::now();
+    armTick();
+  }
+
+  void armTick() {
+    watch_.expires_at(progressStart_ + std::chrono::seconds(ticks_ + 1));
+    watch_.async_wait([self = self(), run = progressRun_](beast::error_code ec) {
+      if (!ec && run == self->progressRun_) self->tick();
+    });
+  }
+
+  void tick() {
+    if (closed_ || (phase != Phase::Body && phase != Phase::Writing)) return;
+    ++ticks_;
+    window_[ticks_ % (kWindowSec + 1)] = moved_;
+    int span = std::min(ticks_, kWindowSec);
+    std::size_t recent = moved_ - window_[(ticks_ - span) % (kWindowSec + 1)];
+    std::size_t rate = sh_.env.opts.minRate;
+    if (ticks_ >= kWindowSec && ticks_ >= sh_.env.opts.requestTimeoutSec &&
+        recent < rate * static_cast<std::size_t>(kWindowSec))
+      return closeNow();
+    lagging = recent < kBriskFactor * rate * static_cast<std::size_t>(span);
+    armTick();
   }
 
   void readRequest() {
     if (sh_.stopping) return closeNow();
-    phase = Phase::Head;
-    waitingSince = Clock::now().time_since_epoch().count();
+    enter(Phase::Head);
     parser_.emplace();
     parser_->header_limit(kHeadLimit);
     parser_->body_limit(sh_.env.opts.maxBody);
-    parser_->get().body().budget = &sh_.budget;
+    parser_->get().body().budget = &share_;
     headDeadline_ = Clock::now() + timeout();
     readMore();
   }
 
   void readMore() {
-    Clock::time_point deadline = headDeadline_;
-    if (parser_->is_header_done()) deadline = rateDeadline(bodyStart_, parser_->get().body().text.size());
-    beast::get_lowest_layer(stream_).expires_at(deadline);
+    // The head has a fixed deadline; the body is timed by its progress.
+    if (parser_->is_header_done())
+      beast::get_lowest_layer(stream_).expires_never();
+    else
+      beast::get_lowest_layer(stream_).expires_at(headDeadline_);
     http::async_read_some(stream_, buffer_, *parser_,
-                          [self = self()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                          [self = self()](beast::error_code ec, std::size_t n) { self->onRead(ec, n); });
   }
 
-  void onRead(beast::error_code ec) {
+  void onRead(beast::error_code ec, std::size_t n) {
+    moved_ += n;
     if (ec) {
+      if (closed_) return;
       if (ec == http::error::body_limit) return refuse(413);
       if (ec == http::error::header_limit) return refuse(431);
       if (ec == budgetSpent()) return refuse(503);
@@ -273,8 +394,8 @@ class Session : public SessionBase {
       return refuse(400);
     }
     if (parser_->is_header_done() && phase == Phase::Head) {
-      phase = Phase::Body;
-      bodyStart_ = Clock::now();
+      enter(Phase::Body);
+      startProgress();
       // Refuse at once what the body cannot mend.
       const Request& req = parser_->get();
       std::string target(req.target());
@@ -315,7 +436,8 @@ class Session : public SessionBase {
 
   // The request is complete: a worker runs it.
   void dispatch(bool deferredOnce) {
-    phase = Phase::Working;
+    enter(Phase::Working);
+    watch_.cancel();
     beast::get_lowest_layer(stream_).expires_never();
     // The work guard keeps the I/O threads running while a worker holds the
     // request, so that its reply can still be written during a stop.
@@ -331,20 +453,47 @@ class Session : public SessionBase {
     auto it = req.find("SOAPMethodName");
     bool hasHeader = it != req.end();
     if (hasHeader) header = trim(std::string(it->value()));
-    Outcome o;
+    Parsed parsed;
     try {
-      o = handleRequest(sh_.env, req.body().text, hasHeader ? &header : nullptr, peer_, deferredOnce);
+      parsed = parseRequest(req.body().text, hasHeader ? &header : nullptr);
     } catch (const std::exception& e) {
       logLine(std::string("internal error: ") + e.what());
-      o = Outcome{500, faultBody("s:Server", "internal error"), "-", "FAULT"};
+      parsed.done = Outcome{500, faultBody("s:Server", "internal error"), "-", "FAULT"};
     }
+    if (parsed.done) return post(std::move(*parsed.done));
+    if (!parsed.checksPassword) return post(run(parsed, deferredOnce));
+    // A password check: on its own threads, or 503 when too many wait.
+    if (sh_.passwordsQueued.fetch_add(1) >= kPasswordQueue) {
+      --sh_.passwordsQueued;
+      Outcome busy{503, std::string(), parsed.request->method(), "-"};
+      return post(std::move(busy));
+    }
+    net::post(sh_.passwords, [self = self(), parsed = std::move(parsed), deferredOnce,
+                              w = net::make_work_guard(stream_.get_executor())] {
+      Outcome o = self->run(parsed, deferredOnce);
+      --self->sh_.passwordsQueued;
+      self->post(std::move(o));
+    });
+  }
+
+  Outcome run(const Parsed& parsed, bool deferredOnce) {
+    try {
+      return runRequest(sh_.env, parsed, peer_, deferredOnce);
+    } catch (const std::exception& e) {
+      logLine(std::string("internal error: ") + e.what());
+      return Outcome{500, faultBody("s:Server", "internal error"), "-", "FAULT"};
+    }
+  }
+
+  void post(Outcome o) {
     net::post(stream_.get_executor(), [self = self(), o = std::move(o)]() mutable { self->answer(std::move(o)); });
   }
 
   void answer(Outcome o) {
+    if (closed_) return;
     if (o.deferMs > 0) {
       // Held before it runs (the login throttle); no worker waits.
-      phase = Phase::Holding;
+      enter(Phase::Holding);
       hold_.expires_after(std::chrono::milliseconds(o.deferMs));
       hold_.async_wait([self = self()](beast::error_code ec) {
         if (ec || self->phase != Phase::Holding) return;
@@ -358,7 +507,7 @@ class Session : public SessionBase {
     note_.heldMs = o.holdMs;
     note_.unchecked = o.unchecked;
     if (o.holdMs > 0) {
-      phase = Phase::Holding;
+      enter(Phase::Holding);
       held_ = std::move(o);
       hold_.expires_after(std::chrono::milliseconds(held_.holdMs));
       hold_.async_wait([self = self()](beast::error_code ec) {
@@ -377,26 +526,61 @@ class Session : public SessionBase {
     reply(status, std::string(), false);
   }
 
+  void giveReplyBack() {
+    if (replyCharged_) share_.give(replyCharged_);
+    replyCharged_ = 0;
+  }
+
   void reply(int status, std::string body, bool mayKeep) {
-    phase = Phase::Writing;
+    if (closed_) return;
+    enter(Phase::Writing);
+    // The request body is done with; a reply past its free part waits in
+    // the budget until it has been written.
+    inBytes_ = parser_->get().body().text.size();
+    parser_->get().body().release();
+    std::string().swap(parser_->get().body().text);
+    std::size_t charge = body.size() > kFreeBodyBytes ? body.size() - kFreeBodyBytes : 0;
+    if (charge > 0) {
+      if (share_.take(charge)) {
+        replyCharged_ = charge;
+      } else {
+        std::string().swap(body);
+        status = 503;
+      }
+    }
     bool keep = mayKeep && status < 400 && parser_->is_done() && parser_->get().keep_alive() && !sh_.stopping &&
                 ++served_ < kMaxRequestsPerConnection;
-    inBytes_ = parser_->get().body().text.size();
-    auto res = std::make_shared<Response>(static_cast<http::status>(status), parser_->get().version());
-    if (status == 405) res->set(http::field::allow, "POST");
-    if (!body.empty() || status == 200 || status == 500) res->set(http::field::content_type, "text/xml; charset=UTF-8");
-    res->body() = std::move(body);
-    res->keep_alive(keep);
-    res->prepare_payload();
-    outBytes_ = res->body().size();
-    beast::get_lowest_layer(stream_).expires_at(rateDeadline(Clock::now(), outBytes_));
-    http::async_write(stream_, *res, [self = self(), res, keep, status](beast::error_code ec, std::size_t) {
-      self->logRequest(status);
-      self->parser_->get().body().release();
-      if (ec) return self->closeNow();
-      if (keep) return self->readRequest();
-      self->closeGracefully();
-    });
+    out_ = std::make_unique<Outgoing>(static_cast<http::status>(status), parser_->get().version());
+    Response& res = out_->res;
+    if (status == 405) res.set(http::field::allow, "POST");
+    if (!body.empty() || status == 200 || status == 500) res.set(http::field::content_type, "text/xml; charset=UTF-8");
+    res.body() = std::move(body);
+    res.keep_alive(keep);
+    res.prepare_payload();
+    outBytes_ = res.body().size();
+    out_->sr.emplace(res);
+    keep_ = keep;
+    status_ = status;
+    beast::get_lowest_layer(stream_).expires_never();
+    startProgress();
+    writeSome();
+  }
+
+  void writeSome() {
+    http::async_write_some(stream_, *out_->sr,
+                           [self = self()](beast::error_code ec, std::size_t n) { self->wrote(ec, n); });
+  }
+
+  void wrote(beast::error_code ec, std::size_t n) {
+    moved_ += n;
+    if (!ec && !out_->sr->is_done()) return writeSome();
+    watch_.cancel();
+    logRequest(status_);
+    out_.reset();
+    giveReplyBack();
+    if (ec) return closeNow();
+    if (keep_) return readRequest();
+    closeGracefully();
   }
 
   void logRequest(int status) {
@@ -415,7 +599,7 @@ class Session : public SessionBase {
   // After an error reply: stop sending, read what the client still sends
   // (briefly), then close, so that the reply is not lost to a reset.
   void closeGracefully() {
-    phase = Phase::Closing;
+    enter(Phase::Closing);
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(2));
     if constexpr (kTls) {
       stream_.async_shutdown([self = self()](beast::error_code) { self->closeNow(); });
@@ -436,8 +620,10 @@ class Session : public SessionBase {
   }
 
   void closeNow() {
-    phase = Phase::Closing;
+    closed_ = true;
+    enter(Phase::Closing);
     hold_.cancel();
+    watch_.cancel();
     beast::error_code ec;
     beast::get_lowest_layer(stream_).socket().close(ec);
   }
@@ -450,19 +636,39 @@ class Session : public SessionBase {
     bool unchecked = false;
   };
 
+  // A reply being written, with the serializer that walks it.
+  struct Outgoing {
+    Outgoing(http::status status, unsigned version) : res(status, version) {}
+    Response res;
+    std::optional<http::response_serializer<http::string_body>> sr;
+  };
+
   Shared& sh_;
   Registry& reg_;
   Stream stream_;
   net::steady_timer hold_;
+  net::steady_timer watch_;  // the progress ticks
+  BudgetShare share_;
   std::string peer_;
   unsigned short port_;
   beast::flat_buffer buffer_{kHeadLimit + 8192};
   std::optional<Parser> parser_;
-  Clock::time_point headDeadline_, bodyStart_, start_;
+  Clock::time_point headDeadline_, start_, progressStart_;
   Note note_;
   Outcome held_;
+  std::unique_ptr<Outgoing> out_;
+  bool keep_ = false;
+  int status_ = 0;
+  std::size_t replyCharged_ = 0;
   std::size_t inBytes_ = 0, outBytes_ = 0;
   int served_ = 0;
+  bool closed_ = false;
+  // Progress of the current body or reply: bytes moved, and the count at
+  // each of the last ticks.
+  unsigned progressRun_ = 0;
+  std::size_t moved_ = 0;
+  int ticks_ = 0;
+  std::size_t window_[kWindowSec + 1] = {};
   char discard_[4096];
 };
 
@@ -502,39 +708,68 @@ struct HttpServer::Impl {
     tcp::endpoint peer = socket.remote_endpoint(ec);
     if (ec) return;
     socket.set_option(tcp::no_delay(true), ec);
-    if (registry.size() >= static_cast<std::size_t>(sh.env.opts.maxClients) && !evictOne()) {
+    std::string address = addressKey(peer);
+    // One address holds its share of the places at most: at its cap, a new
+    // connection takes the place of one of the address's own; at the limit
+    // of all places, of anyone's.
+    bool room = registry.countOf(address) < clientsPerAddress(sh.env.opts) || evictOne(&address);
+    if (room && registry.staying() >= static_cast<std::size_t>(sh.env.opts.maxClients)) room = evictOne(nullptr);
+    if (!room) {
       socket.close(ec);
       return;
     }
-    std::string addr = peerText(peer);
+    std::string text = peerText(peer);
     if (sh.tls) {
       using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-      std::make_shared<Session<TlsStream>>(sh, registry, TlsStream(beast::tcp_stream(std::move(socket)), *sh.tls), addr,
-                                           peer.port())
+      std::make_shared<Session<TlsStream>>(sh, registry, TlsStream(beast::tcp_stream(std::move(socket)), *sh.tls),
+                                           address, text, peer.port())
           ->start();
     } else {
-      std::make_shared<Session<beast::tcp_stream>>(sh, registry, beast::tcp_stream(std::move(socket)), addr,
+      std::make_shared<Session<beast::tcp_stream>>(sh, registry, beast::tcp_stream(std::move(socket)), address, text,
                                                    peer.port())
           ->start();
     }
   }
 
-  // Closes the connection that has waited longest for its request head.
-  bool evictOne() {
-    std::shared_ptr<SessionBase> oldest;
-    for (auto& s : registry.snapshot()) {
-      Phase p = s->phase;
-      if (p != Phase::Head && p != Phase::Handshake) continue;
-      if (!oldest || s->waitingSince < oldest->waitingSince) oldest = s;
+  // How readily a connection gives up its place: first those that wait
+  // (for a head, a held reply, a handshake, their closing) or trickle, then
+  // transfers that move well, last those a worker is serving.
+  static int evictionRank(const SessionBase& s) {
+    switch (s.phase.load()) {
+      case Phase::Body:
+      case Phase::Writing:
+        return s.lagging ? 0 : 1;
+      case Phase::Working:
+        return 2;
+      default:
+        return 0;
     }
-    if (!oldest) return false;
-    oldest->end(false);
-    return true;
   }
 
+  // Closes the connection (of the address, when one is given) that gives up
+  // its place most readily, the one longest in its phase among equals.
+  bool evictOne(const std::string* address) {
+    for (;;) {
+      std::shared_ptr<SessionBase> pick;
+      int pickRank = 0;
+      for (auto& s : registry.snapshot()) {
+        if (s->leaving || (address && s->address != *address)) continue;
+        int rank = evictionRank(*s);
+        if (!pick || rank < pickRank || (rank == pickRank && s->phaseSince < pick->phaseSince)) {
+          pick = s;
+          pickRank = rank;
+        }
+      }
+      if (!pick) return false;
+      if (!registry.markLeaving(pick.get())) continue;
+      pick->end(false);
+      return true;
+    }
+  }
+
+  Registry registry;  // outlives the connections the I/O context may still hold
   Shared sh;
   tcp::acceptor acceptor;
-  Registry registry;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
 };
 
@@ -554,9 +789,18 @@ void enableSessionResumption(SSL_CTX* ctx) {
 
 }  // namespace
 
-HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {}
+HttpServer::HttpServer(BrokerEnv& env) : impl_(std::make_unique<Impl>(env)) {
+  // Large buffers (bodies, replies, the lists a reply is built from) are
+  // mapped from the system one by one, so that their memory goes back the
+  // moment they are freed instead of staying in the allocator's arenas
+  // (whose threshold would otherwise rise with the first large reply).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
-HttpServer::~HttpServer() { impl_->sh.workers.join(); }
+HttpServer::~HttpServer() {
+  impl_->sh.workers.join();
+  impl_->sh.passwords.join();
+}
 
 bool HttpServer::setUpTls() {
   const Options& o = impl_->sh.env.opts;

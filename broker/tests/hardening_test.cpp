@@ -184,7 +184,8 @@ TEST_F(SlowClients, SilentAndDrippingConnectionsHoldNoWorker) {
 
 class FewClients : public BrokerTest {
  protected:
-  FewClients() : BrokerTest({"--max-clients", "4", "--max-pending-bytes", "100000"}) {}
+  FewClients()
+      : BrokerTest({"--max-clients", "4", "--max-clients-per-address", "4", "--max-pending-bytes", "100000"}) {}
 };
 
 TEST_F(FewClients, ANewClientTakesTheIdlestPlaceAndBodiesShareABudget) {
