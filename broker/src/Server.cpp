@@ -69,6 +69,13 @@ class ByteBudget {
     mine += n;
     return true;
   }
+  // Charges n whatever the limits say: for a reply whose operation has
+  // already changed state, so that its outcome is never thrown away.
+  void force(const std::string& address, std::size_t n) {
+    std::lock_guard<std::mutex> lock(m_);
+    used_ += n;
+    byAddress_[address] += n;
+  }
   void give(const std::string& address, std::size_t n) {
     std::lock_guard<std::mutex> lock(m_);
     used_ -= n;
@@ -88,12 +95,19 @@ class BudgetShare {
  public:
   BudgetShare(ByteBudget& b, std::string address) : budget_(b), address_(std::move(address)) {}
   bool take(std::size_t n) { return budget_.take(address_, n); }
+  void force(std::size_t n) { budget_.force(address_, n); }
   void give(std::size_t n) { budget_.give(address_, n); }
 
  private:
   ByteBudget& budget_;
   std::string address_;
 };
+
+// Whether an operation only reads (a refused reply then loses nothing: the
+// client may ask again).
+bool onlyReads(const std::string& method) {
+  return method.rfind("Get", 0) == 0 || method.rfind("List", 0) == 0 || method == "Heartbeat";
+}
 
 // The error a body reader reports when the pending budget is spent.
 const beast::error_code& budgetSpent() {
@@ -542,6 +556,11 @@ class Session : public SessionBase {
     std::size_t charge = body.size() > kFreeBodyBytes ? body.size() - kFreeBodyBytes : 0;
     if (charge > 0) {
       if (share_.take(charge)) {
+        replyCharged_ = charge;
+      } else if (!onlyReads(note_.method)) {
+        // The operation has run (AcceptResults, AcceptRequests, ...): its
+        // reply is the only copy of what it handed out, so it goes out.
+        share_.force(charge);
         replyCharged_ = charge;
       } else {
         std::string().swap(body);
