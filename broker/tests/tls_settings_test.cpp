@@ -81,7 +81,9 @@ TEST_F(TlsSettings, SslscanFindsNothingToFlag) {
   int accepted = 0;
   while (std::getline(in, line)) {
     for (const char* old : {"SSLv2 ", "SSLv3 ", "TLSv1.0 ", "TLSv1.1 "}) {
-      if (line.rfind(old, 0) == 0) EXPECT_NE(line.find("disabled"), std::string::npos) << line;
+      if (line.rfind(old, 0) == 0) {
+        EXPECT_NE(line.find("disabled"), std::string::npos) << line;
+      }
     }
     if (line.rfind("Preferred ", 0) != 0 && line.rfind("Accepted ", 0) != 0) continue;
     ++accepted;
