@@ -563,8 +563,8 @@ bool HttpServer::setUpTls() {
       logLine("cannot set the TLS ciphers");
       return false;
     }
-    SSL_CTX_set_options(ctx.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION |
-                                                 SSL_OP_NO_COMPRESSION);
+    SSL_CTX_set_options(ctx.native_handle(),
+                        SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     ctx.use_certificate_chain_file(o.tlsCert);
     ctx.use_private_key_file(o.tlsKey, ssl::context::pem);
     if (SSL_CTX_check_private_key(ctx.native_handle()) != 1) {

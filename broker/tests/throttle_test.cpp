@@ -1,11 +1,11 @@
 // The login throttle on its own, with a clock the test moves: counts per
 // address, per (account, address) and per account, bounded tables that
 // evict instead of giving up, and locks measured on the injected clock only.
+#include "Throttle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "Throttle.h"
 
 using jexbroker::Throttle;
 
@@ -102,8 +102,8 @@ TEST(ThrottleTable, AFullTableEvictsTheLeastRecentlyFailedAndKeepsCounting) {
   // Names and addresses of every size fill each table to its bound, not past it.
   for (std::size_t i = 0; i < 1000; ++i) {
     clock.ms += 1;
-    t.failedCheck(std::string(i % 7 == 0 ? 1 << 16 : 8, 'n') + std::to_string(i), "10.0." + std::to_string(i / 250) +
-                                                                                   "." + std::to_string(i % 250));
+    t.failedCheck(std::string(i % 7 == 0 ? 1 << 16 : 8, 'n') + std::to_string(i),
+                  "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250));
   }
   EXPECT_EQ(t.entries(), 300u);
   // alice's three failures were the least recent: forgotten, not frozen.
