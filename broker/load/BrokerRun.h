@@ -27,6 +27,7 @@ class BrokerRun {
   int stop();
 
   int port() const { return port_; }
+  int pid() const { return child_ ? child_->pid() : -1; }
   std::string url() const;
   // The log's request lines, and whether standard error holds a
   // ThreadSanitizer report.

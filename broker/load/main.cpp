@@ -3,6 +3,7 @@
 //   jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]
 //                  [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]
 //   jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]
+//   jexbroker_load --fill-throttle | --big-names | --lock-admin S [--broker PATH] [--keep]
 //
 // Starts jexbroker on 127.0.0.1 with a database file in a new folder under
 // /tmp, sets it up as its administrator, then runs N consumer and N provider
@@ -25,6 +26,9 @@
 // account, N guesser processes (16) try passwords for it for S seconds; the
 // broker's log tells how many attempts it really checked (guesses per
 // second, goal <= 1), and a good client's Heartbeats are timed meanwhile.
+//
+// --fill-throttle, --big-names, --lock-admin S: the attack runs of
+// Attacks.h, each with its goal (CTest entries).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "Attacks.h"
 #include "BrokerRun.h"
 #include "ChildProcess.h"
 #include "Hostile.h"
@@ -57,13 +62,17 @@ struct Settings {
   int slow = 0;
   int throttle = 0;
   int guessers = 16;
+  bool fillThrottle = false;
+  bool bigNames = false;
+  int lockAdmin = 0;
   std::string broker = JEXBROKER_PATH;
 };
 
 const char kUsage[] =
     "usage: jexbroker_load [--consumers N] [--providers N] [--seconds S] [--drain S]\n"
     "                      [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]\n"
-    "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n";
+    "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n"
+    "       jexbroker_load --fill-throttle | --big-names | --lock-admin S [--broker PATH] [--keep]\n";
 
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
@@ -74,6 +83,10 @@ bool parse(int argc, char** argv, Settings& s) {
     }
     if (o == "--keep") {
       s.keep = true;
+      continue;
+    }
+    if (o == "--fill-throttle" || o == "--big-names") {
+      (o == "--fill-throttle" ? s.fillThrottle : s.bigNames) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -99,6 +112,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.throttle = n;
     else if (o == "--guessers")
       s.guessers = n;
+    else if (o == "--lock-admin")
+      s.lockAdmin = n;
     else
       return false;
   }
@@ -250,7 +265,7 @@ int main(int argc, char** argv) {
   if (s.throttle > 0)
     std::cout << "throttle: " << s.guessers << " guessers for " << s.throttle << " s after 10 failures; folder " << dir
               << "\n";
-  else
+  else if (!s.fillThrottle && !s.bigNames && s.lockAdmin == 0)
     std::cout << "load: " << s.consumers << " consumers, " << s.providers << " providers, " << s.seconds
               << " s + at most " << s.drain << " s to drain" << (s.kill ? ", broker killed halfway and restarted" : "")
               << (s.slow ? ", " + std::to_string(s.slow) + " slow and idle connections" : std::string()) << "; folder "
@@ -262,6 +277,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (s.throttle > 0) return runThrottle(s, broker, dir);
+  if (s.fillThrottle || s.bigNames || s.lockAdmin > 0) {
+    std::cout << "attack run; folder " << dir << std::endl;
+    const int status = s.fillThrottle ? runFillThrottle(broker)
+                       : s.bigNames   ? runBigNames(broker)
+                                      : runLockAdmin(broker, s.lockAdmin);
+    if (status == 0 && !s.keep) std::filesystem::remove_all(dir);
+    if (status != 0) std::cout << "attack run: FAIL; the run's files are in " << dir << "\n";
+    return status;
+  }
   const std::string url = broker.url();
   if (!setUp(url, s.consumers, s.providers)) return 1;
   std::unique_ptr<SlowConnections> slow;
