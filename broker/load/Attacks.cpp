@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "Load.h"
 #include "Hostile.h"
+#include "Load.h"
 #include "Verify.h"
 #include "jex/JexClientLib.h"
 
@@ -231,18 +231,19 @@ int runFillThrottle(BrokerRun& broker) {
   std::printf(
       "fill-throttle: %ld ChangePassword calls and %ld Connects with invented names from %ld addresses in %.1f s "
       "(%.0f a second, %ld unexpected replies); broker resident %ld -> %ld kB\n",
-      kChangePasswords, kConnects, (kChangePasswords + kConnects) / 4, fillSeconds, (kChangePasswords + kConnects) / fillSeconds, bad, rss0, rss1);
+      kChangePasswords, kConnects, (kChangePasswords + kConnects) / 4, fillSeconds,
+      (kChangePasswords + kConnects) / fillSeconds, bad, rss0, rss1);
 
-  // Guesses in a row for a real account; the last one is its password.
+  // Wrong guesses in a row for a real account, then its password once the
+  // last lock has passed (the throttle slows the owner down, never out).
   const int kGuesses = 11;
   bool met = bad == 0;
   std::string line = "fill-throttle: guesses held (s):";
+  const std::string guess = replaced(cnTemplate, inventedName("fill-", 0), guessedUser());
   for (int g = 1; g <= kGuesses; ++g) {
-    const bool right = g == kGuesses;
-    const std::string request = replaced(replaced(cnTemplate, inventedName("fill-", 0), guessedUser()), "guess-0000",
-                                         right ? kPassword : "guess-" + std::to_string(g));
     auto t = Steady::now();
-    const std::string r = exchangeFrom("127.0.0.1", port, request, 60000);
+    const std::string r =
+        exchangeFrom("127.0.0.1", port, replaced(guess, "guess-0000", "guess-" + std::to_string(g)), 60000);
     const double s = msSince(t) / 1000.0;
     char part[32];
     std::snprintf(part, sizeof part, " %.1f", s);
@@ -253,7 +254,9 @@ int runFillThrottle(BrokerRun& broker) {
     }
     if (g >= 10 && s < 16.0) met = false;
   }
-  std::printf("%s; the last one the right password, refused while locked\n", line.c_str());
+  const std::string owner = exchangeFrom("127.0.0.1", port, replaced(guess, "guess-0000", kPassword), 60000);
+  std::printf("%s; then the right password: %s\n", line.c_str(), owner.c_str());
+  if (owner != "NOERR") met = false;
   std::printf("fill-throttle: goal every guess from the tenth on held >= 16 s: %s\n", met ? "met" : "missed");
   const int stopped = broker.stop();
   return met && stopped == 0 && !broker.sanitizerReport() ? 0 : 1;

@@ -7,10 +7,10 @@
 //
 // --fill-throttle: 100,000 ChangePassword calls with invented connection
 //   ids and names, then 110,000 Connects with invented names, from 52,500
-//   addresses (four failures each, so none is locked); then eleven guesses
-//   in a row for a real account from 127.0.0.1, the last one its right
-//   password. Goal: every guess from the tenth on held >= 16 s, and the
-//   right password refused while the lock lasts.
+//   addresses (four failures each, so none is locked); then eleven wrong
+//   guesses in a row for a real account from 127.0.0.1, and its right
+//   password after them. Goal: every guess from the tenth on held >= 16 s
+//   (the throttle still counts), and the right password then NOERR.
 // --big-names: 1,000 ChangePassword calls with 1 MiB names and 3,000
 //   Connects with 64 KiB names. Goal: the broker's resident memory grows by
 //   32 MB at most.

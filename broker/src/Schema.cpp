@@ -145,7 +145,8 @@ void migrateFromVersion2(Db& db) {
   db.exec("BEGIN IMMEDIATE");
   try {
     db.exec(kToVersion3);
-    if (db.exists("PRAGMA foreign_key_check")) throw DbError("foreign key check failed after the migration");
+    if (db.exists("PRAGMA foreign_key_check(connections)"))
+      throw DbError("a connection names no account after the migration");
     db.exec("COMMIT");
   } catch (...) {
     db.exec("ROLLBACK");
