@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Clock.h"
 #include "Log.h"
 #include "Ops.h"
 
