@@ -46,11 +46,11 @@ int listenOnLoopback(int& port) {
 }
 
 // Reads an HTTP message (head and a Content-Length body) from fd; false when
-// the connection ends or timeoutMs pass first.
-bool readMessage(int fd, std::string& got, int timeoutMs) {
+// the connection ends, timeoutMs pass or *stop is set first.
+bool readMessage(int fd, std::string& got, int timeoutMs, const std::atomic<bool>* stop = nullptr) {
   const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
   char buf[65536];
-  while (Steady::now() < deadline) {
+  while (Steady::now() < deadline && !(stop && *stop)) {
     std::size_t head = got.find("\r\n\r\n");
     if (head != std::string::npos) {
       std::string lower(got, 0, head);
@@ -113,8 +113,10 @@ std::string replaced(const std::string& request, const std::string& placeholder,
 }
 
 // Sends the request from the source address to 127.0.0.1:port; the reply's
-// result text, "" when no complete reply came within timeoutMs.
-std::string exchangeFrom(const std::string& source, int port, const std::string& request, int timeoutMs) {
+// result text, "" when no complete reply came within timeoutMs (or before
+// *stop was set).
+std::string exchangeFrom(const std::string& source, int port, const std::string& request, int timeoutMs,
+                         const std::atomic<bool>* stop = nullptr) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return std::string();
   int one = 1;
@@ -135,7 +137,7 @@ std::string exchangeFrom(const std::string& source, int port, const std::string&
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);
     }
-    if (sent == request.size() && readMessage(fd, got, timeoutMs)) {
+    if (sent == request.size() && readMessage(fd, got, timeoutMs, stop)) {
       std::size_t a = got.find("<resultString>"), b = got.find("</resultString>");
       if (a != std::string::npos && b != std::string::npos) result = got.substr(a + 14, b - a - 14);
     }
@@ -317,12 +319,12 @@ int runLockAdmin(BrokerRun& broker, int seconds) {
   std::vector<std::thread> attackers;
   attackers.emplace_back([&] {
     while (!stop)
-      if (exchangeFrom("127.0.0.1", port, wrong, 40000) == "BAD_USER_OR_PASSWORD") ++guesses;
+      if (exchangeFrom("127.0.0.1", port, wrong, 40000, &stop) == "BAD_USER_OR_PASSWORD") ++guesses;
   });
   for (int i = 0; i < 8; ++i)
     attackers.emplace_back([&] {
       while (!stop)
-        if (exchangeFrom("127.0.0.1", port, cp, 40000) == "BAD_CONNECTION_ID") ++changes;
+        if (exchangeFrom("127.0.0.1", port, cp, 40000, &stop) == "BAD_CONNECTION_ID") ++changes;
     });
   sleepMs(2000);  // the attack's address and the administrator's name would be locked by now
   int connects = 0, ok = 0;
