@@ -214,7 +214,7 @@ void notifyOutcome(Call& c, const JobRow& j) {
   if (!wanted) return;
   std::string body = "<jobid>" + j.id + "</jobid><state>" + std::to_string(j.doneState) + "</state>";
   storeMessage(c, Party{"", "", kPartyBroker}, Party{j.user, "", kPartyUser}, body,
-               done ? "RESULT_CODE" : "JOB_ABORTED", std::string(), j.ownerId);
+               done ? "RESULT_CODE" : "JOB_ABORTED", std::string(), j.ownerId > 0 ? j.ownerId : -1);
 }
 
 void pauseJob(Call& c, const std::string& id) {

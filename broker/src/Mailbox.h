@@ -25,8 +25,8 @@ Party senderOf(const Conn& c);
 
 // Stores a message and returns its id ("M" + seq). A message to the broker is
 // stored as accepted. The sender's account is the caller's unless the broker
-// sends it; a user recipient's account is toAccount, or (0) the account of
-// that name now.
+// sends it; a user recipient's account is toAccount, (0) the account of
+// that name now, or (negative) none: only administrators reach it.
 std::string storeMessage(Call& c, const Party& from, const Party& to, const std::string& body, const std::string& type,
                          const std::string& replyTo = std::string(), std::int64_t toAccount = 0);
 
