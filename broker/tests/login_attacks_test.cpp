@@ -127,6 +127,34 @@ TEST_F(LoginAttacks, OneClientFailingAsTheAdministratorDoesNotLockItOutElsewhere
   attacker.join();
 }
 
+TEST_F(LoginAttacks, GuessesFromManyAddressesShareOneCheckASecond) {
+  c.addUser(admin, "alice", "alice-pw");
+  auto from = [](int i) { return "127.0.5." + std::to_string(i + 1); };
+  // Six addresses fail twice each: none is locked on its own, alice has failed often.
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(connectFrom(from(i), "alice", "guess"), "BAD_USER_OR_PASSWORD");
+  auto checked = [&] {
+    std::string log = broker.logText();
+    int n = 0;
+    for (std::size_t at = 0; (at = log.find("method=Connect result=\"BAD_USER_OR_PASSWORD\"", at)) != std::string::npos;
+         ++at)
+      if (log.compare(log.find('\n', at) - 9, 9, "unchecked") != 0) ++n;
+    return n;
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a log line follows its reply
+  const int before = checked();
+  std::vector<std::future<std::string>> guesses;
+  for (int i = 0; i < 6; ++i)
+    guesses.push_back(std::async(std::launch::async, [&, i] { return connectFrom(from(i), "alice", "guess"); }));
+  for (auto& g : guesses) EXPECT_EQ(g.get(), "BAD_USER_OR_PASSWORD");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(checked() - before, 1) << "one check a second between the failing addresses";
+  // An address that never failed for alice gets in at once.
+  const auto t = Clock::now();
+  EXPECT_EQ(connectFrom("127.0.5.100", "alice", "alice-pw"), "NOERR");
+  EXPECT_LT(secondsSince(t), 1.0);
+}
+
 // The broker under libfaketime, whose wall clock the test steps while the
 // monotonic clock runs on.
 const char kFakeTime[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
