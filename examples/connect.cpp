@@ -1,10 +1,12 @@
 // connect: opens a connection to the broker as a user, shows the connection
 // identifier, sends one heartbeat and disconnects again.
 //
-//   connect URL USER PASSWORD
+//   connect [--password-file FILE] URL USER
 //
-// The user name and password are taken as UTF-8 (as a terminal passes
-// them). Prints the connection identifier, then the result of each step
+// The password is the first line of FILE or, without the option, the
+// value of JEX_PASSWORD (never an argument, which other local users could
+// read in the process list). The user name and password are taken as UTF-8
+// (as a terminal passes them). Prints the connection identifier, then the result of each step
 // ("NOERR" when it succeeded); when the library could not make the call, the
 // reason (BrokerProxy::lastFailure). Exits with 0 when all three steps gave
 // NOERR, 1 otherwise, and 2 for a wrong command line. An https broker whose
@@ -13,7 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "ExamplePassword.h"
 #include "jex/JexClientLib.h"
 
 namespace {
@@ -23,11 +28,19 @@ const char* wire(const JexResult& result) { return result.getJexResult(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s URL USER PASSWORD\n", argv[0]);
+  int first = 1;
+  std::string passwordFile;
+  if (argc > 2 && std::strcmp(argv[1], "--password-file") == 0) {
+    passwordFile = argv[2];
+    first = 3;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: %s [--password-file FILE] URL USER  (else the password in JEX_PASSWORD)\n", argv[0]);
     return 2;
   }
-  BrokerProxy broker(argv[1]);
+  std::string password;
+  if (!example::readPassword(argv[0], passwordFile, password)) return 2;
+  BrokerProxy broker(argv[first]);
   // An https broker whose certificate is signed by a CA of its own (as the
   // demo's is): JEX_CA_FILE names that CA's certificate (PEM).
   if (const char* caFile = std::getenv("JEX_CA_FILE")) {
@@ -38,8 +51,8 @@ int main(int argc, char** argv) {
 
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);
-  info.setUserName(JexString(argv[2]));
-  info.setPassword(Password(JexString(argv[3])));
+  info.setUserName(JexString(argv[first + 1]));
+  info.setPassword(Password(JexString(password.c_str())));
   info.setApplication(JexString("connect"));
   char host[256] = "";
   if (gethostname(host, sizeof host - 1) == 0) info.setMachine(JexString(host));

@@ -173,14 +173,14 @@ if [ "$FAILED" = 0 ]; then
   mkfifo "$WORK/provider.out"
   prefix provider < "$WORK/provider.out" &
   PREFIX_PID=$!
-  JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/provider" --messages 1 --work-ms 300 --poll-ms 100 \
-    "$URL" "$CONSUMER" - "$SERVICE" "$PROVIDER" 3 "$SECONDS_LIMIT" > "$WORK/provider.out" 2>&1 &
+  "$EXAMPLES/provider" --messages 1 --work-ms 300 --poll-ms 100 --password-file "$WORK/user-password" \
+    "$URL" "$CONSUMER" "$SERVICE" "$PROVIDER" 3 "$SECONDS_LIMIT" > "$WORK/provider.out" 2>&1 &
   PROVIDER_PID=$!
 
   JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/submit_job" --poll-ms 100 --accept \
     --name "Quarterly report" --name "Crème brûlée für Zoë" --name "Third job" \
     --message-to "$PROVIDER" --message "All three results received, thank you" \
-    "$URL" "$CONSUMER" - "$SERVICE" "$SECONDS_LIMIT" 2>&1 | prefix submit_job
+    "$URL" "$CONSUMER" "$SERVICE" "$SECONDS_LIMIT" 2>&1 | prefix submit_job
   CONSUMER_STATUS=${PIPESTATUS[0]}
   step_result submit_job "$CONSUMER_STATUS"
 

@@ -1,6 +1,6 @@
 // provider: serves one service as a provider for a bounded time.
 //
-//   provider [OPTIONS] URL USER PASSWORD SERVICE PROVIDER [JOBS [SECONDS]]
+//   provider [OPTIONS] URL USER SERVICE PROVIDER [JOBS [SECONDS]]
 //
 // Connects as the provider PROVIDER of SERVICE (all texts as UTF-8), then
 // polls the broker's requests every 200 ms. For each request it accepts the
@@ -19,8 +19,10 @@
 //   --work-ms N    after accepting a job, report it half done and work on it
 //                  for N ms before submitting the results (default 0)
 //   --poll-ms N    poll every N ms (default 200)
-// A PASSWORD of "-" is read from the environment variable JEX_PASSWORD, so
-// that it does not show in the process list.
+//   --password-file FILE
+//                  the password is the first line of FILE; without it, the
+//                  value of JEX_PASSWORD (never an argument, which other
+//                  local users could read in the process list)
 #include <unistd.h>
 
 #include <cctype>
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExamplePassword.h"
 #include "jex/JexClientLib.h"
 
 namespace {
@@ -156,7 +159,8 @@ struct Options {
   int seconds = 60;
   const char* url = nullptr;
   const char* user = nullptr;
-  const char* password = nullptr;
+  std::string passwordFile;
+  std::string password;
   const char* service = nullptr;
   const char* provider = nullptr;
 };
@@ -167,6 +171,10 @@ bool parse(int argc, char** argv, Options& o) {
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return false;
+    if (option == "--password-file") {
+      o.passwordFile = argv[++i];
+      continue;
+    }
     const int value = std::atoi(argv[++i]);
     if (option == "--messages")
       o.messages = value;
@@ -178,16 +186,15 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
   }
   const int rest = argc - i;
-  if (rest < 5 || rest > 7) return false;
+  if (rest < 4 || rest > 6) return false;
   o.url = argv[i];
   o.user = argv[i + 1];
-  o.password = argv[i + 2];
-  o.service = argv[i + 3];
-  o.provider = argv[i + 4];
-  if (rest >= 6) o.jobs = std::atoi(argv[i + 5]);
-  if (rest == 7) o.seconds = std::atoi(argv[i + 6]);
-  if (std::strcmp(o.password, "-") == 0) o.password = std::getenv("JEX_PASSWORD");
-  return o.password != nullptr && o.jobs >= 0 && o.seconds > 0 && o.messages >= 0 && o.workMs >= 0 && o.pollMs > 0;
+  o.service = argv[i + 2];
+  o.provider = argv[i + 3];
+  if (rest >= 5) o.jobs = std::atoi(argv[i + 4]);
+  if (rest == 6) o.seconds = std::atoi(argv[i + 5]);
+  return example::readPassword(argv[0], o.passwordFile, o.password) && o.jobs >= 0 && o.seconds > 0 &&
+         o.messages >= 0 && o.workMs >= 0 && o.pollMs > 0;
 }
 
 }  // namespace
@@ -197,9 +204,9 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: %s [--messages N] [--work-ms N] [--poll-ms N] URL USER PASSWORD SERVICE PROVIDER "
-                 "[JOBS [SECONDS]]\n"
-                 "  (JOBS 0 or more, SECONDS positive; PASSWORD \"-\" reads JEX_PASSWORD)\n",
+                 "usage: %s [--messages N] [--work-ms N] [--poll-ms N] [--password-file FILE] URL USER SERVICE "
+                 "PROVIDER [JOBS [SECONDS]]\n"
+                 "  (JOBS 0 or more, SECONDS positive; the password from FILE, else from JEX_PASSWORD)\n",
                  argv[0]);
     return 2;
   }
@@ -215,7 +222,7 @@ int main(int argc, char** argv) {
   ConnectionInfo info;
   info.setType(ConnectionInfo::PROVIDER);
   info.setUserName(JexString(o.user));
-  info.setPassword(Password(JexString(o.password)));
+  info.setPassword(Password(JexString(o.password.c_str())));
   info.setService(JexString(o.service));
   info.setProvider(JexString(o.provider));
   info.setApplication(JexString("provider"));

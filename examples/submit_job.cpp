@@ -1,6 +1,6 @@
 // submit_job: submits jobs to a service and follows them to their end.
 //
-//   submit_job [OPTIONS] URL USER PASSWORD SERVICE [SECONDS]
+//   submit_job [OPTIONS] URL USER SERVICE [SECONDS]
 //
 // Connects as a user (name, password and service name as UTF-8), submits a
 // job with two parameters ("text", a string, and "count", an integer) to the
@@ -22,8 +22,11 @@
 //   --trace            print every call to standard error: its result, how it
 //                      failed, the milliseconds of its phases, and the request
 //                      and reply texts (passwords masked)
-// A PASSWORD of "-" is read from the environment variable JEX_PASSWORD, so
-// that it does not show in the process list. An https broker whose
+//   --password-file FILE
+//                      the password is the first line of FILE; without it,
+//                      the value of JEX_PASSWORD (never an argument, which
+//                      other local users could read in the process list)
+// An https broker whose
 // certificate a CA of its own signed is checked against JEX_CA_FILE.
 //
 // Prints one line per step, and one line for each state a job is seen in; a
@@ -42,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExamplePassword.h"
 #include "jex/JexClientLib.h"
 
 namespace {
@@ -120,7 +124,8 @@ struct Options {
   int seconds = 30;
   const char* url = nullptr;
   const char* user = nullptr;
-  const char* password = nullptr;
+  std::string passwordFile;
+  std::string password;
   const char* service = nullptr;
 };
 
@@ -277,19 +282,19 @@ bool parse(int argc, char** argv, Options& o) {
       o.message = value;
     else if (option == "--poll-ms")
       o.pollMs = std::atoi(value);
+    else if (option == "--password-file")
+      o.passwordFile = value;
     else
       return false;
   }
   const int rest = argc - i;
-  if (rest != 4 && rest != 5) return false;
+  if (rest != 3 && rest != 4) return false;
   o.url = argv[i];
   o.user = argv[i + 1];
-  o.password = argv[i + 2];
-  o.service = argv[i + 3];
-  if (rest == 5) o.seconds = std::atoi(argv[i + 4]);
-  if (std::strcmp(o.password, "-") == 0) o.password = std::getenv("JEX_PASSWORD");
+  o.service = argv[i + 2];
+  if (rest == 4) o.seconds = std::atoi(argv[i + 3]);
   if (o.names.empty()) o.names.push_back("submit_job example");
-  return o.password != nullptr && o.seconds > 0 && o.pollMs > 0;
+  return example::readPassword(argv[0], o.passwordFile, o.password) && o.seconds > 0 && o.pollMs > 0;
 }
 
 // One call as --trace shows it.
@@ -314,8 +319,8 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--name NAME]... [--text TEXT] [--accept] [--message-to PROVIDER [--message TEXT]]\n"
-                 "       [--poll-ms N] [--trace] URL USER PASSWORD SERVICE [SECONDS]\n"
-                 "  (SECONDS and N positive; PASSWORD \"-\" reads JEX_PASSWORD)\n",
+                 "       [--poll-ms N] [--trace] [--password-file FILE] URL USER SERVICE [SECONDS]\n"
+                 "  (SECONDS and N positive; the password from FILE, else from JEX_PASSWORD)\n",
                  argv[0]);
     return 2;
   }
@@ -332,7 +337,7 @@ int main(int argc, char** argv) {
   ConnectionInfo info;
   info.setType(ConnectionInfo::USER);
   info.setUserName(JexString(o.user));
-  info.setPassword(Password(JexString(o.password)));
+  info.setPassword(Password(JexString(o.password.c_str())));
   info.setApplication(JexString("submit_job"));
   char host[256] = "";
   if (gethostname(host, sizeof host - 1) == 0) info.setMachine(JexString(host));

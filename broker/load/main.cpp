@@ -5,6 +5,7 @@
 //   jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]
 //   jexbroker_load --hold-slots S | --slow-bodies S | --unread-replies N | --many-logins N
 //                  [--broker PATH] [--keep]
+//   jexbroker_load --fill-throttle | --big-names | --lock-admin S [--broker PATH] [--keep]
 //
 // Starts jexbroker on 127.0.0.1 with a database file in a new folder under
 // /tmp, sets it up as its administrator, then runs N consumer and N provider
@@ -30,6 +31,8 @@
 //
 // --hold-slots, --slow-bodies, --unread-replies, --many-logins: the attacks
 // of Attacks.h, each with its goal (CTest entries).
+// --fill-throttle, --big-names, --lock-admin S: the attack runs of
+// ThrottleAttacks.h, each with its goal (CTest entries).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "Attacks.h"
+#include "ThrottleAttacks.h"
 #include "BrokerRun.h"
 #include "ChildProcess.h"
 #include "Hostile.h"
@@ -65,6 +69,9 @@ struct Settings {
   int guessers = 16;
   std::string attack;  // Attacks.h, with its amount
   int amount = 0;
+  bool fillThrottle = false;
+  bool bigNames = false;
+  int lockAdmin = 0;
   std::string broker = JEXBROKER_PATH;
 };
 
@@ -73,7 +80,8 @@ const char kUsage[] =
     "                      [--outstanding N] [--kill] [--slow N] [--broker PATH] [--keep]\n"
     "       jexbroker_load --throttle S [--guessers N] [--broker PATH] [--keep]\n"
     "       jexbroker_load --hold-slots S | --slow-bodies S | --unread-replies N | --many-logins N\n"
-    "                      [--broker PATH] [--keep]\n";
+    "                      [--broker PATH] [--keep]\n"
+    "       jexbroker_load --fill-throttle | --big-names | --lock-admin S [--broker PATH] [--keep]\n";
 
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
@@ -84,6 +92,10 @@ bool parse(int argc, char** argv, Settings& s) {
     }
     if (o == "--keep") {
       s.keep = true;
+      continue;
+    }
+    if (o == "--fill-throttle" || o == "--big-names") {
+      (o == "--fill-throttle" ? s.fillThrottle : s.bigNames) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -115,6 +127,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.throttle = n;
     else if (o == "--guessers")
       s.guessers = n;
+    else if (o == "--lock-admin")
+      s.lockAdmin = n;
     else
       return false;
   }
@@ -268,7 +282,7 @@ int main(int argc, char** argv) {
   else if (s.throttle > 0)
     std::cout << "throttle: " << s.guessers << " guessers for " << s.throttle << " s after 10 failures; folder " << dir
               << "\n";
-  else
+  else if (!s.fillThrottle && !s.bigNames && s.lockAdmin == 0)
     std::cout << "load: " << s.consumers << " consumers, " << s.providers << " providers, " << s.seconds
               << " s + at most " << s.drain << " s to drain" << (s.kill ? ", broker killed halfway and restarted" : "")
               << (s.slow ? ", " + std::to_string(s.slow) + " slow and idle connections" : std::string()) << "; folder "
@@ -282,6 +296,15 @@ int main(int argc, char** argv) {
   }
   if (!s.attack.empty()) return runAttack(s.attack, s.amount, broker, dir, s.keep);
   if (s.throttle > 0) return runThrottle(s, broker, dir);
+  if (s.fillThrottle || s.bigNames || s.lockAdmin > 0) {
+    std::cout << "attack run; folder " << dir << std::endl;
+    const int status = s.fillThrottle ? runFillThrottle(broker)
+                       : s.bigNames   ? runBigNames(broker)
+                                      : runLockAdmin(broker, s.lockAdmin);
+    if (status == 0 && !s.keep) std::filesystem::remove_all(dir);
+    if (status != 0) std::cout << "attack run: FAIL; the run's files are in " << dir << "\n";
+    return status;
+  }
   const std::string url = broker.url();
   if (!setUp(url, s.consumers, s.providers)) return 1;
   std::unique_ptr<SlowConnections> slow;

@@ -23,7 +23,7 @@ void Call::begin(const char* sql) {
 bool Call::findConnection(const std::string& id, Conn& c) {
   Query q = db.query(
       "SELECT c.id, c.kind, c.user_name, u.is_admin, c.service, c.provider, c.application, "
-      "c.machine, c.ip, c.port, c.last_seen_ms FROM connections c "
+      "c.machine, c.ip, c.port, c.last_seen_ms, u.id FROM connections c "
       "JOIN users u ON u.name = c.user_name WHERE c.id = ? AND c.last_seen_ms >= ?",
       connectionIdHash(env.idKey, id), liveSince());
   if (!q.next()) return false;
@@ -39,6 +39,7 @@ bool Call::findConnection(const std::string& id, Conn& c) {
   c.ip = q.s(8);
   c.port = q.i32(9);
   c.lastSeenMs = q.i(10);
+  c.userId = q.i(11);
   return true;
 }
 

@@ -43,6 +43,7 @@ struct Conn {
   std::string key;  // as stored (its keyed hash)
   int kind = kUserConn;
   std::string user;
+  std::int64_t userId = 0;  // the account's id, never reused (names may be)
   bool admin = false;
   std::string service, provider, application, machine, ip;
   int port = 0;

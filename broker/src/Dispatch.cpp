@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Clock.h"
 #include "Log.h"
 #include "Ops.h"
 
@@ -177,26 +176,25 @@ Outcome runRequest(BrokerEnv& env, const Parsed& parsed, const std::string& peer
   Args args(req, env.opts.strict);
   std::string account;
   bool guarded = throttledAccount(method, args, account);
-  // Ends the throttle's mark of an attempt being checked, on every way out.
-  struct Finish {
-    Throttle* t = nullptr;
-    const std::string& account;
-    ~Finish() {
-      if (t) t->finished(account);
-    }
-  } finish{nullptr, account};
+  const bool isConnect = method == "Connect";
   if (guarded) {
-    Throttle::Verdict v = env.throttle.before(account, peerIp, nowMs());
-    if (v.marked) finish.t = &env.throttle;
-    if (method == "Connect" && v.accountLockedMs > 0) {
+    // A name no account can have is refused before it is counted or kept.
+    if (account.size() > Throttle::kMaxNameBytes) {
       o.result = wireString(Res::BadUserOrPassword);
       o.body = errorReply(method, op, Res::BadUserOrPassword);
-      o.holdMs = v.accountLockedMs;
+      return o;
+    }
+    Throttle::Verdict v = isConnect ? env.throttle.beforeConnect(account, peerIp, !deferredOnce)
+                                    : env.throttle.beforeOther(peerIp, !deferredOnce);
+    if (v.refuseMs > 0) {
+      o.result = wireString(Res::BadUserOrPassword);
+      o.body = errorReply(method, op, Res::BadUserOrPassword);
+      o.holdMs = v.refuseMs;
       o.unchecked = true;
       return o;
     }
-    if (v.addressLockedMs > 0 && !deferredOnce) {
-      o.deferMs = v.addressLockedMs;
+    if (v.deferMs > 0) {
+      o.deferMs = v.deferMs;
       return o;
     }
   }
@@ -223,12 +221,14 @@ Outcome runRequest(BrokerEnv& env, const Parsed& parsed, const std::string& peer
     return f;
   }
   if (guarded) {
-    bool failed = method == "Connect" ? result == Res::BadUserOrPassword
-                                      : result == Res::InsufficientPrivileges || result == Res::BadConnectionId;
-    if (failed)
-      o.holdMs = env.throttle.failed(account, peerIp, nowMs());
-    else if (method == "Connect" && result == Res::NoErr)
-      env.throttle.succeeded(account);
+    // ChangePassword checks no password: its failures count against the
+    // address only, never against the name it was given.
+    if (isConnect && result == Res::BadUserOrPassword)
+      o.holdMs = env.throttle.failedCheck(account, peerIp);
+    else if (!isConnect && (result == Res::InsufficientPrivileges || result == Res::BadConnectionId))
+      o.holdMs = env.throttle.failedWithoutCheck(peerIp);
+    else if (isConnect && result == Res::NoErr)
+      env.throttle.succeeded(account, peerIp);
   }
   o.result = wireString(result);
   o.body = result == Res::NoErr ? reply.finish(result) : errorReply(method, op, result);

@@ -15,7 +15,7 @@ const char* const kJobColumns =
     "provider, preferred_provider, ignore_results, start_ms, submit_ms, state_ms, complete_ms, "
     "st_percent, st_ms_left, st_items_done, st_total_items, st_name, st_detail, "
     "err_description, err_severity, nt_address, nt_port, nt_type, nt_errors, nt_complete, "
-    "update_count, updates_done, params, results";
+    "update_count, updates_done, params, results, owner_id";
 
 JobRow jobFromRow(const Query& q) {
   JobRow j;
@@ -53,6 +53,7 @@ JobRow jobFromRow(const Query& q) {
   j.updatesDone = q.i32(31);
   j.paramsList = q.isNull(32) ? -1 : q.i(32);
   j.resultsList = q.isNull(33) ? -1 : q.i(33);
+  j.ownerId = q.isNull(34) ? 0 : q.i(34);
   return j;
 }
 
@@ -95,12 +96,13 @@ void saveJob(Db& db, const JobRow& j) {
       "st_percent = ?, st_ms_left = ?, st_items_done = ?, st_total_items = ?, st_name = ?, "
       "st_detail = ?, err_description = ?, err_severity = ?, nt_address = ?, nt_port = ?, "
       "nt_type = ?, nt_errors = ?, nt_complete = ?, update_count = ?, updates_done = ?, "
-      "params = ?, results = ? WHERE seq = ?",
+      "params = ?, results = ?, owner_id = ? WHERE seq = ?",
       j.batchId, j.service, j.user, j.consumer, Blob{j.name}, j.priority, j.state, j.doneState, j.provider, j.preferred,
       j.ignoreResults, j.startMs, j.submitMs, j.stateMs, j.completeMs, j.status.percent, j.status.msLeft,
       j.status.itemsDone, j.status.totalItems, j.status.name, j.status.detail, j.err.description, j.err.severity,
       j.notify.address, j.notify.port, j.notify.type, j.notify.onErrors, j.notify.onComplete, j.updateCount,
-      j.updatesDone, list(j.paramsList), list(j.resultsList), j.seq);
+      j.updatesDone, list(j.paramsList), list(j.resultsList),
+      j.ownerId > 0 ? std::optional<std::int64_t>(j.ownerId) : std::nullopt, j.seq);
 }
 
 void deleteJob(Db& db, const JobRow& j) {
@@ -116,11 +118,11 @@ JobRow requireJob(Call& c, const std::string& id) {
 }
 
 void requireOwner(const Call& c, const JobRow& j) {
-  if (!c.me.admin && j.user != c.me.user) throw Fail{Res::InsufficientPrivileges};
+  if (!c.me.admin && j.ownerId != c.me.userId) throw Fail{Res::InsufficientPrivileges};
 }
 
 bool mayRead(const Call& c, const JobRow& j) {
-  return c.me.admin || j.user == c.me.user || (c.me.isProvider() && c.me.service == j.service);
+  return c.me.admin || j.ownerId == c.me.userId || (c.me.isProvider() && c.me.service == j.service);
 }
 
 void changeState(Call& c, JobRow& j, int state) {
@@ -212,7 +214,7 @@ void notifyOutcome(Call& c, const JobRow& j) {
   if (!wanted) return;
   std::string body = "<jobid>" + j.id + "</jobid><state>" + std::to_string(j.doneState) + "</state>";
   storeMessage(c, Party{"", "", kPartyBroker}, Party{j.user, "", kPartyUser}, body,
-               done ? "RESULT_CODE" : "JOB_ABORTED");
+               done ? "RESULT_CODE" : "JOB_ABORTED", std::string(), j.ownerId > 0 ? j.ownerId : -1);
 }
 
 void pauseJob(Call& c, const std::string& id) {

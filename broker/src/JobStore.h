@@ -15,7 +15,8 @@ namespace jexbroker {
 
 struct JobRow : JobInfo {
   std::int64_t seq = 0;
-  int doneState = 0;  // 3 or 4 once DONE or ERROR, kept in HISTORY
+  std::int64_t ownerId = 0;  // the owning account's id (user is its name, for display)
+  int doneState = 0;         // 3 or 4 once DONE or ERROR, kept in HISTORY
   int updateCount = 0, updatesDone = 0;
   std::int64_t paramsList = -1, resultsList = -1;  // -1: none
 };

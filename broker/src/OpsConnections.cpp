@@ -32,12 +32,12 @@ std::optional<std::string> storedHash(Db& db, const std::string& user) {
 void checkProviderConnect(Call& c, const ConnInfo& info) {
   requireService(c.db, info.service);
   Query q = c.db.query(
-      "SELECT machine_name, application_name, machine_ip, account FROM providers "
+      "SELECT machine_name, application_name, machine_ip, account_id FROM providers "
       "WHERE service = ? AND name = ?",
       info.service, info.provider);
   if (!q.next()) throw Fail{Res::UnknownProvider};
-  std::string machine = q.s(0), application = q.s(1), ip = q.s(2), account = q.s(3);
-  bool bound = !q.isNull(3) && account == info.user;
+  std::string machine = q.s(0), application = q.s(1), ip = q.s(2);
+  bool bound = !q.isNull(3) && q.i(3) == c.db.scalar(0, "SELECT id FROM users WHERE name = ?", info.user);
   // A provider is served by the account an administrator bound it to, or
   // by an administrator; what the client claims (machine, application)
   // proves nothing.

@@ -41,6 +41,7 @@ JobRow newJob(Call& c, const std::string& service, const JobInfo& in, int update
   j.id = in.id;
   j.service = service;
   j.user = c.me.user;
+  j.ownerId = c.me.userId;
   j.updateCount = updateCount;
   applyClientMembers(c, j, in);
   j.state = kLimbo;
@@ -87,10 +88,10 @@ std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
                                  "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
                                  "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
                                  "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
-                                 "AND (?11 = 1 OR user_name = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
+                                 "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
   std::vector<JobRow> out;
   Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
-                       Blob{f.name}, f.priority, f.state, c.me.admin, c.me.user, c.me.isProvider(), c.me.service);
+                       Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
   while (q.next()) out.push_back(jobFromRow(q));
   if (out.empty()) throw Fail{Res::NoJobs};
   return out;
@@ -263,7 +264,7 @@ void SubmitBatch(Call& c) {
   Notify notify = readNotify(c.in.record("notify", kNotifyInfoClass));
   c.open(conn);
   if (entries.empty() || !fitsText(name)) throw Fail{Res::BadJobInfo};
-  c.db.run("INSERT INTO batches (id, name, user_name) VALUES ('#', ?, ?)", name, c.me.user);
+  c.db.run("INSERT INTO batches (id, name, user_name, owner_id) VALUES ('#', ?, ?, ?)", name, c.me.user, c.me.userId);
   std::int64_t seq = c.db.lastInsertId();
   std::string batchId = "B" + std::to_string(seq);
   c.db.run("UPDATE batches SET id = ? WHERE seq = ?", batchId, seq);

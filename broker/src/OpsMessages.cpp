@@ -50,11 +50,12 @@ void bindProvider(Call& c, const std::string& body) {
   c.requireAdmin();
   requireService(c.db, *service);
   requireProvider(c.db, *service, *provider);
-  if (!user->empty() && !c.db.exists("SELECT 1 FROM users WHERE name = ?", *user)) throw Fail{Res::UnknownUser};
+  std::int64_t account = user->empty() ? 0 : c.db.scalar(0, "SELECT id FROM users WHERE name = ?", *user);
+  if (!user->empty() && account == 0) throw Fail{Res::UnknownUser};
   if (user->empty())
-    c.db.run("UPDATE providers SET account = NULL WHERE service = ? AND name = ?", *service, *provider);
+    c.db.run("UPDATE providers SET account_id = NULL WHERE service = ? AND name = ?", *service, *provider);
   else
-    c.db.run("UPDATE providers SET account = ? WHERE service = ? AND name = ?", *user, *service, *provider);
+    c.db.run("UPDATE providers SET account_id = ? WHERE service = ? AND name = ?", account, *service, *provider);
   c.db.run(
       "DELETE FROM connections WHERE kind = 2 AND service = ? AND provider = ? AND user_name IS NOT ? "
       "AND user_name NOT IN (SELECT name FROM users WHERE is_admin = 1)",
@@ -92,9 +93,9 @@ void writeInfo(Call& c, const MessageInfo& m) {
 // Over the columns of messages, what mayReceive() tests; u, k, s and p number
 // the parameters holding the caller's user, provider-connection flag, service
 // and provider.
-#define MAY_RECEIVE(u, k, s, p)                                                                                       \
-  "((to_kind = 0 AND to_name = ?" #u ") OR (?" #k " = 1 AND to_kind = 1 AND to_service = ?" #s " AND (to_name = ?" #p \
-  " OR (to_name = '' AND (accepted = 0 OR accepted_by = ?" #p ")))))"
+#define MAY_RECEIVE(u, k, s, p)                                                                   \
+  "((to_kind = 0 AND to_account = ?" #u ") OR (?" #k " = 1 AND to_kind = 1 AND to_service = ?" #s \
+  " AND (to_name = ?" #p " OR (to_name = '' AND (accepted = 0 OR accepted_by = ?" #p ")))))"
 
 }  // namespace
 
@@ -169,7 +170,10 @@ void SubmitReply(Call& c) {
   if (!mayReceive(c.me, orig)) throw Fail{Res::NotYourMessage};
   if (orig.info.from.kind == kPartyBroker) throw Fail{Res::BadRecipient};
   checkMessage(info);
-  storeMessage(c, senderOf(c.me), orig.info.from, info.body, info.type, orig.info.id);
+  // A reply to a user goes to the account that sent the original, not to
+  // whichever account has its name now.
+  storeMessage(c, senderOf(c.me), orig.info.from, info.body, info.type, orig.info.id,
+               orig.info.from.kind == kPartyUser ? (orig.fromAccount > 0 ? orig.fromAccount : -1) : 0);
 }
 
 void ListMessages(Call& c) {
@@ -177,15 +181,15 @@ void ListMessages(Call& c) {
   MessageInfo f = readMessageInfo(c.in.record("info", kMessageInfoClass));
   c.open(conn);
   Party me = senderOf(c.me);
-  std::vector<std::string> ids = textColumn(
-      c.db.query("SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
-                 "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
-                 "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
-                 "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
-                 "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12) "
-                 "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
-                 f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service, f.to.kind, c.me.admin,
-                 me.kind, me.name, me.service, c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
+  std::vector<std::string> ids = textColumn(c.db.query(
+      "SELECT id FROM messages WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR type = ?2) "
+      "AND (?3 = '' OR from_name = ?3) AND (?4 = '' OR from_service = ?4) "
+      "AND (?5 IN (0, -1) OR from_kind = ?5) AND (?6 = '' OR to_name = ?6) "
+      "AND (?7 = '' OR to_service = ?7) AND (?8 IN (0, -1) OR to_kind = ?8) "
+      "AND (?9 = 1 OR (from_kind = ?10 AND from_name = ?11 AND from_service = ?12 AND from_account = ?17) "
+      "OR " MAY_RECEIVE(13, 14, 15, 16) ") ORDER BY seq",
+      f.id, f.type, f.from.name, f.from.service, f.from.kind, f.to.name, f.to.service, f.to.kind, c.me.admin, me.kind,
+      me.name, me.service, c.me.userId, c.me.isProvider(), c.me.service, c.me.provider, c.me.userId));
   writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 
@@ -193,7 +197,7 @@ void ListMyMessages(Call& c) {
   c.open(c.in.connectionId());
   std::vector<std::string> ids =
       textColumn(c.db.query("SELECT id FROM messages WHERE accepted = 0 AND " MAY_RECEIVE(1, 2, 3, 4) " ORDER BY seq",
-                            c.me.user, c.me.isProvider(), c.me.service, c.me.provider));
+                            c.me.userId, c.me.isProvider(), c.me.service, c.me.provider));
   writeIdList(c, "MessagesAsString", "MessageID", ids, Res::NoMessages);
 }
 

@@ -16,12 +16,13 @@ namespace {
 struct StoredProfile {
   std::string creator;
   std::int64_t list = -1;
+  std::int64_t creatorId = 0;  // the creating account's id
 };
 
 std::optional<StoredProfile> findProfile(Db& db, const std::string& service, const std::string& name) {
-  Query q = db.query("SELECT creator, params FROM profiles WHERE service = ? AND name = ?", service, name);
+  Query q = db.query("SELECT creator, params, creator_id FROM profiles WHERE service = ? AND name = ?", service, name);
   if (!q.next()) return std::nullopt;
-  return StoredProfile{q.s(0), q.i(1)};
+  return StoredProfile{q.s(0), q.i(1), q.isNull(2) ? 0 : q.i(2)};
 }
 
 StoredProfile requireProfile(Db& db, const std::string& service, const std::string& name) {
@@ -91,14 +92,14 @@ Profile fullProfile(Call& c, const std::string& service, const std::string& name
 
 std::vector<std::pair<std::string, StoredProfile>> profilesOf(Db& db, const std::string& service) {
   std::vector<std::pair<std::string, StoredProfile>> out;
-  Query q = db.query("SELECT name, creator, params FROM profiles WHERE service = ? ORDER BY name", service);
-  while (q.next()) out.push_back({q.s(0), StoredProfile{q.s(1), q.i(2)}});
+  Query q = db.query("SELECT name, creator, params, creator_id FROM profiles WHERE service = ? ORDER BY name", service);
+  while (q.next()) out.push_back({q.s(0), StoredProfile{q.s(1), q.i(2), q.isNull(3) ? 0 : q.i(3)}});
   if (out.empty()) throw Fail{Res::NoKnownProfiles};
   return out;
 }
 
 void requireCreator(const Call& c, const StoredProfile& s) {
-  if (!c.me.admin && s.creator != c.me.user) throw Fail{Res::InsufficientPrivileges};
+  if (!c.me.admin && s.creatorId != c.me.userId) throw Fail{Res::InsufficientPrivileges};
 }
 
 }  // namespace
@@ -126,7 +127,8 @@ void AddProfile(Call& c) {
   checkProfile(c, service, name, p);
   if (findProfile(c.db, service, name)) throw Fail{Res::ProfileExists};
   std::int64_t list = createParamList(c.db, p.params);
-  c.db.run("INSERT INTO profiles (service, name, creator, params) VALUES (?, ?, ?, ?)", service, name, c.me.user, list);
+  c.db.run("INSERT INTO profiles (service, name, creator, params, creator_id) VALUES (?, ?, ?, ?, ?)", service, name,
+           c.me.user, list, c.me.userId);
 }
 
 void UpdateProfile(Call& c) {

@@ -129,9 +129,9 @@ void ListRequests(Call& c) {
 void ListResults(Call& c) {
   c.open(c.in.connectionId());
   std::vector<std::string> ids =
-      textColumn(c.db.query("SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND user_name = ?2) OR "
+      textColumn(c.db.query("SELECT id FROM jobs WHERE state IN (3, 4) AND ((?1 = 0 AND owner_id = ?2) OR "
                             "(?1 = 1 AND service = ?3 AND provider = ?4)) ORDER BY complete_ms, seq",
-                            c.me.isProvider(), c.me.user, c.me.service, c.me.provider));
+                            c.me.isProvider(), c.me.userId, c.me.service, c.me.provider));
   writeIdList(c, "result", "JobID", ids, Res::NoJobs);
 }
 

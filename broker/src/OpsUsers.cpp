@@ -75,8 +75,14 @@ void DeleteUser(Call& c) {
   UserInfo u = requireUser(c.db, user);
   // An administrator must lose the flag first; the last one never does.
   if (u.admin) throw Fail{Res::CantDeleteAdministrator};
-  c.db.run("DELETE FROM messages WHERE to_kind = 0 AND to_name = ?", user);
-  c.db.run("DELETE FROM users WHERE name = ?", user);  // its connections follow by cascade
+  // Its bindings go and its mailbox with them; its jobs, batches, profiles
+  // and sent messages stay, owned by an id no account will have again, so
+  // only administrators reach them (and a new account of the same name
+  // starts with nothing).
+  std::int64_t id = c.db.scalar(0, "SELECT id FROM users WHERE name = ?", user);
+  c.db.run("UPDATE providers SET account_id = NULL WHERE account_id = ?", id);
+  c.db.run("DELETE FROM messages WHERE to_kind = 0 AND to_account = ?", id);
+  c.db.run("DELETE FROM users WHERE id = ?", id);  // its connections follow by cascade
 }
 
 void AddUser(Call& c) {

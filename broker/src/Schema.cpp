@@ -16,10 +16,10 @@ namespace {
 // again, so ids "J" + seq, "B" + seq and "M" + seq are never reused.
 const char kSchema[] = R"SQL(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);
-CREATE TABLE users (name TEXT PRIMARY KEY, pw_hash TEXT NOT NULL, is_admin INT,
-  real_name TEXT, email TEXT, phone TEXT);
+CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE NOT NULL,
+  pw_hash TEXT NOT NULL, is_admin INT, real_name TEXT, email TEXT, phone TEXT);
 CREATE TABLE connections (id TEXT PRIMARY KEY, kind INT,
-  user_name TEXT REFERENCES users ON DELETE CASCADE, service TEXT, provider TEXT,
+  user_name TEXT REFERENCES users (name) ON DELETE CASCADE, service TEXT, provider TEXT,
   application TEXT, machine TEXT, ip TEXT, port INT, created_ms INT, last_seen_ms INT);
 CREATE TABLE param_lists (id INTEGER PRIMARY KEY, version INT DEFAULT 0);
 CREATE TABLE params (list_id INT REFERENCES param_lists ON DELETE CASCADE, pos INT,
@@ -32,7 +32,7 @@ CREATE TABLE service_types (service TEXT REFERENCES services ON DELETE CASCADE, 
   type_id TEXT, prim_type TEXT, PRIMARY KEY (service, pos));
 CREATE TABLE providers (service TEXT REFERENCES services ON DELETE CASCADE, name TEXT,
   machine_name TEXT, application_name TEXT, machine_ip TEXT, private_info BLOB,
-  account TEXT, PRIMARY KEY (service, name));
+  account_id INT, PRIMARY KEY (service, name));
 CREATE TABLE jobs (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL,
   batch_id TEXT, service TEXT, user_name TEXT, consumer TEXT, name BLOB, priority INT,
   state INT, done_state INT, provider TEXT, preferred_provider TEXT, ignore_results INT,
@@ -40,19 +40,59 @@ CREATE TABLE jobs (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NUL
   st_percent REAL, st_ms_left INT, st_items_done INT, st_total_items INT, st_name TEXT,
   st_detail TEXT, err_description TEXT, err_severity INT, nt_address TEXT, nt_port INT,
   nt_type INT, nt_errors INT, nt_complete INT, update_count INT, updates_done INT,
-  params INT REFERENCES param_lists, results INT REFERENCES param_lists);
+  params INT REFERENCES param_lists, results INT REFERENCES param_lists, owner_id INT);
 CREATE INDEX jobs_queue ON jobs (service, state, priority DESC, submit_ms, seq);
 CREATE INDEX jobs_user ON jobs (user_name, state);
+CREATE INDEX jobs_owner ON jobs (owner_id, state);
 CREATE TABLE batches (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL,
-  name TEXT, user_name TEXT);
+  name TEXT, user_name TEXT, owner_id INT);
 CREATE TABLE batch_jobs (batch_id TEXT, pos INT, job_id TEXT, PRIMARY KEY (batch_id, pos));
 CREATE TABLE messages (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL,
   from_kind INT, from_name TEXT, from_service TEXT, to_kind INT, to_name TEXT,
   to_service TEXT, body BLOB, type TEXT, reply_to TEXT, submitted_ms INT,
-  accepted INT DEFAULT 0, accepted_by TEXT, accepted_ms INT);
+  accepted INT DEFAULT 0, accepted_by TEXT, accepted_ms INT, from_account INT, to_account INT);
 CREATE TABLE profiles (service TEXT REFERENCES services ON DELETE CASCADE, name TEXT,
-  creator TEXT, params INT REFERENCES param_lists, PRIMARY KEY (service, name));
-INSERT INTO meta (key, value) VALUES ('schema_version', '2');
+  creator TEXT, params INT REFERENCES param_lists, creator_id INT, PRIMARY KEY (service, name));
+INSERT INTO meta (key, value) VALUES ('schema_version', '3');
+)SQL";
+
+// Version 2 to 3: accounts get ids (users rebuilt with an AUTOINCREMENT key,
+// connections with their reference to the name), and what referred to an
+// account by name refers to its id. Rows whose name has no account any more
+// get none (NULL), so they belong to no live account.
+const char kToVersion3[] = R"SQL(
+CREATE TABLE users_v3 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE NOT NULL,
+  pw_hash TEXT NOT NULL, is_admin INT, real_name TEXT, email TEXT, phone TEXT);
+INSERT INTO users_v3 (name, pw_hash, is_admin, real_name, email, phone)
+  SELECT name, pw_hash, is_admin, real_name, email, phone FROM users ORDER BY rowid;
+CREATE TABLE connections_v3 (id TEXT PRIMARY KEY, kind INT,
+  user_name TEXT REFERENCES users (name) ON DELETE CASCADE, service TEXT, provider TEXT,
+  application TEXT, machine TEXT, ip TEXT, port INT, created_ms INT, last_seen_ms INT);
+INSERT INTO connections_v3 SELECT id, kind, user_name, service, provider, application, machine, ip, port,
+  created_ms, last_seen_ms FROM connections;
+DROP TABLE connections;
+DROP TABLE users;
+ALTER TABLE users_v3 RENAME TO users;
+ALTER TABLE connections_v3 RENAME TO connections;
+ALTER TABLE providers ADD COLUMN account_id INT;
+UPDATE providers SET account_id = (SELECT id FROM users WHERE users.name = providers.account);
+ALTER TABLE providers DROP COLUMN account;
+ALTER TABLE jobs ADD COLUMN owner_id INT;
+UPDATE jobs SET owner_id = (SELECT id FROM users WHERE users.name = jobs.user_name);
+CREATE INDEX jobs_owner ON jobs (owner_id, state);
+ALTER TABLE batches ADD COLUMN owner_id INT;
+UPDATE batches SET owner_id = (SELECT id FROM users WHERE users.name = batches.user_name);
+ALTER TABLE messages ADD COLUMN from_account INT;
+ALTER TABLE messages ADD COLUMN to_account INT;
+UPDATE messages SET from_account = (SELECT id FROM users WHERE users.name = messages.from_name)
+  WHERE from_kind = 0;
+UPDATE messages SET from_account = (SELECT account_id FROM providers p
+  WHERE p.service = messages.from_service AND p.name = messages.from_name) WHERE from_kind = 1;
+UPDATE messages SET to_account = (SELECT id FROM users WHERE users.name = messages.to_name)
+  WHERE to_kind = 0;
+ALTER TABLE profiles ADD COLUMN creator_id INT;
+UPDATE profiles SET creator_id = (SELECT id FROM users WHERE users.name = profiles.creator);
+UPDATE meta SET value = '3' WHERE key = 'schema_version';
 )SQL";
 
 std::string toHex(const std::string& bytes) {
@@ -97,6 +137,28 @@ void migrateFromVersion1(Db& db, const std::string& key) {
       "providers are bound to no account until an administrator binds them");
 }
 
+// Version 2 to 3, in one transaction. The references to the rebuilt users
+// table are checked before the commit; foreign keys are off meanwhile, so
+// that dropping the old table deletes no connection.
+void migrateFromVersion2(Db& db) {
+  db.exec("PRAGMA foreign_keys=OFF");
+  db.exec("BEGIN IMMEDIATE");
+  try {
+    db.exec(kToVersion3);
+    if (db.exists("PRAGMA foreign_key_check(connections)"))
+      throw DbError("a connection names no account after the migration");
+    db.exec("COMMIT");
+  } catch (...) {
+    db.exec("ROLLBACK");
+    db.exec("PRAGMA foreign_keys=ON");
+    throw;
+  }
+  db.exec("PRAGMA foreign_keys=ON");
+  logLine(
+      "database migrated to schema version 3: accounts have ids that are never reused; provider bindings, "
+      "jobs, batches, message senders and recipients and profiles refer to them");
+}
+
 }  // namespace
 
 OpenResult openStore(Db& db, const std::string& path, std::string& idKey) {
@@ -133,7 +195,11 @@ OpenResult openStore(Db& db, const std::string& path, std::string& idKey) {
   if (version == "1") {
     idKey = newConnectionIdKey();
     migrateFromVersion1(db, idKey);
-    return OpenResult::Ok;
+    version = "2";
+  }
+  if (version == "2") {
+    migrateFromVersion2(db);
+    version = "3";
   }
   if (version != std::to_string(kSchemaVersion)) return OpenResult::OtherVersion;
   Query q = db.query("SELECT value FROM meta WHERE key='connection_id_key'");

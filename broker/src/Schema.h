@@ -9,6 +9,15 @@
 // connections live before the upgrade keep working, providers are left
 // unbound, and the file is rewritten (VACUUM, WAL truncated) so that no
 // clear id stays behind in free pages.
+//
+// Version 3 gives every account an id (users.id, AUTOINCREMENT, so never
+// handed out again) and makes provider bindings (providers.account_id), job
+// and batch ownership (owner_id), message senders and user recipients
+// (from_account, to_account) and profile creators (creator_id) refer to it;
+// the names stay beside them for display. So what hung on a deleted account
+// belongs to no live account, and a new account with an old name starts
+// with nothing. A version 2 file is migrated at open in one transaction
+// (version 1 first goes to 2).
 #pragma once
 
 #include <string>
@@ -17,13 +26,13 @@
 
 namespace jexbroker {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 enum class OpenResult { Ok, OtherVersion };
 
 // Opens path (or ":memory:") with journal_mode=WAL, synchronous=FULL,
 // foreign_keys=ON and secure_delete=ON, creates the schema when the
-// database holds no table, migrates version 1, and returns the connection
+// database holds no table, migrates versions 1 and 2, and returns the connection
 // id key in idKey. Throws DbError when SQLite fails.
 OpenResult openStore(Db& db, const std::string& path, std::string& idKey);
 

@@ -830,6 +830,21 @@ bool HttpServer::setUpTls() {
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_2_VERSION);
     enableSessionResumption(ctx.native_handle());
+    // The usual "intermediate" server settings: TLS 1.2 only with ECDHE key
+    // exchange (forward secrecy) and AEAD ciphers, TLS 1.3 with its own
+    // suites, the server's order, no renegotiation.
+    if (SSL_CTX_set_cipher_list(ctx.native_handle(),
+                                "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1 ||
+        SSL_CTX_set_ciphersuites(ctx.native_handle(),
+                                 "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256") != 1 ||
+        SSL_CTX_set1_groups_list(ctx.native_handle(), "X25519:P-256:P-384") != 1) {
+      logLine("cannot set the TLS ciphers");
+      return false;
+    }
+    SSL_CTX_set_options(ctx.native_handle(),
+                        SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     ctx.use_certificate_chain_file(o.tlsCert);
     ctx.use_private_key_file(o.tlsKey, ssl::context::pem);
     if (SSL_CTX_check_private_key(ctx.native_handle()) != 1) {

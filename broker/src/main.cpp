@@ -136,7 +136,7 @@ int ensureAdministrator(BrokerEnv& env, std::optional<Secret> envPassword) {
 }
 
 void deleteExpired(BrokerEnv& env) {
-  env.throttle.sweep(nowMs());
+  env.throttle.sweep();
   std::lock_guard<std::mutex> lock(env.dbMutex);
   try {
     env.db.run("DELETE FROM connections WHERE last_seen_ms < ?", nowMs() - env.idleMs());

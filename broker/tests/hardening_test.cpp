@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <map>
 #include <thread>
@@ -346,19 +347,14 @@ TEST(Files, ADatabaseWithClearIdsIsMigratedAndItsConnectionsKeepWorking) {
   BrokerConfig config;
   config.db = dir.file("store.db");
   std::string id = "0123456789abcdef0123456789abcdef";
-  {
-    BrokerProcess b(dir, config);
-    ASSERT_TRUE(b.started());
-    Client c(b);
-    c.connect("admin", kAdminPassword);
-    ASSERT_EQ(b.stop(SIGTERM), 0);
-  }
-  // Turn the file into what the first schema version kept: clear ids, no
-  // provider accounts, no key; and readable by everyone.
+  // Turn a file of schema version 2 into what the first version kept: clear
+  // ids, no provider accounts, no key; and readable by everyone.
+  { std::ofstream(config.db, std::ios::binary) << readFile(JEXBROKER_FIXTURES_DIR "/schema2.db"); }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(config.db.c_str(), &db), SQLITE_OK);
-  std::string sql = "UPDATE connections SET id = '" + id +
-                    "'; UPDATE meta SET value = '1' WHERE key = 'schema_version';"
+  std::string sql = "DELETE FROM connections WHERE user_name != 'admin'; UPDATE connections SET id = '" + id +
+                    "', last_seen_ms = CAST(strftime('%s', 'now') AS INT) * 1000;"
+                    "UPDATE meta SET value = '1' WHERE key = 'schema_version';"
                     "DELETE FROM meta WHERE key = 'connection_id_key'; ALTER TABLE providers DROP COLUMN account;";
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);

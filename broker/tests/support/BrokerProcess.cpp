@@ -18,11 +18,13 @@ using Clock = std::chrono::steady_clock;
 // The broker run in the directory, its standard output and error appended
 // to files there, the administrator password only in its own environment.
 jextest::Launch brokerLaunch(const TempDir& dir, const std::vector<std::string>& args,
-                             const std::optional<std::string>& adminPassword) {
+                             const std::optional<std::string>& adminPassword,
+                             const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   jextest::Launch launch;
   launch.program = brokerBinary();
   launch.arguments = args;
   launch.environment = {{"JEXBROKER_ADMIN_PASSWORD", adminPassword}};
+  for (const auto& [name, value] : environment) launch.environment.emplace_back(name, value);
   launch.stdoutFile = dir.file("stdout.txt");
   launch.stderrFile = dir.file("stderr.txt");
   launch.workingDir = dir.path();
@@ -60,7 +62,8 @@ BrokerProcess::BrokerProcess(const TempDir& dir, BrokerConfig config) : dir_(dir
                                 "min",    "--db", config_.db,    "--log",   dir_.file("broker.log")};
   if (config_.strict) args.push_back("--strict");
   args.insert(args.end(), config_.extraArgs.begin(), config_.extraArgs.end());
-  child_ = std::make_unique<jextest::ChildProcess>(brokerLaunch(dir_, args, config_.adminPassword));
+  child_ =
+      std::make_unique<jextest::ChildProcess>(brokerLaunch(dir_, args, config_.adminPassword, config_.environment));
   auto deadline = Clock::now() + std::chrono::seconds(15);
   while (Clock::now() < deadline) {
     std::string text = readFile(portFile_);

@@ -38,6 +38,7 @@ struct BrokerConfig {
   std::optional<std::string> adminPassword = "Adm1n-Pa55";  // none: the broker generates one
   std::vector<std::string> extraArgs;                       // e.g. {"--idle-timeout", "2"}
   bool strict = true;
+  std::vector<std::pair<std::string, std::string>> environment = {};  // further variables of the broker's
 };
 
 class BrokerProcess {
