@@ -332,12 +332,12 @@ TEST_F(Workers, PasswordChecksLeaveTheWorkersToOtherRequests) {
 
 // ------------------------------------------------------------ accounts
 
-class Accounts : public BrokerTest {
+class AccountConnections : public BrokerTest {
  protected:
-  Accounts() : BrokerTest({"--max-connections", "6", "--max-connections-per-user", "3"}) {}
+  AccountConnections() : BrokerTest({"--max-connections", "6", "--max-connections-per-user", "3"}) {}
 };
 
-TEST_F(Accounts, OneAccountHoldsItsShareOfConnectionsAndAdministratorsAlwaysGetIn) {
+TEST_F(AccountConnections, OneAccountHoldsItsShareOfConnectionsAndAdministratorsAlwaysGetIn) {
   c.addUser(admin, "bob", "bob-pw");
   c.addUser(admin, "carol", "carol-pw");
   TConn bob;
