@@ -106,233 +106,20 @@ def us(x):
 
 
 def git_commit(root):
+    """The commit measured: the one checked out (HEAD), with its date, and a
+    note when the measured folders hold changes not committed."""
     try:
-        out = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h %ad", "--date=short", "--", "jex"],
+        out = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h %ad", "--date=short", "HEAD"],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
-        dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no", "--", "jex"],
+        dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no", "--",
+                                "jex", "broker", "bench"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
         text = out.stdout.strip()
-        return text + (" with changes to jex/ not committed" if dirty.stdout.strip() else "") if text else None
-    except OSError:
-        return None
-
-
-def package_version(name):
-    try:
-        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, universal_newlines=True)
-        return out.stdout.strip() or None
-    except OSError:
-        return None
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("timings")
-    parser.add_argument("memory")
-    parser.add_argument("markdown")
-    parser.add_argument("decode_dat")
-    parser.add_argument("broker", nargs="?")
-    parser.add_argument("--bench", help="jex_bench, to profile the missed goals")
-    parser.add_argument("--profile-dir", help="where reply files for the heap profile may be written")
-    args = parser.parse_args()
-
-    t, context = load_timings(args.timings)
-    mem = load_memory(args.memory)
-    have_gsoap = any(k.startswith("BM_Gsoap_") for k in t)
-    f = Figures()
-    G = lambda name: t.get(name)  # noqa: E731
-
-    # ---- the library beside gSOAP --------------------------------------------
-    peer = "Library and gSOAP"
-    for n in (10000, 100000):
-        lib, gs = G("BM_ListDecode_Library<JobInfo>/%d" % n), G("BM_Gsoap_ListDecode<JobInfo>/%d" % n)
-        f.add(peer, "ListJobsInfo decode, library ÷ gSOAP per entry, %s entries" % format(n, ","), lib, gs, 0.5,
-              "%s / %s per entry" % (us(per_entry_us(lib, n)), us(per_entry_us(gs, n))),
-              profile=("cpu", "BM_ListDecode_Library<JobInfo>/10000$", "decodeThroughLibrary"))
-    lm, gm = mem.get(("JobInfo", 100000)), mem.get(("gsoap:JobInfo", 100000))
-    f.add(peer, "ListJobsInfo decode of 100,000 entries, peak RSS library ÷ gSOAP",
-          lm["peak"] if lm else None, gm["peak"] if gm else None, 3,
-          "%.0f MiB / %.0f MiB (the decode adds %.0f / %.0f MiB to replies of %.0f / %.0f MiB)"
-          % (lm["peak"], gm["peak"], lm["peak"] - lm["before"], gm["peak"] - gm["before"], lm["reply"], gm["reply"])
-          if lm and gm else "", profile=("heap", "JobInfo", 10000))
-    for n in (1000, 10000):
-        e, w = G("BM_Writer_SubmitJob_Encode/%d" % n), G("BM_Writer_SubmitJob_WriterAlone/%d" % n)
-        goal = 1.5 if n == 10000 else 3
-        f.add(peer, "SubmitJob with %s parameters, Encode ÷ writer alone" % format(n, ","), e, w, goal,
-              "%s / %s" % (ms(e), ms(w)),
-              profile=("cpu", "BM_Writer_SubmitJob_Encode/%d$" % n, "SOAP_Message::Encode"))
-    for n in (1000, 10000):
-        e, g = G("BM_Writer_SubmitJob_Encode/%d" % n), G("BM_Gsoap_SubmitJob_Encode/%d" % n)
-        f.add(peer, "SubmitJob with %s parameters, Encode ÷ gSOAP's encode" % format(n, ","), e, g, None,
-              "%s / %s" % (ms(e), ms(g)))
-    lib, raw = G("BM_RoundTrip_Library"), G("BM_RoundTrip_RawSocket")
-    f.add(peer, "Heartbeat round trip, library ÷ raw socket client", lib, raw, 1.3,
-          "%.1f µs / %.1f µs" % (lib * 1e3, raw * 1e3) if lib and raw else "",
-          profile=("cpu", "BM_RoundTrip_Library", "BrokerProxy::Heartbeat"))
-    lib, gs = G("BM_ListDecode_Library<JobInfo>/1000"), G("BM_Gsoap_ListDecode<JobInfo>/1000")
-    f.add(peer, "ListJobsInfo decode, library ÷ gSOAP per entry, 1,000 entries", lib, gs, None,
-          "%s / %s per entry" % (us(per_entry_us(lib, 1000)), us(per_entry_us(gs, 1000))))
-
-    # ---- growth ---------------------------------------------------------------
-    growth = "Linear growth"
-
-    def grow(name, bench, focus, label="100,000 ÷ 10,000", small=10000, large=100000):
-        a, b = G("%s/%d" % (bench, large)), G("%s/%d" % (bench, small))
-        f.add(growth, "%s, %s" % (name, label), a, b, 12, "%s / %s" % (ms(a), ms(b)),
-              profile=("cpu", "%s/%d$" % (bench, large), focus))
-
-    grow("ListJobsInfo decode (JobInfo list)", "BM_ListDecode_Library<JobInfo>", "decodeThroughLibrary")
-    grow("ListJobs decode (100,000 JobID entries side by side)", "BM_ListDecode_Library<JobID>",
-         "decodeThroughLibrary")
-    grow("ListJobs decode, entries by reference", "BM_ListDecode_References<JobID>", "decodeThroughLibrary")
-    grow("GetJobInfo decode, a record with 100,000 extra members", "BM_RecordDecode_Members",
-         "decodeRecordThroughLibrary")
-    grow("GetJobInfo decode, a record with 100,000 attributes", "BM_RecordDecode_Attributes",
-         "decodeRecordThroughLibrary")
-    l10, l100 = mem.get(("JobInfo", 10000)), mem.get(("JobInfo", 100000))
-    f.add(growth, "ListJobsInfo decode, memory the decode adds, 100,000 ÷ 10,000",
-          l100["peak"] - l100["before"] if l100 else None, l10["peak"] - l10["before"] if l10 else None, 12,
-          "%.0f MiB / %.0f MiB" % (l100["peak"] - l100["before"], l10["peak"] - l10["before"]) if l10 and l100
-          else "", profile=("heap", "JobInfo", 100000))
-    grow("JobID list Encode", "BM_Writer_Encode", "SOAP_Message::Encode", "10,000 ÷ 1,000", 1000, 10000)
-    grow("SubmitJob Encode", "BM_Writer_SubmitJob_Encode", "SOAP_Message::Encode", "10,000 ÷ 1,000", 1000, 10000)
-    # The same growth of what the library builds on, for comparison.
-    for name, bench in (("gSOAP's ListJobsInfo decode", "BM_Gsoap_ListDecode<JobInfo>"),
-                        ("plain parses of the JobInfo list", "BM_ListDecode_PlainParse<JobInfo>"),
-                        ("plain parses of the JobID list", "BM_ListDecode_PlainParse<JobID>"),
-                        ("plain parse of the record with extra members", "BM_RecordDecode_PlainParse_Members"),
-                        ("plain parse of the record with attributes", "BM_RecordDecode_PlainParse_Attributes")):
-        a, b = G(bench + "/100000"), G(bench + "/10000")
-        if a is not None or b is not None:
-            f.add(growth, "For comparison: %s, 100,000 ÷ 10,000" % name, a, b, None, "%s / %s" % (ms(a), ms(b)))
-
-    # ---- the library against its own floors ------------------------------------
-    own = "Library against its parser and writer"
-    for kind in ("JobInfo", "JobID"):
-        a, p = G("BM_ListDecode_Library<%s>/10000" % kind), G("BM_ListDecode_PlainParse<%s>/10000" % kind)
-        f.add(own, "%s list decode ÷ plain parses of its texts, 10,000 entries" % kind, a, p, 3,
-              "%s / %s" % (ms(a), ms(p)),
-              profile=("cpu", "BM_ListDecode_Library<%s>/10000$" % kind, "decodeThroughLibrary"))
-    for n in (1000, 10000):
-        e, w = G("BM_Writer_Encode/%d" % n), G("BM_Writer_WriterAlone/%d" % n)
-        f.add(own, "JobID list Encode ÷ writer alone, %s entries" % format(n, ","), e, w, 3,
-              "%s / %s" % (ms(e), ms(w)), profile=("cpu", "BM_Writer_Encode/%d$" % n, "SOAP_Message::Encode"))
-
-    # ---- the broker -------------------------------------------------------------
-    broker = {}
-    if args.broker and os.path.exists(args.broker):
-        for line in open(args.broker):
-            if "=" in line:
-                k, v = line.rstrip("\n").split("=", 1)
-                broker[k] = v
-    if broker:
-        num = lambda k: float(broker[k])  # noqa: E731
-        sec = "Broker"
-        own_part = num("H_us") - num("B_us") - num("H_broker_us")
-        f.add(sec, "Broker: Heartbeat H ÷ raw fixed reply B", num("H_us"), num("B_us"), 2,
-              "%.1f µs (the broker's own %.1f µs) / %.1f µs" % (num("H_us"), num("H_broker_us"), num("B_us")),
-              reason="H - B = %.0f µs, of which the broker's own handling of the request (its log `ms`) is %.0f µs"
-                     " and the client library's side of the round trip the other %.0f µs; H ≤ 2 B needs"
-                     " H - B ≤ B = %.0f µs." % (num("H_us") - num("B_us"), num("H_broker_us"), own_part,
-                                                  num("B_us")))
-        cores = int(broker["cores"])
-        f.add(sec, "Broker: throughput T8 ÷ T1 (%d cores)" % cores, num("T8"), num("T1"), 3 if cores >= 4 else 1.5,
-              "%.0f/s / %.0f/s" % (num("T8"), num("T1")), at_least=True)
-        f.add(sec, "Broker: ListJobsInfo of 10,000 L ÷ (10,000 × GetJobInfo G)", num("L_ms"),
-              10000 * num("G_us") / 1000, 0.25, "%.1f ms / (10,000 × %.1f µs)" % (num("L_ms"), num("G_us")))
-        f.add(sec, "Broker: its own share of L (log ms) ÷ L", num("Lbroker_ms"), num("L_ms"), 0.5,
-              "%.1f ms / %.1f ms" % (num("Lbroker_ms"), num("L_ms")))
-
-    # ---- calls (bench/CallsBench.cpp): the trace hook, TLS and threads -------------
-    calls = "Calls"
-    plain, traced = G("BM_Calls_Heartbeat"), G("BM_Calls_HeartbeatTraced")
-    texts, tls = G("BM_Calls_TraceTexts"), G("BM_Calls_HeartbeatTls")
-    f.add(calls, "Heartbeat with a trace hook ÷ without", traced, plain, None,
-          "%.1f µs / %.1f µs; the hook's texts alone %s" % (traced * 1e3, plain * 1e3, us(texts * 1e3 if texts else None))
-          if traced and plain else "")
-    f.add(calls, "TLS Heartbeat ÷ plain Heartbeat", tls, plain, None,
-          "%.1f µs / %.1f µs" % (tls * 1e3, plain * 1e3) if tls and plain else "")
-    scale = {}
-    for bench in ("BM_Calls_Threads", "BM_Calls_RawThreads", "BM_Calls_EnvelopeThreads"):
-        # The time of one call with all threads together: calls per second
-        # are its inverse.
-        scale[bench] = (G(bench + "/real_time/threads:1"), G(bench + "/real_time/threads:8"))
-    raw1, raw8 = scale["BM_Calls_RawThreads"]
-    env1, env8 = scale["BM_Calls_EnvelopeThreads"]
-    why = ("Raw-socket exchanges with the same server on this machine scale %.2f times and the library's envelope"
-           " work alone %.2f times: the loopback connections, not the library, set the bound." % (raw1 / raw8, env1 / env8)
-           if raw1 and raw8 and env1 and env8 else None)
-    for label, bench, goal in (("calls", "BM_Calls_Threads", 5), ("raw-socket exchanges", "BM_Calls_RawThreads", None),
-                               ("envelope work (no network)", "BM_Calls_EnvelopeThreads", None)):
-        one, eight = scale[bench]
-        f.add(calls, "8-thread %s per second ÷ 1-thread" % label, one, eight, goal,
-              "%.0f/s / %.0f/s" % (1e3 / eight, 1e3 / one) if one and eight else "", at_least=True,
-              reason=why if goal else None)
-    # ---- end of the calls' figures ----------------------------------------------
-
-    # ---- reasons for the missed goals ---------------------------------------------
-    if args.bench:
-        done = {}
-        for row in f.rows:
-            if row["met"] is not False or not row["profile"] or row["reason"]:
-                continue
-            spec = row["profile"]
-            if spec not in done:
-                print("report: profiling for %s ..." % row["name"], flush=True)
-                done[spec] = profile(args.bench, spec, args.profile_dir)
-            row["reason"] = done[spec] or "no profiler could run (perf, valgrind, heaptrack)"
-
-    # ---- printed table --------------------------------------------------------------
-    width = max(len(r["name"]) for r in f.rows)
-    print()
-    print("%-*s  %7s  %7s  %-8s  %s" % (width, "figure", "value", "goal", "result", "measured"))
-    for r in f.rows:
-        print("%-*s  %7s  %7s  %-8s  %s" % (width, r["name"], "%.2f" % r["value"] if r["value"] is not None else "n/a",
-                                            f.goal_text(r, False), f.result_text(r, False), r["detail"]))
-    missed = [r for r in f.rows if r["met"] is False]
-    if missed:
-        print()
-        print("missed goals:")
-        for r in missed:
-            print("  %s: %s%s" % (r["name"], "%.2f" % r["value"] if r["value"] is not None else "not measured",
-                                  " - " + r["reason"] if r["reason"] else ""))
-
-    # ---- plot data ---------------------------------------------------------------------
-    series = [("JobInfo, library", "BM_ListDecode_Library<JobInfo>"),
-              ("JobInfo, gSOAP", "BM_Gsoap_ListDecode<JobInfo>"),
-              ("JobInfo, plain parses", "BM_ListDecode_PlainParse<JobInfo>"),
-              ("JobID, library", "BM_ListDecode_Library<JobID>"),
-              ("JobID, plain parses", "BM_ListDecode_PlainParse<JobID>")]
-    sizes = (1000, 10000, 100000)
-    with open(args.decode_dat, "w") as out:
-        blocks = []
-        for title, bench in series:
-            values = [(n, G("%s/%d" % (bench, n))) for n in sizes]
-            if all(v is None for _, v in values):
-                continue
-            blocks.append('"%s" "ms"\n' % title + "".join("%d %s\n" % (n, v if v else "NaN") for n, v in values))
-        out.write("\n\n".join(blocks))
-
-    write_markdown(args, f, t, mem, context, broker, have_gsoap)
-    return 0
-
-
-def profile(bench, spec, profile_dir):
-    kind = spec[0]
-    if kind == "cpu":
-        _, bench_filter, focus = spec
-        # A benchmark of seconds per iteration gets fewer samples a second.
-        slow = "JobInfo>/100000" in bench_filter
-        return hotspots.cpu_reason(bench, bench_filter, focus, frequency=199 if slow else 999)
-    _, cls, n = spec
-    import tempfile
-    with tempfile.TemporaryDirectory(prefix="jexreply.", dir=profile_dir) as d:
-        reply = os.path.join(d, "reply.xml")
-        if subprocess.run([bench, "--write-list-reply", cls, str(n), reply]).returncode != 0:
+        if not text:
             return None
-        text = hotspots.heap_reason(bench, ["--peak-memory", cls, reply])
-    return text and "at %s entries, %s" % (format(n, ","), text)
+        return text + (" with changes to jex/, broker/ or bench/ not committed" if dirty.stdout.strip() else "")
+    except OSError:
+        return None
 
 
 def write_markdown(args, f, t, mem, context, broker, have_gsoap):
@@ -347,10 +134,12 @@ def write_markdown(args, f, t, mem, context, broker, have_gsoap):
         "",
         "Figures of the latest `./run bench` (%s, %s, %s CPUs, load %s)%s. Each figure is a ratio of two"
         " measurements taken in the same run (medians of repeated runs, interleaved), so it holds on a noisy"
-        " machine. Versions: pugixml %s, gSOAP %s."
+        " machine. Versions: pugixml %s, gSOAP %s. (Google Benchmark's \"Library was built as DEBUG\" warning"
+        " is about Debian's build of Google Benchmark itself, made without NDEBUG; the code measured is built"
+        " Release.)"
         % (now, platform.machine(), context.get("num_cpus", "?"),
            ", ".join("%.2f" % x for x in context.get("load_avg", [])),
-           ", the library (jex/) as of commit %s" % commit if commit else "", pugixml or "?",
+           ", measured at commit %s" % commit if commit else "", pugixml or "?",
            gsoap if have_gsoap else "not built (no soapcpp2 or libgsoap++)"),
         "",
     ]
