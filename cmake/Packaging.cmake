@@ -86,6 +86,9 @@ machine.")
 set(JEX_DEB_CONTROL ${PROJECT_BINARY_DIR}/debian-control)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/${JEX_DEB_RUNTIME_NAME}.symbols ${JEX_DEB_CONTROL}/runtime/symbols COPYONLY)
 file(WRITE ${JEX_DEB_CONTROL}/runtime/triggers "activate-noawait ldconfig\n")
+# Control files get the modes Debian asks for (0644, scripts 0755), whatever
+# the umask of the checkout.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
     ${JEX_DEB_CONTROL}/runtime/symbols ${JEX_DEB_CONTROL}/runtime/triggers
     # Named here so that CPack writes no ldconfig scripts; they do not exist
