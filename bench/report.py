@@ -106,13 +106,18 @@ def us(x):
 
 
 def git_commit(root):
+    """The commit measured: the one checked out (HEAD), with its date, and a
+    note when the measured folders hold changes not committed."""
     try:
-        out = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h %ad", "--date=short", "--", "jex"],
+        out = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h %ad", "--date=short", "HEAD"],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
-        dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no", "--", "jex"],
+        dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no", "--",
+                                "jex", "broker", "bench"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
         text = out.stdout.strip()
-        return text + (" with changes to jex/ not committed" if dirty.stdout.strip() else "") if text else None
+        if not text:
+            return None
+        return text + (" with changes to jex/, broker/ or bench/ not committed" if dirty.stdout.strip() else "")
     except OSError:
         return None
 
@@ -358,10 +363,12 @@ def write_markdown(args, f, t, mem, context, broker, have_gsoap):
         "",
         "Figures of the latest `./run bench` (%s, %s, %s CPUs, load %s)%s. Each figure is a ratio of two"
         " measurements taken in the same run (medians of repeated runs, interleaved), so it holds on a noisy"
-        " machine. Versions: pugixml %s, gSOAP %s."
+        " machine. Versions: pugixml %s, gSOAP %s. (Google Benchmark's \"Library was built as DEBUG\" warning"
+        " is about Debian's build of Google Benchmark itself, made without NDEBUG; the code measured is built"
+        " Release.)"
         % (now, platform.machine(), context.get("num_cpus", "?"),
            ", ".join("%.2f" % x for x in context.get("load_avg", [])),
-           ", the library (jex/) as of commit %s" % commit if commit else "", pugixml or "?",
+           ", measured at commit %s" % commit if commit else "", pugixml or "?",
            gsoap if have_gsoap else "not built (no soapcpp2 or libgsoap++)"),
         "",
     ]

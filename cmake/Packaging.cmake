@@ -77,15 +77,59 @@ jexbroker is a small real job broker speaking the Jex broker's SOAP
 interface, with an SQLite store, for developing and testing clients on one
 machine.")
 
-# /usr/share/doc/<package>/copyright in each package.
+# The library package's control files: its symbols file, which lists every
+# exported symbol with the version that first exported it
+# (cmake/libjexclient1.symbols; `./run symbols` rewrites it, the test
+# library_symbols compares it with the library), and a trigger that has dpkg
+# run ldconfig once after installing or removing libraries, in place of the
+# maintainer scripts CPack would otherwise write for a library under /usr/lib.
+set(JEX_DEB_CONTROL ${PROJECT_BINARY_DIR}/debian-control)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/${JEX_DEB_RUNTIME_NAME}.symbols ${JEX_DEB_CONTROL}/runtime/symbols COPYONLY)
+file(WRITE ${JEX_DEB_CONTROL}/runtime/triggers "activate-noawait ldconfig\n")
+# Control files get the modes Debian asks for (0644, scripts 0755), whatever
+# the umask of the checkout.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${JEX_DEB_CONTROL}/runtime/symbols ${JEX_DEB_CONTROL}/runtime/triggers
+    # Named here so that CPack writes no ldconfig scripts; they do not exist
+    # and so are not packaged.
+    ${JEX_DEB_CONTROL}/runtime/none/postinst ${JEX_DEB_CONTROL}/runtime/none/postrm)
+
+# /usr/share/doc/<package>/ of each package: its Debian copyright file and
+# its Debian changelog (changelog.Debian.gz, made from
+# cmake/debian-changelog.in with the package's name and version); and its
+# lintian overrides (cmake/lintian-overrides.in: the one tag that applies to
+# uploads into Debian only). Installed only into /usr, as the packages are,
+# never into another prefix.
+find_program(JEX_GZIP gzip)
+set(JEX_DEB_DOCS)
+foreach(package ${JEX_DEB_RUNTIME_NAME} libjexclient-dev jexbroker)
+  set(JEX_DEB_PACKAGE ${package})
+  set(JEX_DEB_VERSION ${PROJECT_VERSION}-${JEX_DEB_RELEASE})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-changelog.in ${JEX_DEB_CONTROL}/doc/${package}/changelog.Debian @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lintian-overrides.in ${JEX_DEB_CONTROL}/overrides/${package} @ONLY)
+  if(JEX_GZIP)
+    execute_process(COMMAND ${JEX_GZIP} -9nf changelog.Debian WORKING_DIRECTORY ${JEX_DEB_CONTROL}/doc/${package})
+  endif()
+endforeach()
 set(JEX_DEB_COPYRIGHT ${PROJECT_SOURCE_DIR}/cmake/debian-copyright)
-install(FILES ${JEX_DEB_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${JEX_DEB_RUNTIME_NAME}
-  RENAME copyright COMPONENT runtime)
-install(FILES ${JEX_DEB_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libjexclient-dev
-  RENAME copyright COMPONENT development)
+set(jex_deb_components runtime development)
+set(jex_deb_packages ${JEX_DEB_RUNTIME_NAME} libjexclient-dev)
 if(TARGET jexbroker)
-  install(FILES ${JEX_DEB_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/jexbroker
-    RENAME copyright COMPONENT broker)
+  list(APPEND jex_deb_components broker)
+  list(APPEND jex_deb_packages jexbroker)
 endif()
+foreach(component package IN ZIP_LISTS jex_deb_components jex_deb_packages)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}\" TYPE FILE
+           FILES \"${JEX_DEB_CONTROL}/doc/${package}/changelog.Debian.gz\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}\" TYPE FILE
+           RENAME copyright FILES \"${JEX_DEB_COPYRIGHT}\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\" TYPE FILE
+           FILES \"${JEX_DEB_CONTROL}/overrides/${package}\")
+    endif()
+  " COMPONENT ${component})
+endforeach()
 
 include(CPack)

@@ -1,5 +1,7 @@
 #include "Db.h"
 
+#include <cstring>
+
 namespace jexbroker {
 
 Query::~Query() {
@@ -28,7 +30,8 @@ void Db::open(const std::string& path) {
   int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : "cannot open database";
+    std::string msg = "cannot open the database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    if (int sys = db_ ? sqlite3_system_errno(db_) : 0) msg += std::string(" (") + std::strerror(sys) + ")";
     close();
     throw DbError(msg);
   }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -151,10 +152,16 @@ std::string apply(Options& o, const std::string& name, const std::string& value)
   return std::string();
 }
 
+// A configuration file's option: name, value and where it stands (file:line).
+struct Setting {
+  std::string name, value, where;
+};
+
 // The configuration file's options, in order.
-std::string readConfig(const std::string& file, std::vector<std::pair<std::string, std::string>>& out) {
+std::string readConfig(const std::string& file, std::vector<Setting>& out) {
+  errno = 0;
   std::ifstream in(file);
-  if (!in) return "cannot read the configuration file " + file;
+  if (!in) return "cannot read the configuration file " + file + ": " + std::strerror(errno ? errno : EIO);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -169,8 +176,9 @@ std::string readConfig(const std::string& file, std::vector<std::pair<std::strin
     std::string name = "--" + trimmed(line.substr(0, eq));
     if (name == "--config") return where + ": config cannot be set in a configuration file";
     if (!takesValue(name) && name != "--strict") return where + ": unknown option " + name.substr(2);
-    out.emplace_back(name, trimmed(line.substr(eq + 1)));
+    out.push_back({name, trimmed(line.substr(eq + 1)), where});
   }
+  if (in.bad()) return "cannot read the configuration file " + file + ": " + std::strerror(errno ? errno : EIO);
   return std::string();
 }
 
@@ -226,8 +234,12 @@ OptionsResult parseOptions(int argc, char** argv) {
     res.error = msg;
     return res;
   };
-  // The command line as (name, value) pairs; the configuration file's go first.
-  std::vector<std::pair<std::string, std::string>> given;
+  auto failInFile = [&](const std::string& msg) {
+    res.inConfigFile = true;
+    return fail(msg);
+  };
+  // The command line as settings without a place; the configuration file's go first.
+  std::vector<Setting> given;
   std::string config;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
@@ -251,7 +263,7 @@ OptionsResult parseOptions(int argc, char** argv) {
     }
     if (name == "--strict") {
       if (hasInlineValue) return fail("--strict takes no value");
-      given.emplace_back(name, "yes");
+      given.push_back({name, "yes", ""});
       continue;
     }
     if (name != "--config" && !takesValue(name)) return fail("unknown option " + name);
@@ -264,17 +276,21 @@ OptionsResult parseOptions(int argc, char** argv) {
       config = value;
       continue;
     }
-    given.emplace_back(name, value);
+    given.push_back({name, value, ""});
   }
-  std::vector<std::pair<std::string, std::string>> all;
+  std::vector<Setting> all;
   if (!config.empty()) {
     std::string err = readConfig(config, all);
-    if (!err.empty()) return fail(err);
+    if (!err.empty()) return failInFile(err);
   }
   all.insert(all.end(), given.begin(), given.end());
-  for (const auto& [name, value] : all) {
-    std::string err = apply(o, name, value);
-    if (!err.empty()) return fail(err);
+  for (const Setting& s : all) {
+    std::string err = apply(o, s.name, s.value);
+    if (err.empty()) continue;
+    if (s.where.empty()) return fail(err);
+    // In the file the option is named without its dashes.
+    if (err.rfind("--", 0) == 0) err.erase(0, 2);
+    return failInFile(s.where + ": " + err);
   }
   if (o.tlsCert.empty() != o.tlsKey.empty()) return fail("--tls-cert and --tls-key go together");
   res.options = o;

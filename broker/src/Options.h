@@ -51,6 +51,7 @@ struct OptionsResult {
   bool helpShown = false;          // --help: usage printed, exit 0
   bool versionShown = false;       // --version: version printed, exit 0
   std::string error;               // message when parsing failed
+  bool inConfigFile = false;       // the error is the configuration file's (no usage shown then)
 };
 
 OptionsResult parseOptions(int argc, char** argv);

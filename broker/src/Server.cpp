@@ -821,9 +821,17 @@ HttpServer::~HttpServer() {
   impl_->sh.passwords.join();
 }
 
-bool HttpServer::setUpTls() {
+bool HttpServer::setUpTls(std::string* error) {
   const Options& o = impl_->sh.env.opts;
   if (o.tlsCert.empty()) return true;
+  auto failed = [&](const std::string& why) {
+    std::string message = "cannot use the TLS certificate " + o.tlsCert + " and key " + o.tlsKey + ": " + why;
+    if (error)
+      *error = message;
+    else
+      logLine(message);
+    return false;
+  };
   try {
     ssl::context ctx(ssl::context::tls_server);
     ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
@@ -847,35 +855,35 @@ bool HttpServer::setUpTls() {
                         SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     ctx.use_certificate_chain_file(o.tlsCert);
     ctx.use_private_key_file(o.tlsKey, ssl::context::pem);
-    if (SSL_CTX_check_private_key(ctx.native_handle()) != 1) {
-      logLine("the TLS key does not belong to the certificate");
-      return false;
-    }
+    if (SSL_CTX_check_private_key(ctx.native_handle()) != 1) return failed("the key does not belong to the certificate");
     impl_->sh.tls.emplace(std::move(ctx));
   } catch (const std::exception& e) {
-    logLine(std::string("cannot use the TLS certificate or key: ") + e.what());
-    return false;
+    return failed(e.what());
   }
   return true;
 }
 
-int HttpServer::bind() {
+int HttpServer::bind(std::string* error) {
   const Options& o = impl_->sh.env.opts;
   beast::error_code ec;
+  auto failed = [&] {
+    if (error) *error = ec.message();
+    return -1;
+  };
   net::ip::address addr = net::ip::make_address(o.listen, ec);
-  if (ec) return -1;
+  if (ec) return failed();
   tcp::endpoint ep(addr, static_cast<unsigned short>(o.port));
   tcp::acceptor& a = impl_->acceptor;
   a.open(ep.protocol(), ec);
-  if (ec) return -1;
+  if (ec) return failed();
   // SO_REUSEADDR only: no second broker may bind the same port and share
   // its requests.
   a.set_option(net::socket_base::reuse_address(true), ec);
   if (addr.is_v6()) a.set_option(net::ip::v6_only(true), ec);
   a.bind(ep, ec);
-  if (ec) return -1;
+  if (ec) return failed();
   a.listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return -1;
+  if (ec) return failed();
   return a.local_endpoint().port();
 }
 

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Call.h"
 
@@ -39,11 +40,13 @@ class HttpServer {
  public:
   explicit HttpServer(BrokerEnv& env);
   ~HttpServer();
-  // Loads the TLS certificate and key when configured; false and a log line
-  // when they cannot be used.
-  bool setUpTls();
-  // Binds the listening socket; returns the port, or -1.
-  int bind();
+  // Loads the TLS certificate and key when configured; false when they
+  // cannot be used, with a message naming the files and the reason, put into
+  // *error when given, otherwise logged.
+  bool setUpTls(std::string* error = nullptr);
+  // Binds the listening socket; returns the port, or -1 with the system's
+  // reason in *error when given.
+  int bind(std::string* error = nullptr);
   // Serves until stop(); requests in progress finish first.
   void run();
   // Stops accepting and ends idle connections; safe from any thread.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -40,8 +41,18 @@ std::optional<Secret> takeEnvironmentPassword() {
   return out;
 }
 
+// A failure at start-up: said once, on standard error, and in the log too
+// when the log is a file.
+void startFailure(const Options& o, const std::string& message) {
+  std::fprintf(stderr, "jexbroker: %s\n", message.c_str());
+  if (!o.logFile.empty()) logLine(message);
+}
+
+std::string reason() { return std::strerror(errno ? errno : EIO); }
+
 // The first line of the password file.
 bool readPasswordFile(const std::string& file, Secret& out) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -54,8 +65,8 @@ bool readPasswordFile(const std::string& file, Secret& out) {
 // The files the broker writes are its own: no group or other access,
 // whatever the umask it was started with. Files an earlier version made
 // with wider modes are narrowed; the folder of the database is made (0700)
-// when it does not exist yet.
-void protectFiles(const Options& o) {
+// when it does not exist yet. Returns what failed, empty when nothing did.
+std::string protectFiles(const Options& o) {
   umask(077);
   auto narrow = [](const std::string& f) {
     struct stat st {};
@@ -68,11 +79,16 @@ void protectFiles(const Options& o) {
     if (slash != std::string::npos && slash > 0) {
       std::string dir = o.db.substr(0, slash);
       struct stat st {};
-      if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0700) == 0) logLine("created the folder " + dir);
+      if (stat(dir.c_str(), &st) != 0) {
+        if (mkdir(dir.c_str(), 0700) != 0)
+          return "cannot make the folder " + dir + " of the database " + o.db + ": " + reason();
+        logLine("created the folder " + dir);
+      }
     }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) narrow(o.db + suffix);
   }
   if (!o.logFile.empty()) narrow(o.logFile);
+  return std::string();
 }
 
 // Every open connection is a descriptor: allow as many as the hard limit.
@@ -86,6 +102,7 @@ void raiseDescriptorLimit() {
 
 bool writePortFile(const std::string& file, int port) {
   std::string tmp = file + ".tmp";
+  errno = 0;
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return false;
@@ -107,7 +124,7 @@ int ensureAdministrator(BrokerEnv& env, std::optional<Secret> envPassword) {
   bool generated = false;
   if (!o.adminPasswordFile.empty()) {
     if (!readPasswordFile(o.adminPasswordFile, password)) {
-      std::fprintf(stderr, "jexbroker: cannot read the administrator password file\n");
+      startFailure(o, "cannot read the administrator password file " + o.adminPasswordFile + ": " + reason());
       return 2;
     }
   } else if (envPassword) {
@@ -117,7 +134,7 @@ int ensureAdministrator(BrokerEnv& env, std::optional<Secret> envPassword) {
     generated = true;
   }
   if (!passwordAcceptable(password.str(), false)) {
-    std::fprintf(stderr, "jexbroker: the administrator password must have 1 to 255 bytes\n");
+    startFailure(o, "the administrator password must have 1 to 255 bytes");
     return 2;
   }
   std::string hash = env.hasher.hash(password.str());
@@ -177,7 +194,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.options) {
-    std::fprintf(stderr, "jexbroker: %s\n%s", parsed.error.c_str(), usageText());
+    // The usage helps with the command line, not with a settings file.
+    std::fprintf(stderr, "jexbroker: %s\n%s", parsed.error.c_str(), parsed.inConfigFile ? "" : usageText());
     return 2;
   }
   const Options& opts = *parsed.options;
@@ -186,42 +204,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   umask(077);
+  errno = 0;
   if (!openLog(opts.logFile)) {
-    std::fprintf(stderr, "jexbroker: cannot open the log file\n");
+    std::fprintf(stderr, "jexbroker: cannot open the log file %s: %s\n", opts.logFile.c_str(), reason().c_str());
     return 2;
   }
-  protectFiles(opts);
+  std::string unprotected = protectFiles(opts);
+  if (!unprotected.empty()) {
+    startFailure(opts, unprotected);
+    return 2;
+  }
   raiseDescriptorLimit();
   int code = 0;
   {
     BrokerEnv env(opts);
     try {
       if (openStore(env.db, opts.db, env.idKey) == OpenResult::OtherVersion) {
-        std::fprintf(stderr, "jexbroker: the database has another schema version\n");
-        logLine("the database has another schema version");
+        startFailure(opts, "the database " + opts.db + " has another schema version");
         return 2;
       }
       code = ensureAdministrator(env, std::move(envPassword));
     } catch (const DbError& e) {
-      std::fprintf(stderr, "jexbroker: database error: %s\n", e.what());
-      logLine(std::string("database error: ") + e.what());
+      std::string what = e.what();
+      // An error of opening names the file itself.
+      startFailure(opts, what.find(opts.db) != std::string::npos ? what : "database " + opts.db + ": " + what);
       code = 2;
     }
     if (code != 0) return code;
     deleteExpired(env);
 
     HttpServer server(env);
-    if (!server.setUpTls()) {
-      std::fprintf(stderr, "jexbroker: cannot use the TLS certificate or key\n");
+    std::string error;
+    if (!server.setUpTls(&error)) {
+      startFailure(opts, error);
       return 2;
     }
-    int port = server.bind();
+    int port = server.bind(&error);
     if (port < 0) {
-      logLine("cannot bind " + opts.listen + ":" + std::to_string(opts.port));
+      std::string host = opts.listen.find(':') != std::string::npos ? "[" + opts.listen + "]" : opts.listen;
+      startFailure(opts, "cannot listen on " + host + ":" + std::to_string(opts.port) + ": " + error);
       return 3;
     }
     if (!opts.portFile.empty() && !writePortFile(opts.portFile, port)) {
-      logLine("cannot write the port file");
+      startFailure(opts, "cannot write the port file " + opts.portFile + ": " + reason());
       return 2;
     }
     std::string host = opts.listen.find(':') != std::string::npos ? "[" + opts.listen + "]" : opts.listen;

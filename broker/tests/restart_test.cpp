@@ -270,8 +270,14 @@ TEST(StartUp, AnOccupiedPortExitsWithThree) {
   TempDir dir;
   BrokerProcess first(dir);
   ASSERT_TRUE(first.started());
+  std::remove(dir.file("stderr.txt").c_str());  // the launcher appends to it
   EXPECT_EQ(
       runBrokerToExit(dir, {"--port", std::to_string(first.port()), "--db", ":memory:"}, 15000, std::string("pw")), 3);
+  const std::string err = readFile(dir.file("stderr.txt"));
+  const std::string message = "cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": Address already in use";
+  const std::size_t at = err.find("jexbroker: " + message + "\n");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(message, at + message.size() + 11), std::string::npos) << "said twice:\n" << err;
 }
 
 }  // namespace

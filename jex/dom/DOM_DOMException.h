@@ -5,8 +5,10 @@
 
 #include "jex/JexExport.h"
 
+// The exception of the DOM handle layer (see above).
 class JEX_API DOM_DOMException {
  public:
+  // The W3C DOM error codes.
   enum ExceptionCode {
     INDEX_SIZE_ERR = 1,
     DOMSTRING_SIZE_ERR = 2,
@@ -26,11 +28,15 @@ class JEX_API DOM_DOMException {
   };
 
   DOM_DOMException() = default;
+  // An exception with an error code, and its copies.
+  //@{
   explicit DOM_DOMException(short c) : code(c) {}
   DOM_DOMException(const DOM_DOMException&) = default;
   DOM_DOMException& operator=(const DOM_DOMException&) = default;
   virtual ~DOM_DOMException() = default;
+  //@}
 
+  // The error code (an ExceptionCode).
   short code = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "jex/dom/DOM_Element.h"
 
+// A handle on a document (see above).
 class JEX_API DOM_Document : public DOM_Node {
  public:
   DOM_Document() = default;
@@ -16,18 +17,26 @@ class JEX_API DOM_Document : public DOM_Node {
   // A new, empty document (no document element yet).
   static DOM_Document createDocument();
 
+  // The document element; a null handle when there is none yet.
   DOM_Element getDocumentElement() const;
   // An element name that is not an XML name (the empty name among them)
   // raises INVALID_CHARACTER_ERR, as does a processing-instruction target.
+  //@{
   DOM_Element createElement(const DOMString& name);
+  //@}
+  // New nodes of this document, not yet in its tree.
+  //@{
   DOM_Node createTextNode(const DOMString& data);
   DOM_Node createCDATASection(const DOMString& data);
   DOM_Node createComment(const DOMString& data);
   DOM_Node createProcessingInstruction(const DOMString& target, const DOMString& data);
+  //@}
 
   // Elements of the whole document with the qualified name, in document order.
+  //@{
   DOM_Element getFirstElementByTagName(const DOMString& name) const;
   std::vector<DOM_Element> getElementsByTagName(const DOMString& name) const;
+  //@}
 
  private:
   friend class JexDomAccess;

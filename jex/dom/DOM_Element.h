@@ -9,14 +9,19 @@
 
 #include "jex/dom/DOM_Node.h"
 
+// A handle on an element node (see above).
 class JEX_API DOM_Element : public DOM_Node {
  public:
   DOM_Element() = default;
 
+  // The element's qualified name.
   DOMString getTagName() const { return getNodeName(); }
 
   // The attribute's value; the empty string when it is absent.
+  //@{
   DOMString getAttribute(const DOMString& name) const;
+  //@}
+  // Whether the attribute is present.
   bool hasAttribute(const DOMString& name) const;
   // Sets (or replaces) the attribute. A name that is not an XML name raises
   // INVALID_CHARACTER_ERR; a null handle NOT_FOUND_ERR.

@@ -30,11 +30,14 @@ struct JexAttributeImpl;
 // The count of handles on one document; the library's document owner starts
 // with it. Only the library creates and frees documents.
 struct JexDocumentHandles {
+  // Handles on the document and its nodes.
   long fHandles = 0;
 };
 
+// A value handle on one node of a document (see above).
 class JEX_API DOM_Node {
  public:
+  // The W3C DOM node types (getNodeType()).
   enum NodeType {
     ELEMENT_NODE = 1,
     ATTRIBUTE_NODE = 2,
@@ -51,6 +54,8 @@ class JEX_API DOM_Node {
   };
 
   DOM_Node() noexcept = default;
+  // Copies refer to the same node; a handle moved from is the null handle.
+  //@{
   DOM_Node(const DOM_Node& o) noexcept : fDoc(o.fDoc), fNode(o.fNode), fAttr(o.fAttr), fPosition(o.fPosition) {
     retain();
   }
@@ -84,28 +89,36 @@ class JEX_API DOM_Node {
     return *this;
   }
   ~DOM_Node() { release(); }
+  //@}
 
+  // Whether this is the null handle.
   bool isNull() const { return fNode == nullptr && fAttr == nullptr; }
   // Same node (not equal contents).
+  //@{
   bool operator==(const DOM_Node& o) const { return fNode == o.fNode && fAttr == o.fAttr; }
   bool operator!=(const DOM_Node& o) const { return !(*this == o); }
+  //@}
 
   // Name, value and type of the node; a null handle gives empty texts and 0.
   // Names of nodes other than elements, attributes and processing
   // instructions are "#text", "#cdata-section", "#comment" and "#document".
+  //@{
   DOMString getNodeName() const;
   DOMString getNodeValue() const;
   short getNodeType() const;
   bool isElement() const { return getNodeType() == ELEMENT_NODE; }
+  //@}
 
   // Neighbours; a node that is not (yet) part of the document tree has no
   // parent and no siblings.
+  //@{
   DOM_Node getFirstChild() const;
   DOM_Node getLastChild() const;
   DOM_Node getNextSibling() const;
   DOM_Node getParentNode() const;
   bool hasChildNodes() const;
   DOM_Document getOwnerDocument() const;
+  //@}
 
   // Appends child as the last child of this node (moving it from where it
   // was); returns it. A node of another document raises WRONG_DOCUMENT_ERR;
@@ -115,8 +128,10 @@ class JEX_API DOM_Node {
 
   // Attributes of an element in the order of its attribute list (for the
   // documents the library builds: sorted by name).
+  //@{
   int getAttributeCount() const;
   DOM_Node getAttributeAt(int index) const;
+  //@}
 
   // The element at the same node (a null handle when this is not an element).
   DOM_Element asElement() const;
@@ -124,6 +139,9 @@ class JEX_API DOM_Node {
  protected:
   friend class JexDomAccess;
 
+  // The count of handles on the document: taken by each handle, and the
+  // document freed with the last one.
+  //@{
   void retain() const noexcept {
     if (fDoc != nullptr) ++fDoc->fHandles;
   }
@@ -131,10 +149,15 @@ class JEX_API DOM_Node {
     if (fDoc != nullptr && --fDoc->fHandles == 0) destroyDocument(fDoc);
   }
   static void destroyDocument(JexDocumentHandles* doc) noexcept;
+  //@}
 
+  // The document, the node and the attribute the handle refers to (the
+  // library's own structures).
+  //@{
   JexDocumentHandles* fDoc = nullptr;
   JexNodeImpl* fNode = nullptr;
   JexAttributeImpl* fAttr = nullptr;
+  //@}
   // The node's place in its document's index (parsed documents).
   std::uint32_t fPosition = 0xFFFFFFFFu;
 };

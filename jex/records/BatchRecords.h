@@ -54,6 +54,7 @@ class JobStuff;
 // Makes the records a list creates for its entries (the library's own).
 struct JexListEntryMaker;
 
+// One job of a batch: its description, parameters, service and priority.
 class JEX_API JobStuff final : public BaseConstruct {
  public:
   // A default description, a parameter list over the caller's vector, an
@@ -62,12 +63,17 @@ class JEX_API JobStuff final : public BaseConstruct {
   // Copies description and service name; the parameter list shares the
   // given list's element vector.
   JobStuff(const JobInfo& info, const JobParameterList& params, const JexString& serviceName, int priority);
+  // Copy, assignment and equality, as the contract above says.
+  //@{
   JobStuff(const JobStuff& other);
   ~JobStuff();
   JobStuff& operator=(const JobStuff& other);
   bool operator==(const JobStuff& other) const;
   bool operator!=(const JobStuff& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JobInfo& getInfo() const { return fInfo; }
   void setInfo(const JobInfo& info) { fInfo = info; }
   const JobParameterList& getParams() const { return fParams; }
@@ -76,6 +82,7 @@ class JEX_API JobStuff final : public BaseConstruct {
   void setServiceName(const JexString& serviceName) { fServiceName = serviceName; }
   int getPriority() const { return fPriority.getInteger(); }
   void setPriority(int priority) { fPriority = JexInteger(priority); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -94,15 +101,20 @@ class JEX_API JobStuff final : public BaseConstruct {
   JexInteger fPriority;
 };
 
+// The list of the jobs of a batch (JobStuff entries).
 class JEX_API JobStuffList final : public JexList {
  public:
+  // Works on the caller's element vector.
   explicit JobStuffList(std::vector<BaseConstruct*>* elements);
   // Works on the given list's element vector (shared).
   JobStuffList(const JexList& list);
+  // Copy, assignment and equality, as for every list.
+  //@{
   JobStuffList(const JobStuffList& other);
   ~JobStuffList();
   JobStuffList& operator=(const JobStuffList& other);
   bool operator==(const JobStuffList& other) const { return JexList::operator==(other); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;

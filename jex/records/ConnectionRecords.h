@@ -37,6 +37,8 @@
 // flag as the caller sets them.
 class JEX_API Password : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   Password();
   Password(const JexString& password);
   Password(const JexString& password, bool encrypted);
@@ -45,11 +47,15 @@ class JEX_API Password : public BaseConstruct {
   const Password& operator=(const Password& other);
   bool operator==(const Password& other) const;
   bool operator!=(const Password& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getPassword() const { return fPassword; }
   void setPassword(const JexString& password) { fPassword = password; }
   bool getEncrypted() const { return fEncrypted.getBoolean(); }
   void setEncrypted(bool encrypted) { fEncrypted = JexBoolean(encrypted); }
+  //@}
 
   // True when the text is at most 255 bytes long.
   bool isValid() const;
@@ -76,17 +82,24 @@ class JEX_API ConnectionInfo : public BaseConstruct {
  public:
   // Kinds of connection for iType. PROVIDER holds 0, the value of UNKNOWN:
   // the library only carries whatever kind the caller sets.
+  //@{
   static constexpr int UNKNOWN = 0;
   static constexpr int USER = 1;
   static constexpr int PROVIDER = 0;
+  //@}
 
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   ConnectionInfo();
   ConnectionInfo(const ConnectionInfo& other);
   ~ConnectionInfo();
   const ConnectionInfo& operator=(const ConnectionInfo& other);
   bool operator==(const ConnectionInfo& other) const;
   bool operator!=(const ConnectionInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const ConnectionID& getID() const { return fID; }
   void setID(const ConnectionID& id) { fID = id; }
   const JexDate& getLastHeartbeat() const { return fLastHeartbeat; }
@@ -109,6 +122,7 @@ class JEX_API ConnectionInfo : public BaseConstruct {
   void setIP(const JexString& ip) { fIP = ip; }
   int getPort() const { return fPort.getInteger(); }
   void setPort(int port) { fPort = JexInteger(port); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -135,13 +149,18 @@ class JEX_API ConnectionInfo : public BaseConstruct {
 // differ only in iPhone are equal.
 class JEX_API UserInfo : public BaseConstruct {
  public:
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   UserInfo();
   UserInfo(const UserInfo& other);
   ~UserInfo();
   const UserInfo& operator=(const UserInfo& other);
   bool operator==(const UserInfo& other) const;
   bool operator!=(const UserInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getUserName() const { return fUserName; }
   void setUserName(const JexString& name) { fUserName = name; }
   const Password& getPassword() const { return fPassword; }
@@ -155,6 +174,7 @@ class JEX_API UserInfo : public BaseConstruct {
   void setEMailAddress(const JexString& address) { fEMailAddress = address; }
   const JexString& getPhone() const { return fPhone; }
   void setPhone(const JexString& phone) { fPhone = phone; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;

@@ -20,17 +20,24 @@
 #include "jex/records/ListEntryClasses.h"
 #include "jex/value/JexString.h"
 
+// The identifier of a client connection (see the contract above).
 class JEX_API ConnectionID final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   ConnectionID();
   ConnectionID(const JexString& id);
   ConnectionID(const ConnectionID& other);
   ~ConnectionID();
   const ConnectionID& operator=(const ConnectionID& other);
   bool operator==(const ConnectionID& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -42,17 +49,24 @@ class JEX_API ConnectionID final : public BaseConstruct {
   JexString fID;
 };
 
+// The identifier of a job or a batch (see the contract above).
 class JEX_API JobID final : public BaseConstruct {
  public:
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   JobID();
   JobID(const JexString& id);
   JobID(const JobID& other);
   ~JobID();
   const JobID& operator=(const JobID& other);
   bool operator==(const JobID& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
+  //@}
   // No rule tells a batch identifier from a job's; always false.
   bool isBatch() const { return false; }
 
@@ -66,17 +80,24 @@ class JEX_API JobID final : public BaseConstruct {
   JexString fID;
 };
 
+// The identifier of a message held by the broker.
 class JEX_API MessageID final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   MessageID();
   MessageID(const JexString& id);
   MessageID(const MessageID& other);
   ~MessageID();
   const MessageID& operator=(const MessageID& other);
   bool operator==(const MessageID& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getID() const { return fID; }
   void setID(const JexString& id) { fID = id; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -88,21 +109,31 @@ class JEX_API MessageID final : public BaseConstruct {
   JexString fID;
 };
 
+// The kind of a message: a text, seven kinds predefined.
 class JEX_API MessageType final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   MessageType();
   MessageType(const JexString& type);
   MessageType(const MessageType& other);
   ~MessageType();
   const MessageType& operator=(const MessageType& other);
   bool operator==(const MessageType& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getType() const { return fType; }
   void setType(const JexString& type) { fType = type; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
+  // The predefined kinds, each holding its name as its text ("PAUSE_JOB",
+  // "RESUME_JOB", ...).
+  //@{
   static const MessageType PAUSE_JOB;
   static const MessageType RESUME_JOB;
   static const MessageType CANCEL_JOB;
@@ -110,6 +141,7 @@ class JEX_API MessageType final : public BaseConstruct {
   static const MessageType DISPLAY_URL;
   static const MessageType USER_INFO;
   static const MessageType RESULT_CODE;
+  //@}
 
  private:
   template <class>

@@ -45,19 +45,28 @@ class JEX_API JexOutVectorBase {
   std::vector<BaseConstruct*>* get();
   // Frees every entry; the vector is empty afterwards.
   void clear();
+  // The number of entries held, and whether there are none.
+  //@{
   std::size_t size() const { return fEntries.size(); }
   bool empty() const { return fEntries.empty(); }
+  //@}
 
  protected:
   JexOutVectorBase() = default;
+  // Moving leaves the source empty; assignment frees the entries held first.
+  //@{
   JexOutVectorBase(JexOutVectorBase&& other) noexcept;
   JexOutVectorBase& operator=(JexOutVectorBase&& other) noexcept;
+  //@}
   ~JexOutVectorBase();
 
+  // The OUT vector and its entries, owned.
   std::vector<BaseConstruct*> fEntries;
 };
 
 template <class T>
+// An OUT vector that owns its entries and reads them as T (see the contract
+// above).
 class JexOutVector : public JexOutVectorBase {
   static_assert(std::is_base_of_v<BaseConstruct, T>, "the entries of an OUT vector are BaseConstruct classes");
 
@@ -110,25 +119,36 @@ class JexOutVector : public JexOutVectorBase {
   };
 
  public:
+  // Standard container types.
+  //@{
   using value_type = T;
   using iterator = Iterator<T>;
   using const_iterator = Iterator<const T>;
+  //@}
 
   JexOutVector() = default;
+  // Moving leaves the source empty.
+  //@{
   JexOutVector(JexOutVector&& other) noexcept = default;
   JexOutVector& operator=(JexOutVector&& other) noexcept = default;
+  //@}
   ~JexOutVector() = default;
 
   // The entry at index, which lies between 0 and size() - 1.
+  //@{
   T& operator[](std::size_t index) { return *static_cast<T*>(fEntries[index]); }
   const T& operator[](std::size_t index) const { return *static_cast<const T*>(fEntries[index]); }
+  //@}
 
+  // Iteration over the entries, read as T.
+  //@{
   iterator begin() { return iterator(fEntries.cbegin()); }
   iterator end() { return iterator(fEntries.cend()); }
   const_iterator begin() const { return const_iterator(fEntries.cbegin()); }
   const_iterator end() const { return const_iterator(fEntries.cend()); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
+  //@}
 };
 
 #endif

@@ -40,6 +40,8 @@
 // "iStatusDetail" JexString.
 class JEX_API JobStatus final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   JobStatus();
   JobStatus(int totalItems, const JexString& statusName, const JexString& statusDetail);
   JobStatus(const JobStatus& other);
@@ -47,7 +49,10 @@ class JEX_API JobStatus final : public BaseConstruct {
   const JobStatus& operator=(const JobStatus& other);
   bool operator==(const JobStatus& other) const;
   bool operator!=(const JobStatus& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   double getPercentDone() const { return fPercentDone.getDouble(); }
   void setPercentDone(double percent) { fPercentDone = JexDouble(percent); }
   long getMillisecondsLeft() const { return fMillisecondsLeft.getLong(); }
@@ -60,6 +65,7 @@ class JEX_API JobStatus final : public BaseConstruct {
   void setStatusName(const JexString& name) { fStatusName = name; }
   const JexString& getStatusDetail() const { return fStatusDetail; }
   void setStatusDetail(const JexString& detail) { fStatusDetail = detail; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -80,12 +86,19 @@ class JEX_API JobStatus final : public BaseConstruct {
 // top bit of the severity marks the error as fatal (a negative severity).
 class JEX_API JobError final : public BaseConstruct {
  public:
+  // A benign error, and the top bit that marks an error as fatal.
+  //@{
   static constexpr int ERROR_SEVERITY_BENIGN = 0;
   static constexpr int ERROR_SEVERITY_FATAL = INT_MIN;  // only the top bit set
+  //@}
   // Library-owned texts: "" and "User Abort".
+  //@{
   static const JexString& ERROR_MESSAGE_NOERROR;
   static const JexString& ERROR_MESSAGE_ABORT;
+  //@}
 
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   JobError();
   JobError(const JexString& description, int severity);
   JobError(const JobError& other);
@@ -93,15 +106,21 @@ class JEX_API JobError final : public BaseConstruct {
   const JobError& operator=(const JobError& other);
   bool operator==(const JobError& other) const;
   bool operator!=(const JobError& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getDescription() const { return fDescription; }
   void setDescription(const JexString& description) { fDescription = description; }
   int getSeverity() const { return fSeverity.getInteger(); }
   void setSeverity(int severity) { fSeverity = JexInteger(severity); }
+  //@}
   // The top bit of the severity; setFatal sets or clears it and keeps the
   // other 31 bits (and the member's null flag).
+  //@{
   bool isFatal() const { return getSeverity() < 0; }
   void setFatal(bool fatal);
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -119,19 +138,27 @@ class JEX_API JobError final : public BaseConstruct {
 // "iNotifyComplete" JexBoolean (simple).
 class JEX_API NotifyInfo final : public BaseConstruct {
  public:
+  // The kinds of notification (getType): none, by e-mail, by a pop-up.
+  //@{
   static constexpr int NONE = 0;
   static constexpr int EMAIL = 1;
   static constexpr int POPUP = 2;
+  //@}
   // The port of a pop-up notification when none is given.
   static constexpr int POPUP_PORT = 5603;
 
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   NotifyInfo();
   NotifyInfo(const NotifyInfo& other);
   ~NotifyInfo();
   const NotifyInfo& operator=(const NotifyInfo& other);
   bool operator==(const NotifyInfo& other) const;
   bool operator!=(const NotifyInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getAddress() const { return fAddress; }
   void setAddress(const JexString& address) { fAddress = address; }
   int getPort() const { return fPort.getInteger(); }
@@ -142,14 +169,20 @@ class JEX_API NotifyInfo final : public BaseConstruct {
   void setNotifyOnErrors(bool notify) { fNotifyErrors = JexBoolean(notify); }
   bool notifyOnCompletion() const { return fNotifyComplete.getBoolean(); }
   void setNotifyOnCompletion(bool notify) { fNotifyComplete = JexBoolean(notify); }
+  //@}
 
+  // Whether the kind is EMAIL, or POPUP.
+  //@{
   bool isEMail() const { return getType() == EMAIL; }
   bool isPopUp() const { return getType() == POPUP; }
+  //@}
   // Kind EMAIL and the address; the port stays as it was.
   void setEMail(const JexString& address);
   // Kind POPUP, the address and the port (POPUP_PORT when none is given).
+  //@{
   void setPopUp(const JexString& address, int port);
   void setPopUp(const JexString& address);
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -174,25 +207,37 @@ class JEX_API NotifyInfo final : public BaseConstruct {
 // carries the state number and never interprets it.
 class JEX_API JobInfo final : public BaseConstruct {
  public:
+  // The states of a job (getState), as the broker numbers them: unknown, in
+  // limbo (allocated, not started), queued, processing, done, failed.
+  //@{
   static constexpr int JOB_STATE_UNKNOWN = -1;
   static constexpr int JOB_STATE_LIMBO = 0;
   static constexpr int JOB_STATE_QUEUED = 1;
   static constexpr int JOB_STATE_PROCESSING = 2;
   static constexpr int JOB_STATE_DONE = 3;
   static constexpr int JOB_STATE_ERROR = 4;
+  //@}
   // Both 6: the broker's numbers for a paused and a cancelled job are not
   // told apart by this library; no constant holds 5.
+  //@{
   static constexpr int JOB_STATE_PAUSED = 6;
   static constexpr int JOB_STATE_CANCELLED = 6;
+  //@}
+  // A finished job whose results were accepted, kept as history.
   static constexpr int JOB_STATE_HISTORY = 1000;
 
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   JobInfo();
   JobInfo(const JobInfo& other);
   ~JobInfo();
   const JobInfo& operator=(const JobInfo& other);
   bool operator==(const JobInfo& other) const;
   bool operator!=(const JobInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JobID& getID() const { return fID; }
   void setID(const JobID& id) { fID = id; }
   const JobID& getBatchID() const { return fBatchID; }
@@ -229,6 +274,7 @@ class JEX_API JobInfo final : public BaseConstruct {
   void setJobError(const JobError& error) { fErr = error; }
   const NotifyInfo& getNotify() const { return fNotify; }
   void setNotify(const NotifyInfo& notify) { fNotify = notify; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;

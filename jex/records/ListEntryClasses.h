@@ -15,12 +15,14 @@
 
 #include "jex/JexExport.h"
 
+// Registers the record table when constructed (see above).
 class JEX_API JexRecordListEntries {
  public:
   // Registers the table of record classes with the value layer.
   JexRecordListEntries();
 };
 
+// The object of each including file that registers the record table.
 static const JexRecordListEntries kJexRecordListEntries;
 
 #endif

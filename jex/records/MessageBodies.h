@@ -32,17 +32,26 @@
 
 #include "jex/JexExport.h"
 
+// A flat run of tagged entries (see the contract above).
 class JEX_API SimpleXML {
  public:
   SimpleXML();
+  // A body with the text given (a null text as empty), copies of one, and
+  // assignment, each with its own copy of the text.
+  //@{
   SimpleXML(const char* text);
   SimpleXML(const SimpleXML& other);
   ~SimpleXML();
   SimpleXML& operator=(const SimpleXML& other);
+  //@}
 
+  // The whole text, appending an entry, and the lookup of an entry (see the
+  // contract above).
+  //@{
   const char* getXML() const { return fText.c_str(); }
   void addValue(const char* name, const char* value);
   const char* getValue(const char* name, bool bareValue);
+  //@}
 
  protected:
   // Releases the value buffer and makes a new one of size bytes.
@@ -58,31 +67,46 @@ class JEX_API SimpleXML {
 
 // The body of a pause message: the job identifier under "jobid"; a body
 // that is a bare identifier without tags is accepted too.
+// The body of a PAUSE_JOB message: the job's identifier ("jobid").
 class JEX_API PauseJobMessageBody : private SimpleXML {
  public:
   PauseJobMessageBody();
+  // A body with the text given, copies of one, and assignment.
+  //@{
   PauseJobMessageBody(const char* text);
   PauseJobMessageBody(const PauseJobMessageBody& other);
   ~PauseJobMessageBody();
   PauseJobMessageBody& operator=(const PauseJobMessageBody& other);
+  //@}
 
+  // The job identifier (read, or appended as an entry), and the whole text.
+  //@{
   const char* getJobID() { return getValue("jobid", true); }
   void setJobID(const char* id) { addValue("jobid", id); }
   const char* toString() const { return getXML(); }
+  //@}
 };
 
 // Credentials for a Kelo host: "hostname" (a bare host name without tags
 // is accepted), "userid", and "password" holding the Base64 form of the
 // password's bytes. getKeloPassword answers the decoded password (the empty
 // text when there is no "password" entry) in the value buffer.
+// Credentials of a Kelo account: host, user and password (stored
+// Base64-encoded).
 class JEX_API KeloCredentials : private SimpleXML {
  public:
   KeloCredentials();
+  // A body with the text given, copies of one, and assignment.
+  //@{
   KeloCredentials(const char* text);
   KeloCredentials(const KeloCredentials& other);
   ~KeloCredentials();
   KeloCredentials& operator=(const KeloCredentials& other);
+  //@}
 
+  // The host name, user and password (read, or appended as entries; the
+  // password is decoded and encoded), and the whole text.
+  //@{
   const char* getKeloHost() { return getValue("hostname", true); }
   const char* getKeloUser() { return getValue("userid", false); }
   const char* getKeloPassword();
@@ -90,6 +114,7 @@ class JEX_API KeloCredentials : private SimpleXML {
   void setKeloUser(const char* user) { addValue("userid", user); }
   void setKeloPassword(const char* password);
   const char* toString() const { return getXML(); }
+  //@}
 };
 
 #endif

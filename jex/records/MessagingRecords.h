@@ -32,28 +32,39 @@
 // warning although the base has no virtual destructor.
 class JEX_API Recipient final : public BaseConstruct {
  public:
+  // The kinds of recipient (the member iType).
+  //@{
   static const int USER = 0;
   static const int PROVIDER = 1;
   static const int BROKER = 2;
   static const int UNKNOWN = -1;
+  //@}
 
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   Recipient();
   Recipient(const Recipient& other);
   ~Recipient();
   const Recipient& operator=(const Recipient& other);
   bool operator==(const Recipient& other) const;
+  //@}
 
   // New recipients that the caller owns and deletes.
+  //@{
   static Recipient* createBrokerRecipient();
   static Recipient* createUserRecipient(const JexString& name);
   static Recipient* createProviderRecipient(const JexString& name, const JexString& service);
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getName() const { return fName; }
   void setName(const JexString& name) { fName = name; }
   const JexString& getService() const { return fService; }
   void setService(const JexString& service) { fService = service; }
   int getType() const { return fType.getInteger(); }
   void setType(int type) { fType = JexInteger(type); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -67,14 +78,20 @@ class JEX_API Recipient final : public BaseConstruct {
   JexInteger fType;
 };
 
+// One message: its identifier, sender, addressee, body and kind.
 class JEX_API MessageInfo : public BaseConstruct {
  public:
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   MessageInfo();
   MessageInfo(const MessageInfo& other);
   ~MessageInfo();
   const MessageInfo& operator=(const MessageInfo& other);
   bool operator==(const MessageInfo& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const MessageID& getID() const { return fID; }
   void setID(const MessageID& id) { fID = id; }
   const Recipient& getFrom() const { return fFrom; }
@@ -85,6 +102,7 @@ class JEX_API MessageInfo : public BaseConstruct {
   void setBody(const JexString& body) { fBody = body; }
   const MessageType& getType() const { return fType; }
   void setType(const MessageType& type) { fType = type; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;

@@ -51,6 +51,8 @@
 
 struct JexConstraintTexts;
 
+// The constraints of a parameter: a list of texts, the type first (see the
+// contract above).
 class JEX_API ParameterConstraints : public JexList {
  public:
   // Works on a new, empty element vector of its own.
@@ -60,33 +62,45 @@ class JEX_API ParameterConstraints : public JexList {
   // Shares the source's element vector and created texts; tag name empty,
   // not null.
   ParameterConstraints(const ParameterConstraints& other);
+  // Assignment and equality, as the contract above says.
+  //@{
   ParameterConstraints& operator=(ParameterConstraints& other);
   bool operator==(const ParameterConstraints& other) const { return JexList::operator==(other); }
+  //@}
 
+  // Makes the text the type (see the contract above).
   void setType(JexString* type);
   // Element 0, or null for an empty list.
   JexString* getType() const;
+  // Makes the caller's text value i (from 1), padding with empty entries.
   void setValue(int i, JexString* value);
   // Appends; on a list without a type the text becomes the type.
   void appendValue(JexString* value);
+  // Removes value i (from 1).
   void removeValue(int i);
   // A new copy of value i (deleted by the caller); null when there is no
   // value i or the entry is empty.
   JexString* getValue(int i) const;
+  // The number of values (-1 for a list without even a type).
   int numValues() const;
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
+  // Accepts nothing: false for every value and type.
+  //@{
   virtual ~ParameterConstraints();
   virtual bool MeetsConstraints(const JexString& value, const ParameterType& type) const;
+  //@}
 
   // Constraint types.
+  //@{
   static const JexString NONE;
   static const JexString EXPORT;
   static const JexString NUMERIC;
   static const JexString STRING;
   static const JexString ENUM;
+  //@}
 
  private:
   friend class EnumerationConstraints;
@@ -110,10 +124,14 @@ class JEX_API ParameterConstraints : public JexList {
 // (never null); copies share it.
 class JEX_API EnumerationConstraints {
  public:
+  // A view of the constraints given (never null).
   explicit EnumerationConstraints(ParameterConstraints* constraints) : fConstraints(constraints) {}
 
+  // The constraints viewed, and their number of values.
+  //@{
   ParameterConstraints* getConstraints() const { return fConstraints; }
   int size() const { return fConstraints->numValues(); }
+  //@}
   // A copy of value i kept by the constraints object (valid as long as it
   // lives; refreshed by the next getEnum(i)); for an index with no value,
   // one shared empty text.
@@ -135,19 +153,26 @@ class JEX_API EnumerationConstraints {
 // vertical bar and the number in decimal ("K|42").
 class JEX_API ExportConstraint {
  public:
+  // A constraint of the key and number.
   ExportConstraint(const JexString& key, int number);
   // Splits at the first bar: the key before it, the number after it
   // (leading blanks, a sign and digits; none read as 0). Without a bar the
   // whole text is the key and the number is 0.
   explicit ExportConstraint(const JexString& textForm);
+  // Copy, assignment and equality (key and number).
+  //@{
   ExportConstraint(const ExportConstraint& other);
   ~ExportConstraint();
   ExportConstraint& operator=(const ExportConstraint& other);
   bool operator==(const ExportConstraint& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getKey() const { return fKey; }
   int getValue() const { return fNumber; }
   void setValue(int number) { fNumber = number; }
+  //@}
   // A new text (deleted by the caller) holding the text form.
   JexString* toString() const;
 
@@ -163,12 +188,17 @@ class JEX_API ExportConstraint {
 // the constraints object.
 class JEX_API ExportConstraints {
  public:
+  // A view of the constraints given (never null).
   explicit ExportConstraints(ParameterConstraints* constraints) : fConstraints(constraints) {}
 
+  // What getValueForKey answers for a key no value holds.
   static constexpr int KEY_NOT_EXTANT = -1;
 
+  // The constraints viewed, and their number of values.
+  //@{
   ParameterConstraints* getConstraints() const { return fConstraints; }
   int size() const { return fConstraints->numValues(); }
+  //@}
   // A new constraint parsed from value i, freed with deleteEC; null when
   // there is no value i.
   ExportConstraint* getConstraintAt(int i) const;
@@ -182,7 +212,9 @@ class JEX_API ExportConstraints {
   // Appends "key|number" unless getValueForKey answers anything but -1;
   // true when it was added.
   bool addKey(const JexString& key, int number);
+  // Accepts nothing: false for every value and type.
   bool MeetsConstraints(const JexString& value, const ParameterType& type) const;
+  // Frees a constraint made by getConstraintAt.
   static void deleteEC(ExportConstraint* constraint);
   // The same number of values, pairwise equal as text, in order.
   bool operator==(const ExportConstraints& other) const;

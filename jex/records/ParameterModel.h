@@ -60,8 +60,11 @@
 #include "jex/value/JexList.h"
 #include "jex/value/JexScalars.h"
 
+// One named and typed value (see the parameter contract above).
 class JEX_API Parameter final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   Parameter();
   Parameter(const JexString& name, const JexString& value, const ParameterType& type, const JexString& uiName,
             const JexString& uiDescription, bool required);
@@ -70,7 +73,10 @@ class JEX_API Parameter final : public BaseConstruct {
   const Parameter& operator=(const Parameter& other);
   bool operator==(const Parameter& other) const;
   bool operator!=(const Parameter& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getName() const { return fName; }
   void setName(const JexString& name) { fName = name; }
   const JexString& getValue() const { return fValue; }
@@ -87,11 +93,13 @@ class JEX_API Parameter final : public BaseConstruct {
   void setRequired(bool required) { fRequired = JexBoolean(required); }
   bool getCanBeArray() const { return fCanBeArray.getBoolean(); }
   void setCanBeArray(bool canBeArray) { fCanBeArray = JexBoolean(canBeArray); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
   // Well-known parameter names, for client code.
+  //@{
   static const JexString JOBINFO_LINK;
   static const JexString JOBINFO_NAME;
   static const JexString JOBINFO_PRIORITY;
@@ -100,6 +108,7 @@ class JEX_API Parameter final : public BaseConstruct {
   static const JexString JOBINFO_USER;
   static const JexString JOBINFO_IGNORE_RESULTS;
   static const JexString JOBINFO_NOTIFY;
+  //@}
 
  private:
   template <class>
@@ -117,30 +126,45 @@ class JEX_API Parameter final : public BaseConstruct {
   JexBoolean fCanBeArray;
 };
 
+// A list of parameters (see the parameter list contract above).
 class JEX_API ParameterList : public JexList {
  public:
   // Works on the caller's vector; version 0.
   explicit ParameterList(std::vector<BaseConstruct*>* elements);
   // Works on the given list's element vector (shared).
   ParameterList(const JexList& list, int version);
+  // Copy, assignment and equality, as the contract above says.
+  //@{
   ParameterList(const ParameterList& other);
   ~ParameterList();
   const ParameterList& operator=(const ParameterList& other);
   bool operator==(const ParameterList& other) const;
+  //@}
 
+  // Adds or replaces a parameter (a pointer the caller keeps alive; see
+  // JexList).
+  //@{
   void addElement(Parameter* parameter) { JexList::addElement(parameter); }
   void setElementAt(Parameter* parameter, int index) { JexList::setElementAt(parameter, index); }
+  //@}
   // The parameter at index, which lies between 0 and size() - 1.
   const Parameter& elementAt(int index) const { return static_cast<const Parameter&>(JexList::elementAt(index)); }
 
+  // How many parameters have the name, and lookups by name (see the
+  // contract above: the last with the name, or the n-th from 1).
+  //@{
   int countInstances(const JexString& name) const;
   const Parameter& getParameter(const JexString& name) const;
   const Parameter& getParameter(const JexString& name, int n) const;
+  //@}
   // Appends a new copy of each parameter of other, in order.
   void append(const ParameterList& other);
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   int getVersion() const { return fVersion.getInteger(); }
   void setVersion(int version) { fVersion = JexInteger(version); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -148,10 +172,13 @@ class JEX_API ParameterList : public JexList {
  protected:
   // The list form shared by the three lists: the list body in the class
   // element, then the members written or read by the given function.
+  //@{
   using MemberFunction = void (*)(ParameterList& list, DOM_Element& classElement);
   void encodeList(DOM_Element& parent, const char* classElementName, MemberFunction writeMembers);
   void decodeList(DOM_Element element, const char* classElementName, MemberFunction readMembers);
+  //@}
 
+  // The list's version ("iVersion").
   JexInteger fVersion;
 
  private:
@@ -162,19 +189,26 @@ class JEX_API ParameterList : public JexList {
   static Parameter* sNullParameter;
 };
 
+// The parameters of a job, with the job's identifier.
 class JEX_API JobParameterList : public ParameterList {
  public:
   // Works on the caller's vector; empty job identifier.
   explicit JobParameterList(std::vector<BaseConstruct*>* elements);
   // Works on the given list's element vector; version 0.
   JobParameterList(const JobID& jobID, const JexList& list);
+  // Copy, assignment and equality, as the contract above says.
+  //@{
   JobParameterList(const JobParameterList& other);
   ~JobParameterList();
   const JobParameterList& operator=(const JobParameterList& other);
   bool operator==(const JobParameterList& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JobID& getJobID() const { return fJobID; }
   void setJobID(const JobID& jobID) { fJobID = jobID; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -186,25 +220,38 @@ class JEX_API JobParameterList : public ParameterList {
   JobID fJobID;
 };
 
+// A parameter template of a service: input or output, with the service's
+// name.
 class JEX_API ServiceParameterList : public ParameterList {
  public:
+  // The directions (getDirection).
+  //@{
   static constexpr int INPUT_SERVICE_PARAMETER = 0;
   static constexpr int OUTPUT_SERVICE_PARAMETER = 1;
+  //@}
 
   // Works on the caller's vector; direction 0, empty service name.
   explicit ServiceParameterList(std::vector<BaseConstruct*>* elements);
   // Work on the given list's element vector.
+  //@{
   ServiceParameterList(int version, const JexList& list, int direction, const JexString& serviceName);
   ServiceParameterList(int version, const JexList& list, int direction);
+  //@}
+  // Copy, assignment and equality, as the contract above says.
+  //@{
   ServiceParameterList(const ServiceParameterList& other);
   ~ServiceParameterList();
   const ServiceParameterList& operator=(const ServiceParameterList& other);
   bool operator==(const ServiceParameterList& other) const;
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   int getDirection() const { return fDirection.getInteger(); }
   void setDirection(int direction) { fDirection = JexInteger(direction); }
   const JexString& getServicename() const { return fServiceName; }
   void setServiceName(const JexString& serviceName) { fServiceName = serviceName; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;

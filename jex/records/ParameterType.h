@@ -43,15 +43,22 @@ class JEX_API JexParameterTypeConstants {
   JexParameterTypeConstants& operator=(const JexParameterTypeConstants&) = delete;
 };
 
+// The type of a parameter: its name, primitive type and constraint class
+// (see the contract above).
 class JEX_API ParameterType : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   ParameterType();
   ParameterType(const ParameterType& other);
   ~ParameterType();
   const ParameterType& operator=(const ParameterType& other);
   bool operator==(const ParameterType& other) const;
   bool operator!=(const ParameterType& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getType() const { return fType; }
   void setType(const JexString& type) { fType = type; }
   const JexString& getPrimitiveType() const { return fPrimitiveType; }
@@ -60,20 +67,24 @@ class JEX_API ParameterType : public BaseConstruct {
   void setUIName(const JexString& uiName) { fUIName = uiName; }
   const JexString& getConstraintClass() const { return fConstraintClass; }
   void setConstraintClass(const JexString& constraintClass) { fConstraintClass = constraintClass; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
   // Primitive types.
+  //@{
   static const JexString& PRIM_TYPE_STRING;
   static const JexString& PRIM_TYPE_BYTE;
   static const JexString& PRIM_TYPE_CHAR;
   static const JexString& PRIM_TYPE_INT;
   static const JexString& PRIM_TYPE_LONG;
   static const JexString& PRIM_TYPE_DOUBLE;
+  //@}
 
   // Constraint classes (NONE, DTD and BUILTIN are three objects holding the
   // same empty text).
+  //@{
   static const JexString& CONST_TYPE_NONE;
   static const JexString& CONST_TYPE_STRING;
   static const JexString& CONST_TYPE_ENUM;
@@ -81,8 +92,10 @@ class JEX_API ParameterType : public BaseConstruct {
   static const JexString& CONST_TYPE_EXPORT;
   static const JexString& CONST_TYPE_DTD;
   static const JexString& CONST_TYPE_BUILTIN;
+  //@}
 
   // The catalog.
+  //@{
   static const ParameterType& kUnspecified;
   static const ParameterType& kRaw;
   static const ParameterType& kBoolean;
@@ -116,6 +129,7 @@ class JEX_API ParameterType : public BaseConstruct {
   static const ParameterType& kPICTFile;
   static const ParameterType& kBMPFile;
   static const ParameterType& kEnumeration;
+  //@}
 
  private:
   template <class>

@@ -68,13 +68,18 @@ struct JexListEntryMaker;
 // ParameterType records.
 class JEX_API ServiceInfo final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   explicit ServiceInfo(std::vector<BaseConstruct*>* requiredTypes);
   ServiceInfo(const ServiceInfo& other);
   ~ServiceInfo();
   const ServiceInfo& operator=(const ServiceInfo& other);
   bool operator==(const ServiceInfo& other) const;
   bool operator!=(const ServiceInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getName() const { return fName; }
   void setName(const JexString& name) { fName = name; }
   const JexString& getUIName() const { return fUIName; }
@@ -93,6 +98,7 @@ class JEX_API ServiceInfo final : public BaseConstruct {
   void setSuperclassVersion(const JexString& version) { fSuperclassVersion = version; }
   const JexList& getRequiredParameterTypes() const { return fRequiredParameterTypes; }
   void setRequiredParameterTypes(const JexList& types) { fRequiredParameterTypes = types; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -122,13 +128,18 @@ class JEX_API ServiceInfo final : public BaseConstruct {
 // travels Base64-coded), "iConnected" (a plain boolean).
 class JEX_API ProviderInfo final : public BaseConstruct {
  public:
+  // Construction, copy, assignment and equality, as the contract above says.
+  //@{
   ProviderInfo();
   ProviderInfo(const ProviderInfo& other);
   ~ProviderInfo();
   const ProviderInfo& operator=(const ProviderInfo& other);
   bool operator==(const ProviderInfo& other) const;
   bool operator!=(const ProviderInfo& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getProviderName() const { return fProviderName; }
   void setProviderName(const JexString& name) { fProviderName = name; }
   const JexString& getServiceName() const { return fServiceName; }
@@ -143,6 +154,7 @@ class JEX_API ProviderInfo final : public BaseConstruct {
   void setPrivateInfo(const JexString& info) { fPrivateInfo = info; }
   bool getConnected() const { return fConnected.getBoolean(); }
   void setConnected(bool connected) { fConnected = JexBoolean(connected); }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -171,19 +183,25 @@ class JEX_API Profile final : public BaseConstruct {
   // A single backslash, for client code that joins provider names.
   static const char* const separator;
 
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   explicit Profile(std::vector<BaseConstruct*>* parameters);
   Profile(const Profile& other);
   ~Profile();
   const Profile& operator=(const Profile& other);
   bool operator==(const Profile& other) const;
   bool operator!=(const Profile& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   const JexString& getName() const { return fName; }
   void setName(const JexString& name) { fName = name; }
   const JexString& getServiceName() const { return fServiceName; }
   void setServiceName(const JexString& name) { fServiceName = name; }
   const ParameterList& getParameters() const { return fParams; }
   void setParameters(const ParameterList& parameters) { fParams = parameters; }
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
@@ -210,6 +228,8 @@ class JEX_API Profile final : public BaseConstruct {
 // "iInfo" (text).
 class JEX_API Version final : public BaseConstruct {
  public:
+  // Construction, copy and assignment, as the contract above says.
+  //@{
   Version();
   Version(int majorRev, int minorRev, const JexString& info);
   Version(const Version& other);
@@ -217,13 +237,17 @@ class JEX_API Version final : public BaseConstruct {
   const Version& operator=(const Version& other);
   bool operator==(const Version& other) const;
   bool operator!=(const Version& other) const { return !(*this == other); }
+  //@}
 
+  // The members listed above, each read by its getter and written by its setter.
+  //@{
   int getMajorRev() const { return fMajorRev.getInteger(); }
   void setMajorRev(int majorRev) { fMajorRev = JexInteger(majorRev); }
   int getMinorRev() const { return fMinorRev.getInteger(); }
   void setMinorRev(int minorRev) { fMinorRev = JexInteger(minorRev); }
   const JexString& getVersionInfo() const { return fInfo; }
   void setVersionInfo(const JexString& info) { fInfo = info; }
+  //@}
   // Sets both revision numbers.
   void setRevision(int majorRev, int minorRev);
 

@@ -6,13 +6,20 @@
 
 #include "jex/JexExport.h"
 
+// The four texts of a SOAP fault (see above).
 class JEX_API Fault {
  public:
   Fault();
+  // Copies take the four texts.
+  //@{
   Fault(const Fault& other);
   Fault& operator=(const Fault& other);
   virtual ~Fault();
+  //@}
 
+  // The fault code, fault string, run code and detail: set (cut to 99
+  // characters) and copied into a caller's buffer of 100 bytes.
+  //@{
   void vSetFaultCode(const char* text);
   void vGetFaultCode(char* buffer) const;
   void vSetFaultString(const char* text);
@@ -21,6 +28,7 @@ class JEX_API Fault {
   void vGetFaultRunCode(char* buffer) const;
   void vSetFaultDetail(const char* text);
   void vGetFaultDetail(char* buffer) const;
+  //@}
 
  private:
   char fCode[100];

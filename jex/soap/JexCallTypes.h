@@ -20,6 +20,7 @@
 
 class JexResult;
 
+// How the last operation of a proxy went (see above).
 struct JEX_API JexCallFailure {
   // Where the call stopped, in the order a call runs through them.
   enum Phase {
@@ -38,6 +39,7 @@ struct JEX_API JexCallFailure {
     Limit        // a time or size limit of JexCallLimits was reached
   };
 
+  // Where the call stopped (None: it went through).
   Phase phase = None;
   int sysError = 0;         // the system's error number, 0 when none
   int httpStatus = 0;       // the reply's HTTP status, 0 when none was read
@@ -56,6 +58,7 @@ struct JEX_API JexCallFailure {
   /// of an earlier connection to the same broker (a shorter handshake).
   bool tlsResumed = false;
 
+  // Whether the call failed on the library's side (phase is not None).
   bool failed() const { return phase != None; }
   // "None", "Url", "Resolve", ... (the enumerator's name).
   static const char* phaseName(Phase phase);
@@ -78,9 +81,13 @@ struct JEX_API JexCallLimits {
 // verifyPeer false skips both checks (the traffic is still encrypted, but
 // anyone in the middle can read it): for tests only.
 struct JEX_API JexTlsOptions {
+  // The CA certificates to trust instead of the system's (a PEM file, a
+  // folder of hashed PEM files), and whether the certificate is checked at all.
+  //@{
   std::string caFile;
   std::string caPath;
   bool verifyPeer = true;
+  //@}
 };
 
 // The milliseconds each phase of a call took (0 for a phase not reached).
@@ -104,13 +111,20 @@ struct JEX_API JexPhaseTimes {
 // "***" in both texts.
 struct JEX_API JexTraceEvent {
   std::string operation;  // "Heartbeat", "Connect", ...
+  // The request envelope as sent and the reply body as received (UTF-8,
+  // passwords masked).
+  //@{
   std::string request;
   std::string reply;
+  //@}
   // The result the operation returns; null when it raised
   // MalformedURLException instead.
   const JexResult* result = nullptr;
+  // How the call went, and the time of each phase.
+  //@{
   JexCallFailure failure;
   JexPhaseTimes times;
+  //@}
 };
 
 #endif

@@ -25,26 +25,40 @@
 #include "jex/soap/Fault.h"
 #include "jex/value/JexResult.h"
 
+// The envelope of one broker call (see above).
 class JEX_API SOAP_Message {
  public:
   SOAP_Message();
+  // Copies share the other's document (handles on it) and take its texts.
+  //@{
   SOAP_Message(const SOAP_Message& other);
   SOAP_Message& operator=(const SOAP_Message& other);
   ~SOAP_Message();
+  //@}
 
   // Builds the request for method (at most 87 characters) from count
   // arguments, each a BaseConstruct* already given its element name.
   DOMString Encode(const char* methodName, int count, ...);
   // The same for any number of arguments, in the vector's order.
   DOMString Encode(const char* methodName, const std::vector<BaseConstruct*>& arguments);
+  // The request element and the message's document.
+  //@{
   DOM_Element& GetRequestElement() { return fRequestElement; }
   DOM_Document& GetDOM_Document() { return fDocument; }
+  //@}
 
+  //@{
   // Parses the text (encoded as UTF-8) into the message's document.
   void genericDecode(DOMString text);
+  //@}
+  // Whether the reply is a SOAP fault (its texts then in GetFault()).
   bool bCheckFault();
+  // The texts of the fault found by bCheckFault().
   Fault GetFault() const { return fFault; }
+  // Decodes the member element name of the response into the receiver (a
+  // missing member as a null element; a null receiver reads nothing).
   void decode(const char* name, BaseConstruct* receiver);
+  // The result of the reply: one of the JexResult constants.
   const JexResult& GetJexResult();
 
  private:

@@ -11,28 +11,39 @@
 #include "jex/JexExport.h"
 #include "jex/dom/DOMString.h"
 
+// The root of the transport and parsing exceptions, with a message.
 class JEX_API SOAP_Exception {
  public:
+  // An exception with its message.
+  //@{
   explicit SOAP_Exception(const DOMString& message = DOMString()) : fMessage(message) {}
   virtual ~SOAP_Exception() = default;
   const DOMString& getMessage() const { return fMessage; }
+  //@}
 
  private:
   DOMString fMessage;
 };
 
+// A failure of the transport or of the XML platform layer, with its code
+// (see above).
 class JEX_API HTTP_SOAPServerErrorException : public SOAP_Exception {
  public:
+  // An exception with its code and message.
+  //@{
   HTTP_SOAPServerErrorException(int code, const DOMString& message = DOMString())
       : SOAP_Exception(message), fCode(code) {}
   int getCode() const { return fCode; }
+  //@}
 
  private:
   int fCode;
 };
 
+// A reply that could not be read as HTTP.
 class JEX_API HTTP_ParsingException : public SOAP_Exception {
  public:
+  // An exception with its message.
   explicit HTTP_ParsingException(const DOMString& message) : SOAP_Exception(message) {}
 };
 

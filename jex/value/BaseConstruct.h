@@ -38,21 +38,28 @@ class JEX_API JexTagName {
     fInline[0] = '\0';
     fInline[kInline] = 0;
   }
+  // Copies take the other's name.
+  //@{
   JexTagName(const JexTagName& other) : JexTagName() { assign(other.c_str()); }
   JexTagName& operator=(const JexTagName& other) {
     if (this != &other) assign(other.c_str());
     return *this;
   }
   ~JexTagName() { release(); }
+  //@}
 
   // Stores name (a null name as the empty one), cut to 99 characters.
   void assign(const char* name);
+  // Forgets the name (the empty name).
   void clear() noexcept {
     release();
     fInline[0] = '\0';
   }
+  // The name, valid until it is next changed.
+  //@{
   const char* c_str() const noexcept { return isLong() ? longName() : fInline; }
   operator const char*() const noexcept { return c_str(); }
+  //@}
   // Copies the name and its terminator into a buffer of at least 100 bytes.
   void copyTo(char* buffer) const;
 
@@ -72,18 +79,28 @@ class JEX_API JexTagName {
   char fInline[kInline + 1];
 };
 
+// The root class of the values: a tag name, a null flag and the two
+// per-thread statics of envelope writing (see the contract above).
 class JEX_API BaseConstruct {
  public:
   BaseConstruct();
+  // Copy, assignment and equality as the contract above says: copying takes
+  // the tag name and the null flag, assignment and == the null flag only.
+  //@{
   BaseConstruct(const BaseConstruct& other);
   ~BaseConstruct() = default;
   const BaseConstruct& operator=(const BaseConstruct& other);
   bool operator==(const BaseConstruct& other) const { return fNull == other.fNull; }
+  //@}
 
+  // The tag name (getTagName copies it into a buffer of at least 100 bytes)
+  // and the null flag.
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
   bool isNull() const { return fNull; }
   void setNull(bool isNull) { fNull = isNull; }
+  //@}
 
   // Writes the member element N (and, outside lists, the multi-reference
   // element T) and returns the element that takes the value's members.
@@ -95,22 +112,38 @@ class JEX_API BaseConstruct {
   // null when there is none.
   void decodeMember(DOM_Element& e, const char* name, BaseConstruct& m);
 
+  // The per-thread reference counter that numbers the multi-reference
+  // elements of the envelope being written (getSID writes "sid" and the
+  // number, getHrefSID "#sid" and the number, into a buffer of at least 16
+  // bytes), and the in-vector flag raised while list entries are written.
+  //@{
   static void incrementSID();
   static void resetSID();
   static void getSID(char* buffer);
   static void getHrefSID(char* buffer);
   static void setIsInVector(bool inVector);
   static bool getIsInVector();
+  //@}
 
+  // Writes the value under parent (as its tag name says); reads it from
+  // element (a null handle leaves the value as it was).
+  //@{
   virtual void encode(DOM_Element& parent) = 0;
   virtual void decode(DOM_Element element) = 0;
+  //@}
 
  protected:
+  // The tag name and the null flag.
+  //@{
   JexTagName fTagName;
   bool fNull;
+  //@}
 
+  // The per-thread statics of envelope writing (see incrementSID).
+  //@{
   static thread_local int sReferenceCounter;
   static thread_local bool sInVector;
+  //@}
 };
 
 #endif

@@ -27,9 +27,14 @@
 
 #include "jex/value/JexString.h"
 
+// A point in time (see the contract above).
 class JEX_API JexDate : public BaseConstruct {
  public:
   JexDate();
+  // A date from calendar fields (local time; the fields not given, and the
+  // zone, from the clock), a copy, and assignment and comparison of the nine
+  // fields.
+  //@{
   JexDate(int day, int month, int year);
   JexDate(int day, int month, int year, int hour, int minute, int second);
   JexDate(const JexDate& other);
@@ -37,7 +42,11 @@ class JEX_API JexDate : public BaseConstruct {
   const JexDate& operator=(const JexDate& other);
   bool operator==(const JexDate& other) const;
   bool operator!=(const JexDate& other) const { return !(*this == other); }
+  //@}
 
+  // The fields: local calendar date and time, milliseconds, and the zone's
+  // standard offset (negative hours and minutes west of UTC).
+  //@{
   int getDay() const { return settled().fDay; }
   int getMonth() const { return settled().fMonth; }
   int getYear() const { return settled().fYear; }
@@ -47,7 +56,10 @@ class JEX_API JexDate : public BaseConstruct {
   int getMilliSeconds() const { return settled().fMilliseconds; }
   int getTimeZoneHours() const { return settled().fZoneHours; }
   int getTimeZoneMinutes() const { return settled().fZoneMinutes; }
+  //@}
 
+  // Stores each field as given (setTimeZone the zone's hours and minutes).
+  //@{
   void setDay(int v) { settled().fDay = v; }
   void setMonth(int v) { settled().fMonth = v; }
   void setYear(int v) { settled().fYear = v; }
@@ -59,16 +71,24 @@ class JEX_API JexDate : public BaseConstruct {
     settled().fZoneHours = hours;
     fZoneMinutes = minutes;
   }
+  //@}
 
+  // The text form: getDate rebuilds it from the fields (the object keeps it
+  // until the next call), setDate parses one (see the contract above);
+  // setDateToCurrent takes the clock's time, and getCurrentDate does that
+  // and answers the new text form.
+  //@{
   JexString& getDate() const;
   void setDate(const JexString& text);
   void setDateToCurrent();
   JexString& getCurrentDate();
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
  protected:
+  // The standard offset of the local zone from UTC, in seconds.
   void calculateGMTOffset(long* seconds);
 
  private:

@@ -11,11 +11,16 @@
 
 #include "jex/value/JexString.h"
 
+// The outcome of a broker operation: one of the 73 constants below (see
+// the contract above).
 class JEX_API JexResult : public BaseConstruct {
  public:
   ~JexResult();
+  // Equal when the wire strings are.
+  //@{
   bool operator==(const JexResult& other) const;
   bool operator!=(const JexResult& other) const { return !(*this == other); }
+  //@}
   // The wire code string.
   JexString& getJexResult() const { return fCode; }
   /// @brief The result's wire name, such as "NOERR" or "UNKNOWN".
@@ -26,11 +31,16 @@ class JEX_API JexResult : public BaseConstruct {
   /// directly: `std::printf("%s\n", proxy.Heartbeat(id).name());`.
   const char* name() const;
 
+  // The constant of a wire string; errUnknown for any other text.
   static const JexResult& makeFromString(const char* text);
 
   void encode(DOM_Element& parent) override;  // writes nothing
+  // Reads the code of the element (the text of its first child) into this object.
   void decode(DOM_Element element) override;
 
+  // The 73 results, each named by its wire string (getJexResult): errNone
+  // is "NOERR", errUnknown also every failure on the library's side.
+  //@{
   static const JexResult errNone;
   static const JexResult errUnknown;
   static const JexResult errHTTPBadAddress;
@@ -104,13 +114,17 @@ class JEX_API JexResult : public BaseConstruct {
   static const JexResult errNotifyAddressInvalid;
   static const JexResult errNotifyUnknownMailHost;
   static const JexResult errNotifyPopUpHostNotFound;
+  //@}
 
  protected:
+  // Construction, copy and assignment, for the constants above.
+  //@{
   JexResult();
   JexResult(const char* code);
   JexResult(const JexResult& other);
   const JexResult& operator=(const JexResult& other);
   void setJexResult(const JexString& code);
+  //@}
 
  private:
   mutable JexString fCode;

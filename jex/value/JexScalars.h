@@ -28,22 +28,33 @@
 
 #include "jex/value/BaseConstruct.h"
 
+// A truth value ("1" or "0" on the wire; see the contract above).
 class JEX_API JexBoolean : public BaseConstruct {
  public:
   JexBoolean();
+  // Construction, copy, assignment and comparison as the contract above says.
+  //@{
   JexBoolean(bool value);
   JexBoolean(const JexBoolean& other);
   ~JexBoolean();
   const JexBoolean& operator=(const JexBoolean& other);
   bool operator==(const JexBoolean& other) const { return fValue == other.fValue; }
+  //@}
 
+  // The value, and the one-shot request for the simple form.
+  //@{
   bool getBoolean() const { return fValue; }
   void setBoolean(bool value) { fValue = value; }
   void setSimpleBoolean(bool simple) { fSimple = simple; }
   bool getSimpleBoolean() const { return fSimple; }
+  //@}
 
+  // The own tag name, the element name encode uses (copied into a buffer of
+  // at least 100 bytes).
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
+  //@}
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
@@ -53,22 +64,33 @@ class JEX_API JexBoolean : public BaseConstruct {
   JexTagName fOwnTag;
 };
 
+// A 32-bit integer (decimal on the wire; see the contract above).
 class JEX_API JexInteger : public BaseConstruct {
  public:
   JexInteger();
+  // Construction, copy, assignment and comparison as the contract above says.
+  //@{
   JexInteger(int value);
   JexInteger(const JexInteger& other);
   ~JexInteger();
   const JexInteger& operator=(const JexInteger& other);
   bool operator==(const JexInteger& other) const { return fValue == other.fValue; }
+  //@}
 
+  // The value, and the one-shot request for the simple form.
+  //@{
   int getInteger() const { return fValue; }
   void setInteger(int value) { fValue = value; }
   void setSimpleInteger(bool simple) { fSimple = simple; }
   bool getSimpleInteger() const { return fSimple; }
+  //@}
 
+  // The own tag name, the element name encode uses (copied into a buffer of
+  // at least 100 bytes).
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
+  //@}
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
@@ -78,20 +100,31 @@ class JEX_API JexInteger : public BaseConstruct {
   JexTagName fOwnTag;
 };
 
+// A long integer (decimal on the wire; see the contract above).
 class JEX_API JexLong : public BaseConstruct {
  public:
   JexLong();
+  // Construction, copy, assignment and comparison as the contract above says.
+  //@{
   JexLong(long value);
   JexLong(const JexLong& other);
   ~JexLong();
   const JexLong& operator=(const JexLong& other);
   bool operator==(const JexLong& other) const { return fValue == other.fValue; }
+  //@}
 
+  // The value.
+  //@{
   long getLong() const { return fValue; }
   void setLong(long value) { fValue = value; }
+  //@}
 
+  // The own tag name, the element name encode uses (copied into a buffer of
+  // at least 100 bytes).
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
+  //@}
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
@@ -100,20 +133,32 @@ class JEX_API JexLong : public BaseConstruct {
   JexTagName fOwnTag;
 };
 
+// A double (fixed notation with six decimals on the wire; see the contract
+// above).
 class JEX_API JexDouble : public BaseConstruct {
  public:
   JexDouble();
+  // Construction, copy, assignment and comparison as the contract above says.
+  //@{
   JexDouble(double value);
   JexDouble(const JexDouble& other);
   ~JexDouble();
   const JexDouble& operator=(const JexDouble& other);
   bool operator==(const JexDouble& other) const { return fValue == other.fValue; }
+  //@}
 
+  // The value.
+  //@{
   double getDouble() const { return fValue; }
   void setDouble(double value) { fValue = value; }
+  //@}
 
+  // The own tag name, the element name encode uses (copied into a buffer of
+  // at least 100 bytes).
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
+  //@}
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 

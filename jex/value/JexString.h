@@ -27,39 +27,59 @@
 
 #include "jex/value/BaseConstruct.h"
 
+// A text value: local 8-bit text in an owned buffer (see the contract above).
 class JEX_API JexString final : public BaseConstruct {
  public:
   JexString();
+  // Construction from a text (a null pointer reads as empty) or a copy, and
+  // assignment and comparison as the contract above says.
+  //@{
   JexString(const char* text);
   JexString(const JexString& other);
   ~JexString();
+  //@}
 
+  // Assignment and comparison as the contract above says (a const char* is
+  // stored as text with the own tag name emptied and the null flag cleared).
+  //@{
   const JexString& operator=(const char* text);
   const JexString& operator=(const JexString& other);
   bool operator==(const char* text) const;
   bool operator==(const JexString& other) const;
   bool operator!=(const JexString& other) const { return !(*this == other); }
+  //@}
 
+  // The text: stored by setString (a copy), its length in bytes, and read
+  // through the conversion to const char* (valid until the text changes).
+  //@{
   void setString(const char* text);
   int length() const;
   operator const char*() const { return fText; }
+  //@}
 
   // A new copy of the text, freed with disposeChars.
   char* getChars() const;
   // Copies the text into buffer when it fits in size bytes with its
   // terminator and returns buffer; otherwise returns null and leaves buffer.
   char* getChars(char* buffer, int size) const;
+  // Frees a copy made by getChars().
   static void disposeChars(char* chars);
 
+  // The own tag name, the element name encode uses (copied into a buffer
+  // of at least 100 bytes).
+  //@{
   void setTagName(const char* name);
   void getTagName(char* buffer) const;
+  //@}
 
   void encode(DOM_Element& parent) override;
   void decode(DOM_Element element) override;
 
   // Converts the text in place between local text and UTF-8.
+  //@{
   JexString& convertToUTF8();
   JexString& convertToMultiByte();
+  //@}
 
   // For callers that hold UTF-8 (a terminal, most files and GUIs): a new
   // text holding the local form of utf8 (a null pointer reads as empty;
@@ -67,15 +87,19 @@ class JEX_API JexString final : public BaseConstruct {
   // and the UTF-8 form of this text. Local text never loses a character on
   // its way to UTF-8, so toUTF8 of fromUTF8 gives back every character that
   // local text can hold.
+  //@{
   static JexString fromUTF8(const char* utf8);
   static JexString fromUTF8(const std::string& utf8);
   std::string toUTF8() const;
+  //@}
 
   // New texts (deleted by the caller) holding the Base64 form of the bytes,
   // or the bytes decoded from Base64 (a copy of the text when nothing
   // decodes; otherwise up to the first zero byte).
+  //@{
   JexString* ToBase64() const;
   JexString* FromBase64() const;
+  //@}
 
  private:
   friend class JexStringAccess;

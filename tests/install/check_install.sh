@@ -12,6 +12,21 @@ libdir="$(dirname "$(find "$prefix" -name 'libjexclient.so' | head -n1)")"
 [ -n "$libdir" ] || { echo "libjexclient.so not installed"; exit 1; }
 [ -f "$prefix/include/jex/JexClientLib.h" ] || { echo "umbrella header not installed"; exit 1; }
 
+# Plain paths in the pkg-config file: the prefix installed into, the other
+# folders below it; OpenSSL as a package, not as linker flags. The CMake
+# package names the include folder once. Nothing of the Debian packages (a
+# copyright file, a changelog) lands in a prefix of its own.
+pcfile="$libdir/pkgconfig/jexclient.pc"
+grep -qx "prefix=$prefix" "$pcfile" || { echo "jexclient.pc: $(head -1 "$pcfile"), expected prefix=$prefix"; exit 1; }
+grep -qx 'Requires.private: openssl' "$pcfile" || { echo "jexclient.pc does not require openssl privately"; exit 1; }
+if grep -nE 'pcfiledir|\.\./|-lssl|-lcrypto' "$pcfile"; then echo "jexclient.pc: relative paths or OpenSSL's flags"; exit 1; fi
+[ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags jexclient | sed 's/ *$//')" = "-I$prefix/include" ] ||
+  { echo "pkg-config --cflags jexclient: $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags jexclient)"; exit 1; }
+includes="$(sed -n 's/.*INTERFACE_INCLUDE_DIRECTORIES "\(.*\)"/\1/p' "$libdir/cmake/JexClient/JexClientTargets.cmake")"
+[ "$includes" = '${_IMPORT_PREFIX}/include' ] || { echo "JexClientTargets.cmake include folders: $includes"; exit 1; }
+debian="$(find "$prefix" -path '*/share/doc/*' -o -name 'changelog.Debian*' | head -n 3)"
+[ -z "$debian" ] || { echo "Debian package files in a prefix of its own: $debian"; exit 1; }
+
 # The consumer, through the CMake package and through pkg-config.
 check_consumer "$work" "$prefix" "$libdir" "$PROJECT_VERSION"
 

@@ -98,13 +98,52 @@ done
 shared="$(for n in "${names[@]}"; do grep -v '/$' <<<"${list[$n]}"; done | sort | uniq -d)"
 [ -z "$shared" ] || fail "files in more than one package: $shared"
 
+# The library package: dpkg runs ldconfig through its trigger, no maintainer
+# script does; its symbols file is the one of the source tree.
+grep -qx 'activate-noawait ldconfig' "$work/control-$runtime_name/triggers" 2>/dev/null ||
+  fail "$runtime_name has no ldconfig trigger"
+for n in "${names[@]}"; do
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$work/control-$n/$script" ] || fail "$n has a $script script"
+  done
+done
+[ -f "$work/control-$runtime_name/symbols" ] || fail "$runtime_name has no symbols file"
+if [ -n "${SYMBOLS_FILE:-}" ]; then
+  cmp -s "$SYMBOLS_FILE" "$work/control-$runtime_name/symbols" || fail "the symbols file of $runtime_name is not $SYMBOLS_FILE"
+fi
+for n in "${names[@]}"; do has "$n" "^/usr/share/doc/$n/changelog\\.Debian\\.gz\$"; done
+if [ "${WITH_BROKER:-0}" = 1 ]; then
+  has jexbroker '^/usr/share/man/man1/jexbroker\.1\.gz$'
+fi
+
+# lintian, where installed, judges the packages: nothing at its default level
+# (no error, no warning).
+# A tree configured for another prefix than /usr (the test in build/) puts
+# the library and its pkg-config file into /usr/lib rather than Debian's
+# multiarch folder, which lintian rightly notes; ./run package builds for /usr.
+if command -v lintian >/dev/null; then
+  suppress=()
+  grep -q '^/usr/lib/pkgconfig/' <<<"${list[libjexclient-dev]}" &&
+    suppress=(--suppress-tags pkg-config-unavailable-for-cross-compilation)
+  # (Its own note on running as root is no finding about the packages.)
+  lintian_out="$(lintian --no-cfg "${suppress[@]}" "${deb[@]}" 2>&1 |
+    grep -vx 'running with root privileges is not recommended!')" || true
+  [ -z "$lintian_out" ] || fail "lintian: $lintian_out"
+  echo "debian packages: lintian $(lintian --version | awk '{print $2}') finds nothing"
+else
+  echo "debian packages: lintian is not installed; not run"
+fi
+
 # Unpack into a scratch root and build against it.
 root="$work/root"
 for n in "${names[@]}"; do dpkg -x "${deb[$n]}" "$root"; done
 libdir="$(dirname "$(find "$root" -name libjexclient.so | head -n1)")"
 [ -f "$libdir/libjexclient.so" ] || fail "no libjexclient.so in the unpacked root"
 mkdir "$work/consumer"
-check_consumer "$work/consumer" "$root/usr" "$libdir" "$version"
+# The pkg-config file names the system's paths (pkg-config leaves out its
+# own folders then); the consumer finds them below the scratch root.
+grep -qx 'prefix=/usr' "$libdir/pkgconfig/jexclient.pc" || fail "jexclient.pc: $(head -1 "$libdir/pkgconfig/jexclient.pc")"
+check_consumer "$work/consumer" "$root/usr" "$libdir" "$version" "$root"
 if [ "${WITH_BROKER:-0}" = 1 ]; then
   "$root/usr/bin/jexbroker" --help >/dev/null || fail "the packaged jexbroker does not start"
 fi

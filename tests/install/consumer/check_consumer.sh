@@ -4,13 +4,16 @@
 # that the headers, the library, the CMake package and pkg-config all give
 # the version expected. Needs CMAKE and CXX in the environment.
 #
-#   check_consumer WORK PREFIX LIBDIR VERSION
+#   check_consumer WORK PREFIX LIBDIR VERSION [SYSROOT]
 #     WORK     an empty scratch folder
 #     PREFIX   the installed tree's prefix (for CMAKE_PREFIX_PATH)
 #     LIBDIR   the folder holding libjexclient.so and pkgconfig/
 #     VERSION  the project version the tree must announce
+#     SYSROOT  the root a tree made for / is unpacked in (the packages): the
+#              pkg-config file names the paths of the real system, which
+#              pkg-config then finds below SYSROOT
 check_consumer() {
-  local work="$1" prefix="$2" libdir="$3" version="$4"
+  local work="$1" prefix="$2" libdir="$3" version="$4" sysroot="${5:-}"
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
   local out
@@ -34,13 +37,17 @@ check_consumer() {
 
   # 2. pkg-config, with its version handed to the program.
   local pc="$libdir/pkgconfig" pcversion
-  pcversion="$(PKG_CONFIG_PATH="$pc" pkg-config --modversion jexclient)"
+  local -a pkgconfig=(env PKG_CONFIG_PATH="$pc")
+  [ -z "$sysroot" ] || pkgconfig+=(PKG_CONFIG_SYSROOT_DIR="$sysroot" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1
+                                   PKG_CONFIG_ALLOW_SYSTEM_LIBS=1)
+  pkgconfig+=(pkg-config)
+  pcversion="$("${pkgconfig[@]}" --modversion jexclient)"
   [ "$pcversion" = "$version" ] || { echo "pkg-config announces $pcversion, expected $version"; return 1; }
-  PKG_CONFIG_PATH="$pc" pkg-config --exists "jexclient >= $version" ||
+  "${pkgconfig[@]}" --exists "jexclient >= $version" ||
     { echo "pkg-config does not satisfy jexclient >= $version"; return 1; }
   # shellcheck disable=SC2046  # the flags are meant to split
   "$CXX" -std=c++17 "$src/main.cpp" -o "$work/pc-consumer" -DJEX_PACKAGE_VERSION="\"$pcversion\"" \
-    $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs jexclient)
+    $("${pkgconfig[@]}" --cflags --libs jexclient)
   out="$(LD_LIBRARY_PATH="$libdir" "$work/pc-consumer")" || { echo "$out"; return 1; }
   grep -q '^consumer ok$' <<<"$out"
   grep -qx "version $version" <<<"$out" || { echo "pkg-config consumer: $out, expected version $version"; return 1; }
