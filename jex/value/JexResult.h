@@ -23,12 +23,11 @@ class JEX_API JexResult : public BaseConstruct {
   //@}
   // The wire code string.
   JexString& getJexResult() const { return fCode; }
-  /// @brief The result's wire name, such as "NOERR" or "UNKNOWN".
-  ///
-  /// The text the broker writes for this result, as local text (the wire
-  /// names are ASCII). The pointer stays valid as long as the library is
-  /// loaded, like the result itself, so it can be printed or stored
-  /// directly: `std::printf("%s\n", proxy.Heartbeat(id).name());`.
+  // The result's wire name, such as "NOERR" or "UNKNOWN": the text the
+  // broker writes for this result (the wire names are ASCII). The pointer
+  // stays valid as long as the library is loaded, like the result itself,
+  // so it can be printed or stored directly, for instance with printf and
+  // the proxy's Heartbeat(id).name().
   const char* name() const;
 
   // The constant of a wire string; errUnknown for any other text.
