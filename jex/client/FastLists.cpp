@@ -378,19 +378,22 @@ class EntryDoc {
     bool element;
   };
 
+  // The nodes live in a vector that only grows (fCount of them are this
+  // entry's), so that the entries after the first allocate nothing.
   void clear() {
-    fNodes.clear();
+    fCount = 0;
     fTexts.clear();
   }
   std::uint32_t openElement(const char* name, std::uint32_t length) {
-    fNodes.push_back({name, length, 0, 0, true});
-    return static_cast<std::uint32_t>(fNodes.size() - 1);
+    Node& n = add();
+    n = {name, length, 0, 0, true};
+    return fCount - 1;
   }
-  void closeElement(std::uint32_t p) { fNodes[p].end = static_cast<std::uint32_t>(fNodes.size()); }
+  void closeElement(std::uint32_t p) { fNodes[p].end = fCount; }
   std::string& texts() { return fTexts; }
   void addText(std::uint32_t offset) {
-    const std::uint32_t p = static_cast<std::uint32_t>(fNodes.size());
-    fNodes.push_back({nullptr, 0, p + 1, offset, false});
+    Node& n = add();
+    n = {nullptr, 0, fCount, offset, false};
   }
 
   std::uint32_t end(std::uint32_t p) const { return fNodes[p].end; }
@@ -415,7 +418,8 @@ class EntryDoc {
     at.fill(kNone);
     if (p == kNone) return;
     std::array<std::uint32_t, N> lengths;
-    for (std::size_t i = 0; i < N; ++i) lengths[i] = static_cast<std::uint32_t>(std::strlen(names[i]));
+    for (std::size_t i = 0; i < N; ++i)
+      lengths[i] = static_cast<std::uint32_t>(std::char_traits<char>::length(names[i]));
     std::size_t missing = N;
     std::size_t expected = 0;
     for (std::uint32_t q = p + 1; q < end(p) && missing > 0; ++q) {
@@ -443,7 +447,13 @@ class EntryDoc {
   std::uint32_t follow(std::uint32_t p, const char*) const { return p; }
 
  private:
+  Node& add() {
+    if (fCount == fNodes.size()) fNodes.resize(fNodes.size() * 2 + 64);
+    return fNodes[fCount++];
+  }
+
   std::vector<Node> fNodes;
+  std::uint32_t fCount = 0;
   std::string fTexts;
 };
 
