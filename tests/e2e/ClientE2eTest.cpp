@@ -158,7 +158,11 @@ TEST_F(ClientE2e, WaitGivesUpAtItsTimeoutAndOnItsCancelFlag) {
   });
   EXPECT_EQ(carol.wait(id, options).state, jex::JobState::Queued);
   canceller.join();
+}
 
+TEST_F(ClientE2e, OwnerControlsAndBatchesShowInTheJobs) {
+  jex::Session carol = client->login("carol", "carol-pw");
+  const jex::JobId id = carol.submit("render", renderInputs("never served"));
   // The owner's controls, each seen in the job's state and priority.
   carol.setPriority(id, 7);
   EXPECT_EQ(carol.job(id).priority, 7);
@@ -169,6 +173,22 @@ TEST_F(ClientE2e, WaitGivesUpAtItsTimeoutAndOnItsCancelFlag) {
   carol.cancel(id);
   EXPECT_EQ(carol.state(id), jex::JobState::Cancelled);
   EXPECT_TRUE(jex::isFinal(carol.wait(id).state));
+
+  // A batch: its jobs carry its identifier and their own names.
+  jex::SubmitOptions one, two;
+  one.name = "batch one";
+  two.name = "batch two";
+  const jex::BatchIds batch =
+      carol.submitBatch("the batch", {{"render", renderInputs("a"), one}, {"render", renderInputs("b"), two}});
+  ASSERT_EQ(batch.jobs.size(), 2u);
+  EXPECT_FALSE(batch.batch.empty());
+  const jex::JobInfo second = carol.job(batch.jobs[1]);
+  EXPECT_EQ(second.batchId, batch.batch);
+  EXPECT_EQ(second.name, "batch two");
+  EXPECT_EQ(carol.parameters(batch.jobs[0]).at("src").text(), "a");
+  jex::JobFilter inBatch;
+  inBatch.batchId = batch.batch;
+  EXPECT_EQ(carol.jobIds(inBatch), batch.jobs);
 }
 
 // Texts with non-ASCII and markup characters, each through one text member:
