@@ -7,6 +7,7 @@
 // number of times: the work is linear in the document's size.
 #include "jex/client/internal/FastLists.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -546,18 +547,17 @@ class Pass {
  public:
   enum class Kind { Start, End, Text, Done, Other };
   Pass(const char* text, std::size_t n) : fP(text), fEnd(text + n) {
-    if (fEnd - fP >= 5 && std::memcmp(fP, "<?xml", 5) == 0) {
-      const char* close = std::strstr(fP, "?>");
-      fP = close == nullptr || close >= fEnd ? fEnd : close + 2;
-      if (close == nullptr) fBroken = true;
-    }
+    // The declaration the library and the broker write, in either quotes.
+    static constexpr std::string_view kSingle = "<?xml version='1.0' encoding='UTF-8'?>";
+    static constexpr std::string_view kDouble = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string_view start(text, std::min(n, kSingle.size()));
+    if (start == kSingle || start == kDouble) fP += kSingle.size();
   }
 
   // The next token: a start tag (name, and whether it closes itself), an
   // end tag (name), a text (its raw bytes), the end of the text, or
   // something the pass does not read.
   Kind next() {
-    if (fBroken) return Kind::Other;
     if (fP >= fEnd) return Kind::Done;
     if (*fP != '<') {
       fBegin = fP;
@@ -594,7 +594,6 @@ class Pass {
   const char* fBegin = nullptr;
   std::size_t fLength = 0;
   bool fSelfClosing = false;
-  bool fBroken = false;
 };
 
 bool isBlank(const char* b, std::size_t n) {
@@ -735,8 +734,12 @@ std::vector<JobInfo> readJobInfoList(const DOM_Element& member) {
   if (member.isNull() || attributeValue(member, "xsi:null") != nullptr || !member.hasChildNodes()) return jobs;
   if (const char* text = firstChildValue(member)) {
     if (passJobInfoList(text, std::strlen(text), jobs)) return jobs;
-    jobs.clear();
   }
+  return readJobInfoListParsed(member);
+}
+
+std::vector<JobInfo> readJobInfoListParsed(const DOM_Element& member) {
+  std::vector<JobInfo> jobs;
   eachEntry(member, "JobInfo", "com.zarq.jex.utils.JobInfo",
             [&](Doc& d, std::uint32_t q) { jobs.push_back(jobInfoAt(d, q)); });
   return jobs;

@@ -31,6 +31,8 @@ std::vector<JobInfo> readJobInfoList(const DOM_Element& member);
 // text, the five predefined entities and character references, an XML
 // declaration first), which is then read through the parser.
 bool readPlainJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs);
+// readJobInfoList without the pass: always through the parser.
+std::vector<JobInfo> readJobInfoListParsed(const DOM_Element& member);
 std::vector<UserInfo> readUserInfoList(const DOM_Element& member);
 std::vector<Profile> readProfileList(const DOM_Element& member);
 // The one profile of a GetProfile reply's "profileAsString".
