@@ -2,6 +2,7 @@
 // constants, job states, typed parameter values, errors, dates.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 
 #include "jex/Client.h"
@@ -107,6 +108,12 @@ TEST(ClientValues, DatesBecomeTimePointsAndBack) {
   JexDate null;
   null.setNull(true);
   EXPECT_FALSE(jex::detail::timeOf(null).has_value());
+  // Beyond what the system clock holds: no time rather than an overflow.
+  JexDate far;
+  far.setDate(JexString("9999-12-31T23:59:59.999Z00:00"));
+  EXPECT_FALSE(jex::detail::timeOf(far).has_value());
+  EXPECT_FALSE(jex::detail::timeOfFields(INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 999, INT_MIN, 0));
+  EXPECT_TRUE(jex::detail::timeOfFields(2200, 1, 1, 0, 0, 0, 0, 0, 0).has_value());
 }
 
 }  // namespace

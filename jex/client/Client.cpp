@@ -639,17 +639,17 @@ void Session::deleteProfile(const std::string& service, const std::string& name)
 namespace {
 
 struct ServiceRecord {
-  std::vector<ParameterType> types;
+  // Held as members, so that each is destroyed as the type it is.
+  struct Type {
+    ParameterType type;
+  };
+  std::vector<Type> types;
   std::vector<BaseConstruct*> pointers;
   ::ServiceInfo info{&pointers};
   explicit ServiceRecord(const ServiceInfo& s) {
-    types.reserve(s.requiredTypes.size());
-    for (const std::string& t : s.requiredTypes) {
-      ParameterType type;
-      type.setType(local(t));
-      types.push_back(type);
-    }
-    for (ParameterType& t : types) pointers.push_back(&t);
+    types.resize(s.requiredTypes.size());
+    for (std::size_t i = 0; i < types.size(); ++i) types[i].type.setType(local(s.requiredTypes[i]));
+    for (Type& t : types) pointers.push_back(&t.type);
     info.setName(local(s.name));
     info.setUIName(local(s.uiName));
     info.setUIDescription(local(s.uiDescription));

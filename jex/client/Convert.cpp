@@ -20,20 +20,25 @@ std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
 
 }  // namespace
 
-std::int64_t epochMsOf(int year, int month, int day, int hour, int minute, int second, int ms, int zoneHours,
-                       int zoneMinutes) {
+Time timeOfFields(int year, int month, int day, int hour, int minute, int second, int ms, int zoneHours,
+                  int zoneMinutes) {
+  // Every field is an int, so the seconds fit in 64 bits whatever they hold.
   const std::int64_t seconds = daysFromCivil(year, month, day) * 86400 + std::int64_t(hour) * 3600 +
-                               std::int64_t(minute) * 60 + second - (std::int64_t(zoneHours) * 3600 + zoneMinutes * 60);
-  return seconds * 1000 + ms;
+                               std::int64_t(minute) * 60 + second -
+                               (std::int64_t(zoneHours) * 3600 + std::int64_t(zoneMinutes) * 60);
+  using std::chrono::system_clock;
+  const std::int64_t limit =
+      std::chrono::duration_cast<std::chrono::seconds>(system_clock::duration::max()).count() - 1;
+  if (seconds > limit || seconds < -limit) return std::nullopt;
+  const std::int64_t total = seconds * 1000 + ms;
+  if (total == 0) return std::nullopt;
+  return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(std::chrono::milliseconds(total)));
 }
 
 Time timeOf(const JexDate& date) {
   if (date.isNull()) return std::nullopt;
-  const std::int64_t ms =
-      epochMsOf(date.getYear(), date.getMonth(), date.getDay(), date.getHour(), date.getMinute(), date.getSecond(),
-                date.getMilliSeconds(), date.getTimeZoneHours(), date.getTimeZoneMinutes());
-  if (ms == 0) return std::nullopt;
-  return std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
+  return timeOfFields(date.getYear(), date.getMonth(), date.getDay(), date.getHour(), date.getMinute(),
+                      date.getSecond(), date.getMilliSeconds(), date.getTimeZoneHours(), date.getTimeZoneMinutes());
 }
 
 JexDate dateOf(const Time& time) {

@@ -18,7 +18,6 @@
 #include "jex/client/internal/Convert.h"
 #include "jex/dom/internal/Document.h"
 #include "jex/dom/internal/XmlParser.h"
-#include "jex/port/internal/Clock.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/records/internal/JobMembers.h"
 #include "jex/value/internal/Base64.h"
@@ -194,7 +193,7 @@ int digitsAt(const char* p, int k) {
 
 // The date text in the form the broker and the library write
 // ("2013-11-04T14:05:09.007Z01:00", west of UTC "Z-05:00"), read as JexDate
-// reads that form; any other text is read by JexDate itself.
+// reads that form; any other text by the rule JexDate reads it with.
 template <class D>
 Time timeAt(const D& d, std::uint32_t p) {
   if (!d.hasChildren(p)) return std::nullopt;
@@ -210,16 +209,29 @@ Time timeAt(const D& d, std::uint32_t p) {
                 minute = digitsAt(t + 14, 2), second = digitsAt(t + 17, 2), ms = digitsAt(t + 20, 3),
                 zh = digitsAt(z, 2), zm = digitsAt(z + 3, 2);
       if ((year | month | day | hour | minute | second | ms | zh | zm) >= 0) {
-        const std::int64_t at = epochMsOf(year, month, day, hour, minute, second, ms, west ? -zh : zh, zm);
-        if (at == 0) return std::nullopt;
-        return std::chrono::system_clock::time_point(std::chrono::milliseconds(at));
+        return timeOfFields(year, month, day, hour, minute, second, ms, west ? -zh : zh, zm);
       }
     }
   }
-  ZoneScope zone;
-  JexDate date(1, 1, 1970, 0, 0, 0);
-  date.setDate(JexString(t));
-  return timeOf(date);
+  // Any other text: nine numbers, each ended by its delimiter, as JexDate
+  // reads them; a text that lacks one (which a date record would take for
+  // the current time) gives no time.
+  static constexpr char kDelimiters[9][2] = {{'-', '-'}, {'-', '-'}, {' ', 'T'}, {':', ':'}, {':', ':'},
+                                             {'.', '.'}, {'Z', 'Z'}, {':', ':'}, {':', ':'}};
+  if (n >= 100) return std::nullopt;
+  int f[9];
+  const char* at = t;
+  const char* const end = t + n;
+  for (int i = 0; i < 9; ++i) {
+    const char a = kDelimiters[i][0], b = kDelimiters[i][1];
+    while (at < end && (*at == a || *at == b)) ++at;
+    if (at >= end) return std::nullopt;
+    const char* start = at;
+    while (at < end && *at != a && *at != b) ++at;
+    f[i] = parseInt(start, at);
+    if (at < end) ++at;
+  }
+  return timeOfFields(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
 }
 
 // A text that travels Base64-coded: its bytes are local text.

@@ -32,10 +32,11 @@ inline std::string utf8(const JexString& text) { return text.toUTF8(); }
 
 // A date: none for a null date and for the broker's "no time" (the epoch).
 Time timeOf(const JexDate& date);
-// Milliseconds since the epoch of a date's fields (local fields less the
-// zone's offset).
-std::int64_t epochMsOf(int year, int month, int day, int hour, int minute, int second, int ms, int zoneHours,
-                       int zoneMinutes);
+// The time of a date's fields (local fields less the zone's offset): none
+// for the epoch (the broker's "no time") and for a time the system clock
+// cannot hold (some 292 years around 1970).
+Time timeOfFields(int year, int month, int day, int hour, int minute, int second, int ms, int zoneHours,
+                  int zoneMinutes);
 JexDate dateOf(const Time& time);
 
 JobState stateOf(int number);
