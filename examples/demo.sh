@@ -13,7 +13,9 @@
 #    examples/submit_job, as the user, submits three jobs (one with a
 #    non-ASCII name), follows each through queued, processing and done,
 #    accepts and checks the results, and sends the provider a message, which
-#    the provider accepts.
+#    the provider accepts. Then the same through jex::Client: examples/serve
+#    serves two jobs, which examples/consumer submits and follows with a
+#    progress line each, and checks the results of.
 # 4. The broker is stopped and the temporary folder removed, on every exit.
 #
 # Every line of the examples is shown with the program's name in front.
@@ -41,7 +43,8 @@ done
 
 BROKER="$BUILD/broker/jexbroker"
 EXAMPLES="$BUILD/examples"
-for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job"; do
+for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job" "$EXAMPLES/serve" \
+  "$EXAMPLES/consumer"; do
   [ -x "$program" ] || { echo "demo: $program is missing (build first: ./run build)" >&2; exit 2; }
 done
 
@@ -193,6 +196,29 @@ if [ "$FAILED" = 0 ]; then
   wait "$PREFIX_PID"
   PREFIX_PID=""
   step_result provider "$PROVIDER_STATUS"
+fi
+
+# --- 3b. the same through jex::Client: serve and consumer ---------------------
+# serve reads the password from the file, consumer from the environment.
+if [ "$FAILED" = 0 ]; then
+  mkfifo "$WORK/serve.out"
+  prefix serve < "$WORK/serve.out" &
+  PREFIX_PID=$!
+  JEX_PASSWORD_FILE="$WORK/user-password" "$EXAMPLES/serve" \
+    "$URL" "$CONSUMER" "$SERVICE" "$PROVIDER" 2 "$SECONDS_LIMIT" > "$WORK/serve.out" 2>&1 &
+  PROVIDER_PID=$!
+
+  JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/consumer" "$URL" "$CONSUMER" "$SERVICE" \
+    "hello broker" "déjà vu" 2>&1 | prefix consumer
+  CONSUMER_STATUS=${PIPESTATUS[0]}
+  step_result consumer "$CONSUMER_STATUS"
+  [ "$CONSUMER_STATUS" -ne 0 ] && kill -TERM "$PROVIDER_PID" 2>/dev/null
+  wait "$PROVIDER_PID"
+  PROVIDER_STATUS=$?
+  PROVIDER_PID=""
+  wait "$PREFIX_PID"
+  PREFIX_PID=""
+  step_result serve "$PROVIDER_STATUS"
 fi
 
 # --- 4. the end --------------------------------------------------------------
