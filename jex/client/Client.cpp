@@ -43,9 +43,9 @@ void ClientCore::configure(BrokerProxy& proxy) const {
     auto hook = fOptions.trace;
     proxy.setTraceHook([hook](const JexTraceEvent& e) { hook(detail::traceOf(e)); });
   }
-  // Connection reuse: fOptions.reuseConnections is to be handed to the
-  // proxy here once proxies keep connections alive between calls; until
-  // then every call opens a fresh connection.
+  // Each pooled proxy keeps its own idle connections, so the client as a
+  // whole reuses connections across calls and threads.
+  proxy.setConnectionReuse(fOptions.reuseConnections);
 }
 
 std::unique_ptr<BrokerProxy> ClientCore::acquire() {

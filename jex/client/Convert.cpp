@@ -333,6 +333,9 @@ CallFailure failureOf(const JexCallFailure& f) {
   c.faultString = f.faultString;
   c.detail = f.detail;
   c.elapsedMs = f.elapsedMs;
+  c.connectionReused = f.connectionReused;
+  c.retried = f.retried;
+  c.tlsResumed = f.tlsResumed;
   return c;
 }
 

@@ -129,6 +129,9 @@ struct JEX_API CallFailure {
   std::string faultString;    ///< from a SOAP fault, empty otherwise
   std::string detail;         ///< one readable line ("connect to 127.0.0.1:8080: Connection refused")
   long elapsedMs = 0;         ///< the whole call, in milliseconds
+  bool connectionReused = false;  ///< the call went out on a kept-alive connection
+  bool retried = false;           ///< the request was sent again on a fresh connection
+  bool tlsResumed = false;        ///< the TLS handshake resumed an earlier session
 
   /// True unless the phase is None.
   bool failed() const { return phase != Phase::None; }
