@@ -54,6 +54,9 @@ std::optional<std::pair<double, std::string>> parseProgressLine(const std::strin
 
 RunOutcome runCommand(const RunRequest& request, const ProgressReport& onProgress, const std::string& stderrPrefix) {
   if (request.argv.empty()) throw std::runtime_error("no command to run");
+  // A command that exits without reading all of its input must not end
+  // jexctl with SIGPIPE: the write fails with EPIPE instead.
+  ::signal(SIGPIPE, SIG_IGN);
   Pipe in, out, err;
   // Everything the child needs, made before the fork.
   std::vector<std::string> envText;
