@@ -57,13 +57,33 @@ Call& Call::rewrite(DOMString (*rewriter)(const DOMString&)) {
 }
 
 Call& Call::out(const char* name, BaseConstruct* receiver) {
-  fOuts.push_back({name, receiver, nullptr, nullptr, nullptr});
+  fOuts.push_back({name, receiver, nullptr, nullptr, nullptr, {}});
   return *this;
 }
 
 Call& Call::outList(const char* member, const char* itemTag, const char* className,
                     std::vector<BaseConstruct*>* outVector) {
-  fOuts.push_back({member, nullptr, itemTag, className, outVector});
+  fOuts.push_back({member, nullptr, itemTag, className, outVector, {}});
+  return *this;
+}
+
+namespace {
+
+// Hands the reply member the envelope finds to a reader of its own.
+class ElementReader final : public BaseConstruct {
+ public:
+  explicit ElementReader(const std::function<void(const DOM_Element&)>& read) : fRead(read) {}
+  void encode(DOM_Element&) override {}
+  void decode(DOM_Element element) override { fRead(element); }
+
+ private:
+  const std::function<void(const DOM_Element&)>& fRead;
+};
+
+}  // namespace
+
+Call& Call::outWith(const char* member, std::function<void(const DOM_Element&)> reader) {
+  fOuts.push_back({member, nullptr, nullptr, nullptr, nullptr, std::move(reader)});
   return *this;
 }
 
@@ -220,7 +240,10 @@ const JexResult& Call::run() {
       note = faultNote(fFaultCode, fFaultString, 0);
     } else {
       for (const Out& o : fOuts) {
-        if (o.className != nullptr)
+        if (o.reader) {
+          ElementReader reader(o.reader);
+          message->decode(o.name, &reader);
+        } else if (o.className != nullptr)
           decodeList(*message, o);
         else
           message->decode(o.name, o.receiver);

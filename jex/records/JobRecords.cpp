@@ -1,5 +1,6 @@
 #include "jex/records/JobRecords.h"
 
+#include "jex/records/internal/JobMembers.h"
 #include "jex/records/internal/MemberTable.h"
 
 using namespace jex::detail;
@@ -12,56 +13,6 @@ const JexString kNoErrorMessage("");
 const JexString kAbortMessage("User Abort");
 
 }  // namespace
-
-// ---- The member tables (wire order)
-
-template <>
-struct JexRecordMembers<JobStatus> {
-  static constexpr const char* kWrittenType = "ns3:JobStatus";
-  static constexpr const char* kReadType = "ns2:JobStatus";
-  static constexpr auto kMembers = std::make_tuple(
-      plain("iPercentDone", &JobStatus::fPercentDone), plain("iMillisecondsLeft", &JobStatus::fMillisecondsLeft),
-      plain("iItemsDone", &JobStatus::fItemsDone), plain("iTotalItems", &JobStatus::fTotalItems),
-      plain("iStatusName", &JobStatus::fStatusName), plain("iStatusDetail", &JobStatus::fStatusDetail));
-};
-
-template <>
-struct JexRecordMembers<JobError> {
-  static constexpr const char* kWrittenType = "ns3:JobError";
-  static constexpr const char* kReadType = "ns2:JobError";
-  static constexpr auto kMembers =
-      std::make_tuple(plain("iDescription", &JobError::fDescription), plain("iSeverity", &JobError::fSeverity));
-};
-
-template <>
-struct JexRecordMembers<NotifyInfo> {
-  static constexpr const char* kWrittenType = "ns3:NotifyInfo";
-  static constexpr const char* kReadType = "ns2:NotifyInfo";
-  static constexpr auto kMembers =
-      std::make_tuple(plain("iAddress", &NotifyInfo::fAddress), simple("iPort", &NotifyInfo::fPort),
-                      simple("iType", &NotifyInfo::fType), simple("iNotifyErrors", &NotifyInfo::fNotifyErrors),
-                      simple("iNotifyComplete", &NotifyInfo::fNotifyComplete));
-};
-
-// Each member is the first element of its name below the record: one walk
-// of the record's own subtree per member, never of the whole document. The
-// name is read after the members before it, as the plain text of its
-// Base64 form (an empty element reads as the empty name, a missing one as the
-// empty name marked null; the previous plain name is never decoded again).
-template <>
-struct JexRecordMembers<JobInfo> {
-  static constexpr const char* kWrittenType = "ns3:JobInfo";
-  static constexpr const char* kReadType = "ns2:JobInfo";
-  static constexpr auto kMembers = std::make_tuple(
-      plain("iID", &JobInfo::fID), plain("iBatchID", &JobInfo::fBatchID), plain("iService", &JobInfo::fService),
-      simple("iPriority", &JobInfo::fPriority), simple("iState", &JobInfo::fState),
-      plain("iProvider", &JobInfo::fProvider), plain("iPreferredProvider", &JobInfo::fPreferredProvider),
-      plain("iConsumer", &JobInfo::fConsumer), plain("iUser", &JobInfo::fUser), base64("iName", &JobInfo::fName),
-      simple("iIgnoreResults", &JobInfo::fIgnoreResults), plain("iStartTime", &JobInfo::fStartTime),
-      plain("iSubmitTime", &JobInfo::fSubmitTime), plain("iStateTime", &JobInfo::fStateTime),
-      plain("iCompleteTime", &JobInfo::fCompleteTime), plain("iStatus", &JobInfo::fStatus),
-      plain("iErr", &JobInfo::fErr), plain("iNotify", &JobInfo::fNotify));
-};
 
 // ---- JobStatus
 

@@ -118,6 +118,10 @@ class Call {
   // A list output: the member holds a CDATA-wrapped list whose entries carry
   // itemTag and are created as objects of className.
   Call& outList(const char* member, const char* itemTag, const char* className, std::vector<BaseConstruct*>* outVector);
+  // An out-value read by the caller's own reader from the reply member of
+  // that name (a null handle when the reply has none), in the order of the
+  // out-values, after the fault check and before the result is read.
+  Call& outWith(const char* member, std::function<void(const DOM_Element&)> reader);
 
   const JexResult& run();
 
@@ -136,6 +140,7 @@ class Call {
     const char* itemTag;    // list outputs only
     const char* className;  // list outputs only
     std::vector<BaseConstruct*>* outVector;
+    std::function<void(const DOM_Element&)> reader;  // outWith only
   };
 
   template <class T>
