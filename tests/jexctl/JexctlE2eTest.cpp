@@ -47,7 +47,7 @@ case "$JEX_IN_TEXT" in
   *) sleep 0.5 ;;
 esac
 seen=$(printf '%s' "$input" | sed 's/\\/\\\\/g; s/"/\\"/g')
-upper=$(printf '%s' "$JEX_IN_TEXT" | tr a-z A-Z)
+upper=$(printf '%s' "$JEX_IN_TEXT" | tr a-z A-Z | sed 's/\\/\\\\/g; s/"/\\"/g')
 printf '{"result": "%s", "n": %s, "seen": "%s"}\n' "$upper" "$JEX_IN_COUNT" "$seen"
 )";
 
@@ -81,6 +81,17 @@ struct Outcome {
     return lines;
   }
 };
+
+// Sets (or, with none, removes) a variable of the launch's environment,
+// replacing an earlier change of it.
+void setEnv(Launch& l, const std::string& name, std::optional<std::string> value) {
+  for (auto& change : l.environment)
+    if (change.first == name) {
+      change.second = std::move(value);
+      return;
+    }
+  l.environment.emplace_back(name, std::move(value));
+}
 
 std::string describe(const Outcome& r) {
   return "exit " + std::to_string(r.status) + "\nstdout: " + r.out + "\nstderr: " + r.err;
@@ -214,7 +225,7 @@ TEST_F(JexctlTest, ConsumerCommandsInTextAndJson) {
   ASSERT_EQ(services.size(), 1u);
   EXPECT_EQ(services[0]["name"], "upper");
   Outcome svc = ok(carol({"service", "upper"}));
-  EXPECT_NE(svc.out.find("  count  INT     no        1"), std::string::npos) << svc.out;
+  EXPECT_NE(svc.out.find("  count  INT      no        1"), std::string::npos) << svc.out;
   json upper = ok(carol({"service", "upper", "--json"})).doc()["service"];
   ASSERT_EQ(upper["inputs"].size(), 3u);
   EXPECT_EQ(upper["inputs"][0]["name"], "text");
@@ -228,7 +239,7 @@ TEST_F(JexctlTest, ConsumerCommandsInTextAndJson) {
                         "First", "--wait"}))
                   .doc();
   const std::string first = done["id"];
-  EXPECT_EQ(done["job"]["state"], "HISTORY");
+  EXPECT_EQ(done["job"]["state"], "DONE");
   EXPECT_EQ(done["job"]["name"], "First");
   json results = done["results"];
   ASSERT_EQ(results.size(), 3u) << results.dump();
@@ -257,7 +268,7 @@ TEST_F(JexctlTest, ConsumerCommandsInTextAndJson) {
   EXPECT_TRUE(j["submitted"].is_string());
   json params = ok(carol({"params", second, "--json"})).doc()["inputs"];
   EXPECT_EQ(params[0], (json{{"name", "text"}, {"type", "STRING"}, {"value", "plain"}}));
-  EXPECT_NE(ok(carol({"params", second})).out.find("text   =  plain"), std::string::npos);
+  EXPECT_EQ(ok(carol({"params", second})).out.rfind("text  =  plain\n", 0), 0u);
   // The plain output is the service's first output.
   Outcome res = ok(carol({"results", second}));
   EXPECT_NE(res.out.find("result  =  PLAIN TEXT"), std::string::npos) << res.out;
@@ -329,7 +340,7 @@ TEST_F(JexctlTest, MessagesAndAdministration) {
   EXPECT_NE(ok(admin({"provider", "list", "upper"})).out.find("upper    p1"), std::string::npos);
 
   // carol is no administrator.
-  Outcome refused = carol({"user", "list"});
+  Outcome refused = carol({"provider", "add", "upper", "p2"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("INSUFFICIENT_PRIVILEGES"), std::string::npos) << refused.err;
 
@@ -358,7 +369,7 @@ TEST_F(JexctlTest, ServeFailingCommandAndStopWhileAJobRuns) {
   EXPECT_EQ(serving->stop(SIGTERM, 20000), 0);
   EXPECT_EQ(carol({"job", job, "--json"}).doc()["job"]["state"], "DONE");
   const std::string log = readFile(serveLaunch.stdoutFile);
-  EXPECT_NE(log.find(job + " failed: cannot do fail now"), std::string::npos) << log;
+  EXPECT_NE(log.find(f["id"].get<std::string>() + " failed: cannot do fail now"), std::string::npos) << log;
   EXPECT_NE(log.find("stopped after 1 served, 1 failed"), std::string::npos) << log;
   // The command's other standard error lines were shown, with the job in front.
   EXPECT_NE(readFile(serveLaunch.stderrFile).find("] looking at fail now"), std::string::npos);
@@ -381,9 +392,13 @@ TEST_F(JexctlTest, ProgressBarsOnATerminal) {
   std::string screen;
   for (int i = 0; i < 200 && screen.find("exit status") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    screen = jextest::runToExit(Launch("tmux", {"-S", socket, "capture-pane", "-p"})).output;
+    Launch capture("tmux", {"-S", socket, "capture-pane", "-p"});
+    capture.captureStdout = true;
+    screen = jextest::runToExit(capture).output;
   }
-  jextest::runToExit(Launch("tmux", {"-S", socket, "kill-server"}));
+  Launch kill("tmux", {"-S", socket, "kill-server"});
+  kill.captureStdout = kill.captureStderr = true;
+  jextest::runToExit(kill);
   // One line for the job (redrawn in place), full, and the exit status after it.
   std::istringstream lines(screen);
   std::vector<std::string> jobLines;
@@ -418,7 +433,8 @@ TEST_F(JexctlTest, PasswordNeverInCommandLineOrTrace) {
   // The worker's script fails with exit 9 when it sees the password in its
   // environment; the traced job above was served, so it did not.
   serving->stop(SIGTERM);
-  EXPECT_EQ(readFile(serveLaunch.stdoutFile).find("failed"), std::string::npos);
+  EXPECT_EQ(readFile(serveLaunch.stderrFile).find("leaked"), std::string::npos);
+  EXPECT_NE(readFile(serveLaunch.stdoutFile).find("stopped after 1 served, 0 failed"), std::string::npos);
 }
 
 // Bad input, each with its exit status and one line on standard error (and
@@ -455,7 +471,7 @@ TEST_F(JexctlTest, BadInputExitStatusAndOneLine) {
       std::vector<std::string> args = c.args;
       if (asJson) args.push_back("--json");
       Launch l = launch(args, "carol", "carol-Pw-1");
-      for (const auto& e : c.env) l.environment.push_back(e);
+      for (const auto& e : c.env) setEnv(l, e.first, e.second);
       Outcome r = run(l);
       EXPECT_EQ(r.status, c.status) << describe(r);
       ASSERT_EQ(r.errLines().size(), 1u) << r.err;
@@ -492,7 +508,7 @@ TEST_F(JexctlTlsTest, CertificateCheckedTrustedOrSkippedWithAWarning) {
   EXPECT_EQ(e["operation"], "Connect");
 
   Launch trusted = launch({"ping"}, "admin", kAdminPassword);
-  trusted.environment.push_back({"JEX_CA_FILE", jextest::TestCertificates::get().caFile});
+  setEnv(trusted, "JEX_CA_FILE", jextest::TestCertificates::get().caFile);
   Outcome good = ok(run(trusted));
   EXPECT_EQ(good.err, "");
   Outcome insecure = ok(admin({"ping", "--insecure"}));

@@ -203,8 +203,24 @@ int services(Context& c) {
   return kExitOk;
 }
 
+// A service with its templates. While none of its providers is connected
+// the broker gives the input template only in its offline form.
+jex::Service serviceWithTemplates(jex::Session& s, const std::string& name) {
+  try {
+    return s.service(name);
+  } catch (const jex::Error& e) {
+    if (e.code() != jex::ResultCode::NoConnectedProviders) throw;
+  }
+  jex::Service service;
+  for (const auto& info : s.services())
+    if (info.name == name) service.info = info;
+  service.inputs = s.inputTemplate(name, jex::TemplateForm::Offline);
+  service.outputs = s.outputTemplate(name);
+  return service;
+}
+
 int service(Context& c) {
-  jex::Service s = c.session().service(c.a.service);
+  jex::Service s = serviceWithTemplates(c.session(), c.a.service);
   if (c.a.json) {
     printJson({{"service", serviceJson(s)}});
     return kExitOk;
@@ -281,7 +297,9 @@ class WaitDisplay {
 // timeout passed first).
 std::vector<jex::JobInfo> waitFor(Context& c, const std::vector<jex::JobId>& ids, bool display) {
   jex::Session& s = c.session();
-  const bool live = display && !c.a.json && ::isatty(STDOUT_FILENO);
+  // With --json standard output holds the one document only.
+  display = display && !c.a.json;
+  const bool live = display && ::isatty(STDOUT_FILENO);
   WaitDisplay screen(live);
   std::vector<jex::JobInfo> jobs(ids.size());
   std::vector<bool> seen(ids.size(), false);
@@ -316,7 +334,7 @@ bool completed(const jex::JobInfo& j) { return j.state == jex::JobState::Done ||
 
 int submit(Context& c) {
   jex::Session& s = c.session();
-  jex::Service svc = s.service(c.a.service);
+  jex::Service svc = serviceWithTemplates(s, c.a.service);
   jex::Inputs inputs;
   try {
     inputs = inputsFromAssignments(c.a.service, svc.inputs, c.a.assignments);

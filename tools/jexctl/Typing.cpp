@@ -122,20 +122,25 @@ jex::Outputs outputsFromCommand(const std::vector<jex::ParameterTemplate>& templ
   nlohmann::json doc = nlohmann::json::parse(output, nullptr, false);
   if (doc.is_object()) {
     for (const auto& [name, v] : doc.items()) {
-      const jex::ParameterTemplate* p = nullptr;
-      for (const auto& t : templ)
-        if (t.value.name() == name) p = &t;
-      if (!p) throw TypeError("the command gave \"" + name + "\", which is no output of the service");
+      (void)v;
+      bool known = false;
+      for (const auto& t : templ) known = known || t.value.name() == name;
+      if (!known) throw TypeError("the command gave \"" + name + "\", which is no output of the service");
+    }
+    // In the template's order.
+    for (const auto& p : templ) {
+      auto it = doc.find(p.value.name());
+      if (it == doc.end()) continue;
       std::string text;
-      if (v.is_string())
-        text = v.get<std::string>();
-      else if (v.is_boolean())
-        text = v.get<bool>() ? "1" : "0";
-      else if (v.is_number())
-        text = v.dump();
+      if (it->is_string())
+        text = it->get<std::string>();
+      else if (it->is_boolean())
+        text = it->get<bool>() ? "1" : "0";
+      else if (it->is_number())
+        text = it->dump();
       else
-        throw TypeError("output \"" + name + "\" must be a string, a number or a boolean");
-      outputs.add(typedValue(*p, text));
+        throw TypeError("output \"" + p.value.name() + "\" must be a string, a number or a boolean");
+      outputs.add(typedValue(p, text));
     }
     return outputs;
   }
