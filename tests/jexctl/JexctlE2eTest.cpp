@@ -375,30 +375,54 @@ TEST_F(JexctlTest, ServeFailingCommandAndStopWhileAJobRuns) {
   EXPECT_NE(readFile(serveLaunch.stderrFile).find("] looking at fail now"), std::string::npos);
 }
 
+// A terminal of 100 x 10 that tmux keeps: it runs a shell command on a
+// pseudo-terminal and its screen is read back with capture-pane.
+class Terminal {
+ public:
+  Terminal(const TempDir& dir, const std::string& command) : fSocket(dir.file("tmux.sock")) {
+    Launch start("tmux", {"-S", fSocket, "-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "10", command});
+    start.environment = {{"TMUX", std::nullopt}, {"JEX_PASSWORD", std::nullopt}};
+    started = jextest::runToExit(start).status == 0;
+  }
+  ~Terminal() { tmux({"kill-server"}); }
+
+  std::string screen() { return tmux({"capture-pane", "-p"}); }
+  // The screen once it shows the text (bounded wait).
+  std::string waitFor(const std::string& text) {
+    std::string s;
+    for (int i = 0; i < 300 && s.find(text) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      s = screen();
+    }
+    return s;
+  }
+  void type(const std::string& keys) {
+    tmux({"send-keys", "-l", keys});
+    tmux({"send-keys", "Enter"});
+  }
+
+  bool started = false;
+
+ private:
+  std::string tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-S", fSocket});
+    Launch l("tmux", args);
+    l.captureStdout = l.captureStderr = true;
+    return jextest::runToExit(l).output;
+  }
+  std::string fSocket;
+};
+
 TEST_F(JexctlTest, ProgressBarsOnATerminal) {
   setUpService();
   auto serving = startServing();
   const std::string out = ok(carol({"submit", "upper", "text=slow", "--name", "Bar test"})).out;
   const std::string job = out.substr(0, out.find('\n'));
   std::ofstream(dir.file("carol-pw-file")) << "carol-Pw-1\n";
-  // tmux is the terminal: it runs jexctl on a pseudo-terminal of 100 x 10
-  // and keeps the screen, which capture-pane reads back.
-  const std::string socket = dir.file("tmux.sock");
-  const std::string command = std::string(JEXCTL_PATH) + " --url '" + url + "' --user carol --password-file " +
-                              dir.file("carol-pw-file") + " wait " + job + "; echo \"exit status $?\"; sleep 60";
-  Launch start("tmux", {"-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "10", command});
-  start.environment = {{"TMUX", std::nullopt}, {"JEX_PASSWORD", std::nullopt}};
-  ASSERT_EQ(jextest::runToExit(start).status, 0);
-  std::string screen;
-  for (int i = 0; i < 200 && screen.find("exit status") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Launch capture("tmux", {"-S", socket, "capture-pane", "-p"});
-    capture.captureStdout = true;
-    screen = jextest::runToExit(capture).output;
-  }
-  Launch kill("tmux", {"-S", socket, "kill-server"});
-  kill.captureStdout = kill.captureStderr = true;
-  jextest::runToExit(kill);
+  Terminal terminal(dir, std::string(JEXCTL_PATH) + " --url '" + url + "' --user carol --password-file " +
+                             dir.file("carol-pw-file") + " wait " + job + "; echo \"exit status $?\"; sleep 60");
+  ASSERT_TRUE(terminal.started);
+  const std::string screen = terminal.waitFor("exit status");
   // One line for the job (redrawn in place), full, and the exit status after it.
   std::istringstream lines(screen);
   std::vector<std::string> jobLines;
@@ -413,6 +437,18 @@ TEST_F(JexctlTest, ProgressBarsOnATerminal) {
   EXPECT_LE(jobLines[0].size(), 100u);
   EXPECT_EQ(last, "exit status 0") << screen;
   serving->stop(SIGTERM);
+}
+
+TEST_F(JexctlTest, PasswordPromptOnATerminalDoesNotEcho) {
+  Terminal terminal(dir, "JEX_URL='" + url + "' JEX_USER=admin " + JEXCTL_PATH +
+                             " ping; echo \"exit status $?\"; sleep 60");
+  ASSERT_TRUE(terminal.started);
+  EXPECT_NE(terminal.waitFor("Password for admin:").find("Password for admin:"), std::string::npos);
+  terminal.type(kAdminPassword);
+  const std::string screen = terminal.waitFor("exit status");
+  EXPECT_NE(screen.find("heartbeat from " + url), std::string::npos) << screen;
+  EXPECT_NE(screen.find("exit status 0"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kAdminPassword), std::string::npos) << screen;
 }
 
 TEST_F(JexctlTest, PasswordNeverInCommandLineOrTrace) {
