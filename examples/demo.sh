@@ -221,7 +221,9 @@ SCRIPT
   mkfifo "$WORK/serve.out"
   prefix "jexctl serve" < "$WORK/serve.out" &
   PREFIX_PID=$!
-  "$JEXCTL" serve "$SERVICE" "$PROVIDER" --jobs 1 --poll-ms 100 --password-file "$WORK/user-password" \
+  # The provider was registered for the application "provider".
+  "$JEXCTL" serve "$SERVICE" "$PROVIDER" --jobs 1 --poll-ms 100 --application provider \
+    --password-file "$WORK/user-password" \
     -- "$WORK/uppercase.sh" > "$WORK/serve.out" 2>&1 &
   SERVE_PID=$!
   for args in "ping" "jobs --limit 3" "submit $SERVICE text=shell count=3 --name From-the-shell --wait"; do

@@ -14,6 +14,7 @@ struct Args {
   // Global options (before or after the command's name).
   CommandLineSettings where;
   std::string settingsFile;  // empty: the default one
+  std::string application = "jexctl";  // the application a login claims
   bool json = false;
   bool trace = false;
 

@@ -109,6 +109,9 @@ class Context {
         std::cerr << "jexctl: warning: --insecure: the broker's certificate is not checked\n";
       }
       if (a.trace) options.trace = traceEvent;
+      // A provider registered for a machine must connect from it.
+      char host[256] = {};
+      if (::gethostname(host, sizeof host - 1) == 0) options.machine = host;
       fClient.emplace(settings.url, options);
     }
     return *fClient;
@@ -119,7 +122,7 @@ class Context {
       // Read first, so that a missing password is a usage error even when
       // the broker is down.
       const std::string password = readPassword(settings, "Password for " + settings.user + ": ");
-      fSession.emplace(client().login(settings.user, password, "jexctl"));
+      fSession.emplace(client().login(settings.user, password, a.application));
     }
     return *fSession;
   }
@@ -519,7 +522,7 @@ int serve(Context& c) {
   // The loop keeps the password for its heartbeats and reconnects no more
   // than the library does; read it once.
   const std::string password = c.password();
-  jex::Provider provider = c.client().provider(c.a.service, c.a.provider, c.settings.user, password, "jexctl");
+  jex::Provider provider = c.client().provider(c.a.service, c.a.provider, c.settings.user, password, c.a.application);
   const std::vector<jex::ParameterTemplate> outputs = provider.session().outputTemplate(c.a.service);
 
   struct sigaction sa {};

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   app.add_flag("--insecure", a.where.insecure, "Do not check the broker's certificate (https)")->group("Connection");
   app.add_option("--password-file", a.where.passwordFile, "Read the password from the first line of FILE")
       ->group("Connection");
+  app.add_option("--application", a.application, "The application name a login claims (default jexctl)")
+      ->group("Connection");
   app.add_option("--settings", a.settingsFile, "Settings file (default ~/.config/jex/jexctl.conf)")
       ->group("Connection");
   app.add_flag("--json", a.json, "One JSON document on standard output")->group("Output");
