@@ -296,6 +296,14 @@ TEST_F(JexctlTest, JobControlWithoutAProvider) {
   EXPECT_EQ(paused, (json{{"action", "pause"}, {"jobs", {job}}}));
   EXPECT_EQ(waitForState(job, {"PAUSED"})["state"], "PAUSED");
   EXPECT_EQ(ok(carol({"resume", job})).out, job + " resumed\n");
+  // No provider: wait gives up after its timeout, exit status 1.
+  Outcome timedOut = carol({"wait", job, "--timeout", "0.3", "--json"});
+  EXPECT_EQ(timedOut.status, 1) << describe(timedOut);
+  json w0 = timedOut.doc();
+  EXPECT_EQ(w0["timed_out"], true);
+  EXPECT_EQ(w0["completed"], false);
+  EXPECT_EQ(w0["jobs"][0]["state"], "QUEUED");
+  EXPECT_NE(timedOut.err.find("gave up waiting after 0.3 s"), std::string::npos) << timedOut.err;
   EXPECT_EQ(ok(carol({"cancel", job})).out, job + " cancelled\n");
   EXPECT_EQ(waitForState(job, {"CANCELLED"})["state"], "CANCELLED");
   // wait on a cancelled job: exit status 1, said on standard error.
