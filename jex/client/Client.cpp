@@ -222,7 +222,11 @@ std::vector<ParameterTemplate> templateQuery(SessionCore& s, const char* operati
   JexString name = raw(service);
   JexOutVector<Parameter> owner;
   ServiceParameterList list(owner.get());
-  runOn(s.client(), operation, [&](BrokerProxy& p) -> const JexResult& { return (p.*op)(connection, name, &list); });
+  // A service without a template has no parameters.
+  if (!runOn(s.client(), operation,
+             [&](BrokerProxy& p) -> const JexResult& { return (p.*op)(connection, name, &list); },
+             {ResultCode::NoTemplate}))
+    return {};
   return detail::templatesOf(list);
 }
 
@@ -533,7 +537,14 @@ Service Session::service(const std::string& name) {
         [&](BrokerProxy& p) -> const JexResult& { return p.GetServiceInfo(connection, serviceName, &info); });
   Service s;
   s.info = detail::valueOf(info);
-  s.inputs = inputTemplate(name);
+  try {
+    s.inputs = inputTemplate(name);
+  } catch (const Error& e) {
+    // With no provider connected the broker gives the template of jobs
+    // submitted offline.
+    if (e.code() != ResultCode::NoConnectedProviders) throw;
+    s.inputs = inputTemplate(name, TemplateForm::Offline);
+  }
   s.outputs = outputTemplate(name);
   return s;
 }

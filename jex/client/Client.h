@@ -255,11 +255,12 @@ class JEX_API Session {
   std::vector<std::string> connectedServiceNames();
   /// The registered services.
   std::vector<ServiceInfo> services();
-  /// One service with its input and output templates.
+  /// One service with its input and output templates (the input template
+  /// of offline jobs while no provider of it is connected).
   Service service(const std::string& name);
-  /// A service's input template in one of its forms.
+  /// A service's input template in one of its forms (empty when it has none).
   std::vector<ParameterTemplate> inputTemplate(const std::string& service, TemplateForm form = TemplateForm::Normal);
-  /// A service's output template.
+  /// A service's output template (empty when it has none).
   std::vector<ParameterTemplate> outputTemplate(const std::string& service);
   /// The names of a service's profiles.
   std::vector<std::string> profileNames(const std::string& service);

@@ -36,12 +36,21 @@ for h in "${headers[@]}"; do
     echo "installed header $h includes a header of a library underneath"; exit 1
   fi
 done
-# Every installed header is part of what the umbrella header includes.
-printf '#include "jex/JexClientLib.h"\n' > "$work/umbrella.cpp"
-"$CXX" -std=c++17 -I"$incdir" -E -H "$work/umbrella.cpp" -o /dev/null 2> "$work/included.txt"
-for h in "${headers[@]}"; do
-  grep -q "$incdir/$h\$" "$work/included.txt" || { echo "installed header $h is not part of jex/JexClientLib.h"; exit 1; }
+# Every installed header is part of what the umbrella headers include:
+# jex/JexClientLib.h for the wire-exact interface, jex/Client.h for the
+# modern one (jex/client/), which includes nothing of the other.
+for umbrella in JexClientLib Client; do
+  printf '#include "jex/%s.h"\n' "$umbrella" > "$work/umbrella.cpp"
+  "$CXX" -std=c++17 -I"$incdir" -E -H "$work/umbrella.cpp" -o /dev/null 2> "$work/included-$umbrella.txt"
 done
+for h in "${headers[@]}"; do
+  case "$h" in jex/client/*|jex/Client.h) umbrella=Client ;; *) umbrella=JexClientLib ;; esac
+  grep -q "$incdir/$h\$" "$work/included-$umbrella.txt" ||
+    { echo "installed header $h is not part of jex/$umbrella.h"; exit 1; }
+done
+if grep -vE "/jex/(client/[^/]+|Client|JexExport|Version)\.h\$" "$work/included-Client.txt" | grep -q "$incdir/jex/"; then
+  echo "jex/Client.h includes headers of the wire-exact interface"; exit 1
+fi
 
 # The shared object exports its interface and nothing else.
 symbols="$(nm -D --defined-only -C "$libdir/libjexclient.so")"

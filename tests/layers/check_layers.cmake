@@ -2,11 +2,11 @@
 # ROOT (the jex/ folder) includes library headers of its own layer or of the
 # layers below it only, never of a later one:
 #
-#   port <- dom <- value <- soap <- records <- proxy
+#   port <- dom <- value <- soap <- records <- proxy <- client
 #
 # Headers at the top of jex/ belong below every layer (JexExport.h,
-# Version.h), except the umbrella header JexClientLib.h, which sits above all
-# of them and which no library file may include. A folder that is not in the
+# Version.h), except the umbrella headers JexClientLib.h and Client.h, which
+# sit above all of them and which no library file may include. A folder that is not in the
 # line fails the check until it is given its place here.
 #
 #   cmake -DROOT=<jex folder> -P check_layers.cmake
@@ -17,7 +17,7 @@ if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
 endif()
 
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
-set(LAYERS port dom value soap records proxy)
+set(LAYERS port dom value soap records proxy client)
 
 # The rank of a path relative to jex/ ("value/JexList.h", "JexClientLib.h"),
 # or -1 for a folder not in the line.
@@ -30,7 +30,7 @@ function(layer_rank path out)
       math(EXPR rank "${index} + 1")
       set(${out} ${rank} PARENT_SCOPE)
     endif()
-  elseif(path STREQUAL "JexClientLib.h")
+  elseif(path STREQUAL "JexClientLib.h" OR path STREQUAL "Client.h")
     list(LENGTH LAYERS n)
     math(EXPR rank "${n} + 1")
     set(${out} ${rank} PARENT_SCOPE)

@@ -24,6 +24,8 @@ check_consumer() {
   out="$(LD_LIBRARY_PATH="$libdir" "$work/cmake-build/consumer")" || { echo "$out"; return 1; }
   grep -q '^consumer ok$' <<<"$out"
   grep -qx "version $version" <<<"$out" || { echo "CMake consumer: $out, expected version $version"; return 1; }
+  out="$(LD_LIBRARY_PATH="$libdir" "$work/cmake-build/modern")" || { echo "modern consumer: $out"; return 1; }
+  grep -q '^modern ok$' <<<"$out"
 
   # The version file refuses the next major version.
   local next=$(( ${version%%.*} + 1 )).0
