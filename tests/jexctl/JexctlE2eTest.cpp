@@ -194,8 +194,9 @@ class JexctlTest : public testing::Test {
 TEST_F(JexctlTest, HelpListsEveryCommand) {
   Outcome help = admin({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* c : {"ping", "services", "service", "submit", "jobs", "job", "params", "results", "cancel", "pause",
-                        "resume", "restart", "delete", "wait", "send", "inbox", "read", "serve", "user", "provider"})
+  for (const char* c :
+       {"ping",   "services", "service", "submit", "jobs", "job",   "params", "results", "cancel", "pause",
+        "resume", "restart",  "delete",  "wait",   "send", "inbox", "read",   "serve",   "user",   "provider"})
     EXPECT_NE(help.out.find(std::string("\n  ") + c + " "), std::string::npos) << c << "\n" << help.out;
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"submit", "--help"}, {"user", "add", "--help"}, {"serve", "--help"}, {"wait", "--help"}}) {
@@ -235,8 +236,8 @@ TEST_F(JexctlTest, ConsumerCommandsInTextAndJson) {
   EXPECT_EQ(upper["outputs"][1]["kind"], "INT");
 
   // submit --wait: the results, typed; the inputs reached the command both ways.
-  json done = ok(carol({"--json", "submit", "upper", "text=héllo <&> \"x\"", "count=7", "loud=yes", "--name",
-                        "First", "--wait"}))
+  json done = ok(carol({"--json", "submit", "upper", "text=héllo <&> \"x\"", "count=7", "loud=yes", "--name", "First",
+                        "--wait"}))
                   .doc();
   const std::string first = done["id"];
   EXPECT_EQ(done["job"]["state"], "DONE");
@@ -448,8 +449,8 @@ TEST_F(JexctlTest, ProgressBarsOnATerminal) {
 }
 
 TEST_F(JexctlTest, PasswordPromptOnATerminalDoesNotEcho) {
-  Terminal terminal(dir, "JEX_URL='" + url + "' JEX_USER=admin " + JEXCTL_PATH +
-                             " ping; echo \"exit status $?\"; sleep 60");
+  Terminal terminal(dir,
+                    "JEX_URL='" + url + "' JEX_USER=admin " + JEXCTL_PATH + " ping; echo \"exit status $?\"; sleep 60");
   ASSERT_TRUE(terminal.started);
   EXPECT_NE(terminal.waitFor("Password for admin:").find("Password for admin:"), std::string::npos);
   terminal.type(kAdminPassword);
@@ -495,17 +496,29 @@ TEST_F(JexctlTest, BadInputExitStatusAndOneLine) {
   };
   const std::string closed = "http://127.0.0.1:1/servlet";
   const std::vector<Case> cases = {
-      {"unknown parameter", {"submit", "upper", "text=a", "colour=red"}, {}, 2,
-       "unknown parameter \"colour\" of service upper (it takes text, count, loud)", "USAGE"},
-      {"wrong type", {"submit", "upper", "text=a", "count=three"}, {}, 2,
-       "parameter \"count\" (INT) takes a 32-bit integer, not \"three\"", "USAGE"},
+      {"unknown parameter",
+       {"submit", "upper", "text=a", "colour=red"},
+       {},
+       2,
+       "unknown parameter \"colour\" of service upper (it takes text, count, loud)",
+       "USAGE"},
+      {"wrong type",
+       {"submit", "upper", "text=a", "count=three"},
+       {},
+       2,
+       "parameter \"count\" (INT) takes a 32-bit integer, not \"three\"",
+       "USAGE"},
       {"missing required", {"submit", "upper"}, {}, 2, "\"text\" is required", "USAGE"},
       {"unknown option", {"jobs", "--colour"}, {}, 2, "--colour", "USAGE"},
       {"no command", {}, {}, 2, "subcommand", "USAGE"},
       {"no URL", {"ping"}, {{"JEX_URL", std::nullopt}}, 2, "no broker URL", "USAGE"},
       {"no password", {"ping"}, {{"JEX_PASSWORD", std::nullopt}}, 2, "no password", "USAGE"},
       {"unknown service", {"submit", "nosuch", "x=1"}, {}, 1, "UNKNOWN_SERVICE", "UNKNOWN_SERVICE"},
-      {"wrong password", {"ping"}, {{"JEX_PASSWORD", "wrong"}}, 1, "Connect: BAD_USER_OR_PASSWORD",
+      {"wrong password",
+       {"ping"},
+       {{"JEX_PASSWORD", "wrong"}},
+       1,
+       "Connect: BAD_USER_OR_PASSWORD",
        "BAD_USER_OR_PASSWORD"},
       {"unreachable URL", {"ping"}, {{"JEX_URL", closed}}, 3, "Connect failed (connect): ", "UNKNOWN"},
   };
@@ -568,8 +581,11 @@ TEST_F(JexctlTest, SettingsFile) {
   std::ofstream(dir.file(".config/jex/jexctl.conf"))
       << "# jexctl settings\nurl = " << url << "\nuser = admin\npassword-file = " << dir.file("admin-pw") << "\n";
   Launch l = launch({"ping", "--json"}, "", "");
-  l.environment = {{"HOME", dir.path()}, {"JEX_URL", std::nullopt}, {"JEX_USER", std::nullopt},
-                   {"JEX_PASSWORD", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
+  l.environment = {{"HOME", dir.path()},
+                   {"JEX_URL", std::nullopt},
+                   {"JEX_USER", std::nullopt},
+                   {"JEX_PASSWORD", std::nullopt},
+                   {"XDG_CONFIG_HOME", std::nullopt}};
   json j = ok(run(l)).doc();
   EXPECT_EQ(j["url"], url);
   EXPECT_EQ(j["user"], "admin");

@@ -98,13 +98,25 @@ TEST(JexctlTyping, ValuesByTemplateType) {
     const char* text;
     const char* sent;  // null: refused
   } cases[] = {
-      {"INT", "42", "42"},          {"INT", "-7", "-7"},         {"INT", "2147483648", nullptr},
-      {"INT", "4x", nullptr},       {"INT", "", nullptr},        {"INT", " 1", nullptr},
-      {"LONG_INT", "9000000000", "9000000000"},                  {"DOUBLE", "2.5e3", "2.5e3"},
-      {"DOUBLE", "nan", nullptr},   {"DOUBLE", "1,5", nullptr},  {"BOOLEAN", "yes", "1"},
-      {"BOOLEAN", "FALSE", "0"},    {"BOOLEAN", "2", nullptr},   {"BYTE", "-128", "-128"},
-      {"BYTE", "128", nullptr},     {"CHAR", "é", "é"},          {"CHAR", "ab", nullptr},
-      {"STRING", "any <text> & ü", "any <text> & ü"},           {"FILE_PATH", "/tmp/x", "/tmp/x"},
+      {"INT", "42", "42"},
+      {"INT", "-7", "-7"},
+      {"INT", "2147483648", nullptr},
+      {"INT", "4x", nullptr},
+      {"INT", "", nullptr},
+      {"INT", " 1", nullptr},
+      {"LONG_INT", "9000000000", "9000000000"},
+      {"DOUBLE", "2.5e3", "2.5e3"},
+      {"DOUBLE", "nan", nullptr},
+      {"DOUBLE", "1,5", nullptr},
+      {"BOOLEAN", "yes", "1"},
+      {"BOOLEAN", "FALSE", "0"},
+      {"BOOLEAN", "2", nullptr},
+      {"BYTE", "-128", "-128"},
+      {"BYTE", "128", nullptr},
+      {"CHAR", "é", "é"},
+      {"CHAR", "ab", nullptr},
+      {"STRING", "any <text> & ü", "any <text> & ü"},
+      {"FILE_PATH", "/tmp/x", "/tmp/x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.text);
@@ -214,7 +226,8 @@ TEST(JexctlRunner, InputsOutputsProgressAndFailure) {
   r.input = "{\"my-name\":\"v\"}\n";
   r.environment = {{inputVariable("my-name"), "env value"}};
   std::vector<std::pair<double, std::string>> reports;
-  RunOutcome o = runCommand(r, [&](double p, const std::string& d) { reports.emplace_back(p, d); }, "> ");
+  RunOutcome o = runCommand(
+      r, [&](double p, const std::string& d) { reports.emplace_back(p, d); }, "> ");
   EXPECT_EQ(o.status, 3);
   EXPECT_EQ(o.output, "got {\"my-name\":\"v\"} env value\n");
   ASSERT_EQ(reports.size(), 1u);  // 200 is no percentage: an ordinary line

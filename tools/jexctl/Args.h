@@ -13,7 +13,7 @@ namespace jexctl {
 struct Args {
   // Global options (before or after the command's name).
   CommandLineSettings where;
-  std::string settingsFile;  // empty: the default one
+  std::string settingsFile;            // empty: the default one
   std::string application = "jexctl";  // the application a login claims
   bool json = false;
   bool trace = false;
@@ -34,9 +34,9 @@ struct Args {
   int jobs = 0;               // serve: 0 = no limit
   int workers = 1;
   int pollMs = 500;
-  bool admin = false;            // user add
-  std::string newPasswordFile;   // user add
-  std::string templatesFile;     // service add
+  bool admin = false;           // user add
+  std::string newPasswordFile;  // user add
+  std::string templatesFile;    // service add
 };
 
 }  // namespace jexctl

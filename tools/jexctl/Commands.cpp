@@ -68,9 +68,9 @@ std::string percentCell(double percent) {
 std::optional<jex::JobState> parseState(const std::string& text) {
   std::string t;
   for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (jex::JobState s : {jex::JobState::Limbo, jex::JobState::Queued, jex::JobState::Processing, jex::JobState::Done,
-                          jex::JobState::Failed, jex::JobState::Paused, jex::JobState::Cancelled,
-                          jex::JobState::History})
+  for (jex::JobState s :
+       {jex::JobState::Limbo, jex::JobState::Queued, jex::JobState::Processing, jex::JobState::Done,
+        jex::JobState::Failed, jex::JobState::Paused, jex::JobState::Cancelled, jex::JobState::History})
     if (t == jex::jobStateName(s)) return s;
   if (t == "error") return jex::JobState::Failed;
   return std::nullopt;
@@ -131,8 +131,7 @@ class Context {
 
   static void traceEvent(const jex::TraceEvent& e) {
     std::ostringstream out;
-    out << "trace: " << e.operation << " "
-        << (e.result ? jex::resultCodeName(*e.result) : "no result");
+    out << "trace: " << e.operation << " " << (e.result ? jex::resultCodeName(*e.result) : "no result");
     if (e.failure.failed()) out << " (" << phaseText(e.failure.phase) << ": " << e.failure.detail << ")";
     out << " " << e.failure.elapsedMs << " ms\n";
     out << "trace: > " << oneLine(e.request) << "\n";
@@ -156,10 +155,10 @@ void printJobText(const jex::JobInfo& j) {
       {"priority:", std::to_string(j.priority)},
       {"user:", j.user},
       {"provider:", j.provider.empty() ? "-" : j.provider},
-      {"done:", percentCell(j.status.percentDone) +
-                    (j.status.totalItems ? " (" + std::to_string(j.status.itemsDone) + " of " +
-                                               std::to_string(j.status.totalItems) + " items)"
-                                         : "")},
+      {"done:",
+       percentCell(j.status.percentDone) + (j.status.totalItems ? " (" + std::to_string(j.status.itemsDone) + " of " +
+                                                                      std::to_string(j.status.totalItems) + " items)"
+                                                                : "")},
       {"status:", j.status.name + (j.status.detail.empty() ? "" : ": " + j.status.detail)},
       {"submitted:", localTime(j.submitTime)},
       {"started:", localTime(j.startTime)},
@@ -206,24 +205,8 @@ int services(Context& c) {
   return kExitOk;
 }
 
-// A service with its templates. While none of its providers is connected
-// the broker gives the input template only in its offline form.
-jex::Service serviceWithTemplates(jex::Session& s, const std::string& name) {
-  try {
-    return s.service(name);
-  } catch (const jex::Error& e) {
-    if (e.code() != jex::ResultCode::NoConnectedProviders) throw;
-  }
-  jex::Service service;
-  for (const auto& info : s.services())
-    if (info.name == name) service.info = info;
-  service.inputs = s.inputTemplate(name, jex::TemplateForm::Offline);
-  service.outputs = s.outputTemplate(name);
-  return service;
-}
-
 int service(Context& c) {
-  jex::Service s = serviceWithTemplates(c.session(), c.a.service);
+  jex::Service s = c.session().service(c.a.service);
   if (c.a.json) {
     printJson({{"service", serviceJson(s)}});
     return kExitOk;
@@ -337,7 +320,7 @@ bool completed(const jex::JobInfo& j) { return j.state == jex::JobState::Done ||
 
 int submit(Context& c) {
   jex::Session& s = c.session();
-  jex::Service svc = serviceWithTemplates(s, c.a.service);
+  jex::Service svc = s.service(c.a.service);
   jex::Inputs inputs;
   try {
     inputs = inputsFromAssignments(c.a.service, svc.inputs, c.a.assignments);
@@ -384,8 +367,7 @@ int jobs(Context& c) {
     if (x.submitTime != y.submitTime) return x.submitTime < y.submitTime;
     return x.id.str().size() != y.id.str().size() ? x.id.str().size() < y.id.str().size() : x.id < y.id;
   });
-  if (c.a.limit > 0 && list.size() > static_cast<size_t>(c.a.limit))
-    list.erase(list.begin(), list.end() - c.a.limit);
+  if (c.a.limit > 0 && list.size() > static_cast<size_t>(c.a.limit)) list.erase(list.begin(), list.end() - c.a.limit);
   if (c.a.json) {
     json out = json::array();
     for (const auto& j : list) out.push_back(jobJson(j));
@@ -430,8 +412,10 @@ int results(Context& c) {
 int control(Context& c) {
   jex::Session& s = c.session();
   static const std::map<std::string, std::pair<void (jex::Session::*)(const jex::JobId&), const char*>> actions = {
-      {"cancel", {&jex::Session::cancel, "cancelled"}},   {"pause", {&jex::Session::pause, "paused"}},
-      {"resume", {&jex::Session::resume, "resumed"}},     {"restart", {&jex::Session::restart, "restarted"}},
+      {"cancel", {&jex::Session::cancel, "cancelled"}},
+      {"pause", {&jex::Session::pause, "paused"}},
+      {"resume", {&jex::Session::resume, "resumed"}},
+      {"restart", {&jex::Session::restart, "restarted"}},
       {"delete", {&jex::Session::deleteJob, "deleted"}}};
   const auto& [call, done] = actions.at(c.a.command);
   json ids = json::array();
@@ -608,8 +592,7 @@ std::string newPassword(Context& c) {
   // readPassword looks at JEX_PASSWORD first, which is the caller's own:
   // it was taken out of the environment when the session logged in.
   std::string p = readPassword(from, "New password for " + c.a.user + ": ");
-  if (from.passwordFile.empty() && readPassword(from, "Again: ") != p)
-    throw UsageError("the passwords do not match");
+  if (from.passwordFile.empty() && readPassword(from, "Again: ") != p) throw UsageError("the passwords do not match");
   return p;
 }
 

@@ -59,15 +59,15 @@ std::string barLine(const JobView& job, int width) {
   // The bar takes what the texts leave, between 10 and 40 columns; the name
   // and the status give way first when the line is narrow.
   const int fixed = displayWidth(tail) + displayWidth(times) + 3;
-  int barWidth = std::clamp(width - fixed - displayWidth(head) - 1 - (status.empty() ? 0 : displayWidth(status) + 1),
-                            10, 40);
+  int barWidth =
+      std::clamp(width - fixed - displayWidth(head) - 1 - (status.empty() ? 0 : displayWidth(status) + 1), 10, 40);
   int room = width - fixed - barWidth - 1;
   if (displayWidth(head) > std::max(room, 8)) head = cut(head, std::max(room, 8));
   room -= displayWidth(head);
   if (!status.empty()) status = room > 1 ? " " + cut(status, room - 1) : "";
   const int filled = static_cast<int>(std::floor(percent / 100.0 * barWidth + 1e-9));
-  std::string line = head + " [" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + tail +
-                     status + times;
+  std::string line =
+      head + " [" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + tail + status + times;
   return cut(line, std::max(width, 1));
 }
 
@@ -80,13 +80,13 @@ std::string redraw(const std::vector<JobView>& jobs, int width, int previousLine
 }
 
 std::string plainLine(const JobView& job) {
-  std::string line = job.id + " " + job.state + " " + percentText(job.percent);
   // "45 %" without the padding of the bar's column.
-  size_t p = line.find_first_not_of(' ', job.id.size() + job.state.size() + 2);
-  line = job.id + " " + job.state + " " + line.substr(p);
+  std::string percent = percentText(job.percent);
+  std::string line = job.id + " " + job.state + " " + percent.substr(percent.find_first_not_of(' '));
   if (!job.statusName.empty()) line += " " + job.statusName;
   if (!job.statusDetail.empty()) line += (job.statusName.empty() ? " " : ": ") + job.statusDetail;
-  if (!job.finished && job.millisecondsLeft > 0) line += " (left " + formatDuration(job.millisecondsLeft / 1000.0) + ")";
+  if (!job.finished && job.millisecondsLeft > 0)
+    line += " (left " + formatDuration(job.millisecondsLeft / 1000.0) + ")";
   return line;
 }
 

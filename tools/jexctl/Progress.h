@@ -14,9 +14,9 @@ namespace jexctl {
 
 struct JobView {
   std::string id;
-  std::string name;       // may be empty
-  std::string state;      // "QUEUED", "PROCESSING", "DONE", ...
-  double percent = 0;     // 0..100
+  std::string name;    // may be empty
+  std::string state;   // "QUEUED", "PROCESSING", "DONE", ...
+  double percent = 0;  // 0..100
   std::string statusName;
   std::string statusDetail;
   double elapsedSeconds = 0;

@@ -22,8 +22,8 @@
 namespace jexctl {
 
 struct RunRequest {
-  std::vector<std::string> argv;  // the program (looked up in PATH) and its arguments
-  std::string input;              // written to its standard input
+  std::vector<std::string> argv;                                 // the program (looked up in PATH) and its arguments
+  std::string input;                                             // written to its standard input
   std::vector<std::pair<std::string, std::string>> environment;  // added to jexctl's
 };
 

@@ -117,7 +117,8 @@ std::string readPassword(const Settings& settings, const std::string& prompt) {
   }
   if (!settings.passwordFile.empty()) {
     int fd = ::open(settings.passwordFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw UsageError("cannot read the password file " + settings.passwordFile + ": " + std::strerror(errno));
+    if (fd < 0)
+      throw UsageError("cannot read the password file " + settings.passwordFile + ": " + std::strerror(errno));
     std::string password = readLineFrom(fd);
     ::close(fd);
     if (password.empty()) throw UsageError("the password file " + settings.passwordFile + " is empty");

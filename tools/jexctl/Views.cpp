@@ -68,19 +68,17 @@ json valuesJson(const jex::ValueList& values) {
 }
 
 json templateJson(const jex::ParameterTemplate& p) {
-  return json{{"name", p.value.name()},
-              {"type", p.value.type()},
-              {"kind", jex::valueKindName(p.value.kind())},
-              {"required", p.required},
-              {"default", p.value.text()},
-              {"can_be_array", p.canBeArray},
-              {"ui_name", p.uiName},
-              {"description", p.uiDescription}};
+  return json{{"name", p.value.name()}, {"type", p.value.type()},        {"kind", jex::valueKindName(p.value.kind())},
+              {"required", p.required}, {"default", p.value.text()},     {"can_be_array", p.canBeArray},
+              {"ui_name", p.uiName},    {"description", p.uiDescription}};
 }
 
 json serviceInfoJson(const jex::ServiceInfo& s) {
-  return json{{"name", s.name},       {"ui_name", s.uiName},           {"description", s.uiDescription},
-              {"version", s.version}, {"manufacturer", s.manufacturer}};
+  return json{{"name", s.name},
+              {"ui_name", s.uiName},
+              {"description", s.uiDescription},
+              {"version", s.version},
+              {"manufacturer", s.manufacturer}};
 }
 
 json serviceJson(const jex::Service& service) {
@@ -93,8 +91,11 @@ json serviceJson(const jex::Service& service) {
 }
 
 json providerJson(const jex::ProviderInfo& p) {
-  return json{{"provider", p.provider},       {"service", p.service}, {"machine", p.machine},
-              {"application", p.application}, {"connected", p.connected}};
+  return json{{"provider", p.provider},
+              {"service", p.service},
+              {"machine", p.machine},
+              {"application", p.application},
+              {"connected", p.connected}};
 }
 
 json userJson(const jex::UserInfo& u) {
@@ -104,7 +105,7 @@ json userJson(const jex::UserInfo& u) {
 json recipientJson(const jex::Recipient& r) {
   const char* kind = r.kind == jex::Recipient::Kind::User       ? "user"
                      : r.kind == jex::Recipient::Kind::Provider ? "provider"
-                                                                 : "broker";
+                                                                : "broker";
   return json{{"kind", kind}, {"name", r.name}, {"service", r.service}};
 }
 

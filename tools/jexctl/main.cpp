@@ -58,9 +58,7 @@ int main(int argc, char** argv) {
     sub->fallthrough();
     return sub;
   };
-  auto ids = [&](CLI::App* sub, const std::string& what) {
-    sub->add_option("ID", a.ids, what)->required();
-  };
+  auto ids = [&](CLI::App* sub, const std::string& what) { sub->add_option("ID", a.ids, what)->required(); };
 
   command(&app, "ping", "Heartbeat: the round-trip time and the broker's URL");
   command(&app, "services", "The services the broker offers");
@@ -83,7 +81,8 @@ int main(int argc, char** argv) {
   submit->add_option("--name", a.name, "The job's name");
   submit->add_option("--priority", a.priority, "The job's priority");
   submit->add_flag("--wait", a.wait, "Wait for the job and print its results");
-  submit->add_option("--timeout", a.timeoutSeconds, "With --wait: give up after SECONDS")->check(CLI::NonNegativeNumber);
+  submit->add_option("--timeout", a.timeoutSeconds, "With --wait: give up after SECONDS")
+      ->check(CLI::NonNegativeNumber);
 
   auto* jobs = command(&app, "jobs", "The jobs, sorted by submission");
   jobs->add_option("--state", a.stateFilter, "Only jobs in this state (queued, processing, done, ...)");
