@@ -42,7 +42,7 @@ input=$(cat)
 echo "progress 50 halfway there" >&2
 case "$JEX_IN_TEXT" in
   fail*) echo "looking at $JEX_IN_TEXT" >&2; echo "cannot do $JEX_IN_TEXT" >&2; exit 4 ;;
-  plain*) sleep 0.3; echo "PLAIN TEXT"; exit 0 ;;
+  plain*) sleep 0.6; echo "PLAIN TEXT"; exit 0 ;;
   slow*) sleep 2 ;;
   *) sleep 0.5 ;;
 esac

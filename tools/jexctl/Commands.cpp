@@ -311,7 +311,7 @@ std::vector<jex::JobInfo> waitFor(Context& c, const std::vector<jex::JobId>& ids
     }
     if (allFinal) return jobs;
     if (c.a.timeoutSeconds > 0 && Clock::now() >= deadline) return jobs;
-    interval = any ? std::chrono::milliseconds(50) : std::min(interval * 2, std::chrono::milliseconds(500));
+    interval = any ? std::chrono::milliseconds(50) : std::min(interval * 2, std::chrono::milliseconds(250));
     std::this_thread::sleep_for(interval);
   }
 }
