@@ -475,6 +475,12 @@ TEST_F(JexctlTest, PasswordNeverInCommandLineOrTrace) {
   EXPECT_NE(traced.err.find("trace: SubmitJob NOERR"), std::string::npos);
   EXPECT_EQ(traced.err.find("carol-Pw-1"), std::string::npos) << traced.err;
   EXPECT_EQ((traced.out + traced.err).find("Y2Fyb2wtUHctMQ"), std::string::npos);  // nor in Base64
+  // Nor a new user's password, which travels in AddUser.
+  std::ofstream(dir.file("dave-pw")) << "Dave-Secret-9\n";
+  Outcome added = ok(admin({"--trace", "user", "add", "dave", "--new-password-file", dir.file("dave-pw")}));
+  EXPECT_NE(added.err.find("trace: AddUser NOERR"), std::string::npos) << added.err;
+  EXPECT_EQ(added.err.find("Dave-Secret-9"), std::string::npos) << added.err;
+  EXPECT_EQ(added.err.find("RGF2ZS1TZWNyZXQtOQ"), std::string::npos) << added.err;
   // The worker's script fails with exit 9 when it sees the password in its
   // environment; the traced job above was served, so it did not.
   serving->stop(SIGTERM);
