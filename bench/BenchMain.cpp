@@ -11,8 +11,11 @@
 //   jex_bench --write-list-reply gsoap:JobInfo ENTRIES FILE
 //   jex_bench --peak-memory gsoap:JobInfo FILE        the same for the gSOAP
 //       peer's reply of the same records, decoded the same way
+//   jex_bench --write-list-reply client:JobInfo ENTRIES FILE
+//   jex_bench --peak-memory client:JobInfo FILE       the JobInfo reply read
+//       through jex::Client into plain values
 //   jex_bench --list-kinds                            prints the CLASS names
-//       (gsoap:JobInfo last when the peer is built in)
+//       (client:JobInfo, then gsoap:JobInfo last when the peer is built in)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -50,11 +53,14 @@ const jexbench::ListEntryKind& kindOrExit(const char* className) {
 }
 
 constexpr const char* kGsoapJobInfo = "gsoap:JobInfo";
+// The JobInfo replies read through jex::Client.
+constexpr const char* kClientJobInfo = "client:JobInfo";
 
 int writeListReply(const char* className, int entries, const char* file) {
 #ifdef JEX_BENCH_GSOAP
   if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapWriteListReply(entries, file);
 #endif
+  if (std::strcmp(className, kClientJobInfo) == 0) className = "JobInfo";
   const jexbench::ListReply reply = kindOrExit(className).make(entries);
   std::ofstream(file, std::ios::binary) << reply.body;
   return 0;
@@ -75,6 +81,13 @@ int peakMemory(const char* className, const char* file) {
 #ifdef JEX_BENCH_GSOAP
   if (std::strcmp(className, kGsoapJobInfo) == 0) return jexbench::gsoapPeakMemory(body);
 #endif
+  if (std::strcmp(className, kClientJobInfo) == 0) {
+    const long before = peakKib();
+    const std::size_t n = jexbench::decodeThroughClient(body);
+    const long after = peakKib();
+    std::printf("entries=%zu reply_bytes=%zu peak_before_kib=%ld peak_after_kib=%ld\n", n, body.size(), before, after);
+    return n == 0 ? 1 : 0;
+  }
   const jexbench::ListEntryKind& kind = kindOrExit(className);
   const long before = peakKib();
   const std::size_t n = jexbench::decodeThroughLibrary(body, kind);
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
 
   if (argc == 2 && std::strcmp(argv[1], "--list-kinds") == 0) {
     for (int i = 0; i < jexbench::kListEntryKindCount; ++i) std::printf("%s\n", jexbench::kListEntryKinds[i].className);
+    std::printf("%s\n", kClientJobInfo);
 #ifdef JEX_BENCH_GSOAP
     std::printf("%s\n", kGsoapJobInfo);
 #endif

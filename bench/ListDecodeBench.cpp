@@ -64,6 +64,22 @@ void plainParses(benchmark::State& state, const ListEntryKind* kind) {
   state.counters["reply_bytes"] = static_cast<double>(reply.body.size());
 }
 
+// The same JobInfo replies read through jex::Client into plain values.
+void clientDecode(benchmark::State& state, const ListEntryKind* kind) {
+  const int n = static_cast<int>(state.range(0));
+  const ListReply& reply = replyFor(*kind, n);
+  const bool same = n <= kCheckedUpTo ? checkClientDecode(reply.body, n)
+                                      : decodeThroughClient(reply.body) == static_cast<std::size_t>(n);
+  if (!same) {
+    state.SkipWithError("the values read differ from the records written");
+    return;
+  }
+  for (auto _ : state) {
+    if (decodeThroughClient(reply.body) != static_cast<std::size_t>(n)) state.SkipWithError("wrong number of entries");
+  }
+  state.counters["reply_bytes"] = static_cast<double>(reply.body.size());
+}
+
 std::string recordReplyFor(int n, bool attributes) { return attributes ? recordReply(0, n) : recordReply(n, 0); }
 
 // One record with n extra members (or attributes), checked on every decode.
@@ -108,6 +124,7 @@ void registerListDecodeBenchmarks() {
     registerSizes("BM_ListDecode_Library" + suffix, slow, libraryDecode, kind);
     registerSizes("BM_ListDecode_PlainParse" + suffix, slow, plainParses, kind);
   }
+  registerSizes("BM_ListDecode_Client<JobInfo>", true, clientDecode, findListEntryKind("JobInfo"));
   registerSizes("BM_ListDecode_References<JobID>", false, libraryDecode, &referenceListKind());
   registerSizes("BM_RecordDecode_Members", false, recordDecode, false);
   registerSizes("BM_RecordDecode_Attributes", false, recordDecode, true);

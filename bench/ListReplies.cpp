@@ -7,6 +7,8 @@
 
 #include "JobSamples.h"
 #include "jex/JexClientLib.h"
+#include "jex/client/internal/Convert.h"
+#include "jex/client/internal/FastLists.h"
 #include "jex/dom/internal/XmlWriter.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/soap/internal/Reply.h"
@@ -231,6 +233,50 @@ ListReply referenceListReply(int n) {
       entries + "</vectorOfcom.zarq.jex.utils.JobID></iList>" + targets + "</com.zarq.jex.utils.JobIDList>";
   reply.body = listEnvelope(kind.method, kind.member, reply.cdata);
   return reply;
+}
+
+namespace {
+
+// Hands the reply member to the list reader, as the client's call does.
+class ClientListReader final : public BaseConstruct {
+ public:
+  explicit ClientListReader(std::vector<jex::JobInfo>& out) : fOut(out) {}
+  void encode(DOM_Element&) override {}
+  void decode(DOM_Element element) override { fOut = jex::detail::readJobInfoList(element); }
+
+ private:
+  std::vector<jex::JobInfo>& fOut;
+};
+
+bool clientDecode(const std::string& body, std::vector<jex::JobInfo>& jobs) {
+  auto message = std::make_unique<SOAP_Message>();
+  message->Encode("ListJobsInfo", 0);
+  std::string received = body;
+  jex::detail::decodeReplyBytes(*message, std::move(received));
+  if (message->bCheckFault()) return false;
+  ClientListReader reader(jobs);
+  message->decode("JobInfosAsString", &reader);
+  const JexResult& result = message->GetJexResult();
+  message.reset();
+  return &result == &JexResult::errNone;
+}
+
+}  // namespace
+
+std::size_t decodeThroughClient(const std::string& body) {
+  std::vector<jex::JobInfo> jobs;
+  return clientDecode(body, jobs) ? jobs.size() : 0;
+}
+
+bool checkClientDecode(const std::string& body, int n) {
+  std::vector<jex::JobInfo> jobs;
+  if (!clientDecode(body, jobs) || jobs.size() != static_cast<std::size_t>(n)) return false;
+  const std::vector<JobInfo>& records = sampleRecords<JobInfo>();
+  for (int i = 0; i < n; ++i)
+    if (!(jobs[static_cast<std::size_t>(i)] ==
+          jex::detail::valueOf(records[static_cast<std::size_t>(i % kJobSamples)])))
+      return false;
+  return true;
 }
 
 std::size_t decodeThroughLibrary(const std::string& body, const ListEntryKind& kind) {

@@ -40,6 +40,14 @@ extern const ListEntryKind kListEntryKinds[];
 extern const int kListEntryKindCount;
 const ListEntryKind* findListEntryKind(const char* className);
 
+// Decodes a ListJobsInfo reply as jex::Session::jobs() does after the HTTP
+// exchange (its bytes parsed, checked for a fault, the list read straight
+// into jex::JobInfo values, the result read); returns their number (0 for a
+// fault). checkClientDecode compares every value with the record it was
+// written from, converted.
+std::size_t decodeThroughClient(const std::string& body);
+bool checkClientDecode(const std::string& body, int entries);
+
 // A ListJobs reply whose n JobID entries each refer ("s:href") to a
 // multi-reference element after the list body instead of holding their
 // members in place.

@@ -156,6 +156,20 @@ def main():
           "%.0f MiB / %.0f MiB (the decode adds %.0f / %.0f MiB to replies of %.0f / %.0f MiB)"
           % (lm["peak"], gm["peak"], lm["peak"] - lm["before"], gm["peak"] - gm["before"], lm["reply"], gm["reply"])
           if lm and gm else "", profile=("heap", "JobInfo", 10000))
+    # jex::Client reads the same replies straight into plain values.
+    for n, goal in ((10000, 0.25), (100000, 0.35)):
+        cl, gs = G("BM_ListDecode_Client<JobInfo>/%d" % n), G("BM_Gsoap_ListDecode<JobInfo>/%d" % n)
+        f.add(peer, "ListJobsInfo decode, jex::Client ÷ gSOAP per entry, %s entries" % format(n, ","), cl, gs, goal,
+              "%s / %s per entry" % (us(per_entry_us(cl, n)), us(per_entry_us(gs, n))),
+              profile=("cpu", "BM_ListDecode_Client<JobInfo>/%d$" % n, "decodeThroughClient"))
+    cm = mem.get(("client:JobInfo", 100000))
+    f.add(peer, "ListJobsInfo decode of 100,000 entries, peak RSS jex::Client ÷ gSOAP",
+          cm["peak"] if cm else None, gm["peak"] if gm else None, 1.5,
+          "%.0f MiB / %.0f MiB (the decode adds %.0f / %.0f MiB)"
+          % (cm["peak"], gm["peak"], cm["peak"] - cm["before"], gm["peak"] - gm["before"]) if cm and gm else "")
+    f.add(peer, "ListJobsInfo decode of 100,000 entries, peak RSS jex::Client ÷ the record classes",
+          cm["peak"] if cm else None, lm["peak"] if lm else None, None,
+          "%.0f MiB / %.0f MiB" % (cm["peak"], lm["peak"]) if cm and lm else "")
     for n in (1000, 10000):
         e, w = G("BM_Writer_SubmitJob_Encode/%d" % n), G("BM_Writer_SubmitJob_WriterAlone/%d" % n)
         goal = 1.5 if n == 10000 else 3

@@ -13,7 +13,9 @@
 #    examples/submit_job, as the user, submits three jobs (one with a
 #    non-ASCII name), follows each through queued, processing and done,
 #    accepts and checks the results, and sends the provider a message, which
-#    the provider accepts.
+#    the provider accepts. Then the same through jex::Client: examples/serve
+#    serves two jobs, which examples/consumer submits and follows with a
+#    progress line each, and checks the results of.
 # 4. A short jexctl session: ping and jobs as that user, then a job
 #    submitted with --wait and served by `jexctl serve` running a small
 #    shell script as the provider (skipped when jexctl was not built).
@@ -45,7 +47,8 @@ done
 BROKER="$BUILD/broker/jexbroker"
 EXAMPLES="$BUILD/examples"
 JEXCTL="$BUILD/tools/jexctl/jexctl"
-for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job"; do
+for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job" "$EXAMPLES/serve" \
+  "$EXAMPLES/consumer"; do
   [ -x "$program" ] || { echo "demo: $program is missing (build first: ./run build)" >&2; exit 2; }
 done
 
@@ -204,6 +207,29 @@ if [ "$FAILED" = 0 ]; then
   step_result provider "$PROVIDER_STATUS"
 fi
 
+# --- 3b. the same through jex::Client: serve and consumer ---------------------
+# serve reads the password from the file, consumer from the environment.
+if [ "$FAILED" = 0 ]; then
+  mkfifo "$WORK/serve.out"
+  prefix serve < "$WORK/serve.out" &
+  PREFIX_PID=$!
+  JEX_PASSWORD_FILE="$WORK/user-password" "$EXAMPLES/serve" \
+    "$URL" "$CONSUMER" "$SERVICE" "$PROVIDER" 2 "$SECONDS_LIMIT" > "$WORK/serve.out" 2>&1 &
+  PROVIDER_PID=$!
+
+  JEX_PASSWORD="$USER_PASSWORD" "$EXAMPLES/consumer" "$URL" "$CONSUMER" "$SERVICE" \
+    "hello broker" "déjà vu" 2>&1 | prefix consumer
+  CONSUMER_STATUS=${PIPESTATUS[0]}
+  step_result consumer "$CONSUMER_STATUS"
+  [ "$CONSUMER_STATUS" -ne 0 ] && kill -TERM "$PROVIDER_PID" 2>/dev/null
+  wait "$PROVIDER_PID"
+  PROVIDER_STATUS=$?
+  PROVIDER_PID=""
+  wait "$PREFIX_PID"
+  PREFIX_PID=""
+  step_result serve "$PROVIDER_STATUS"
+fi
+
 # --- 4. jexctl ----------------------------------------------------------------
 if [ "$FAILED" = 0 ] && [ -x "$JEXCTL" ]; then
   export JEX_URL="$URL" JEX_USER="$CONSUMER"
@@ -218,13 +244,13 @@ printf '{"result": "%s", "sum": %d}\n' "$(printf '%s' "$JEX_IN_TEXT" | tr '[:low
 SCRIPT
   chmod +x "$WORK/uppercase.sh"
   say "jexctl as $CONSUMER (JEX_URL, JEX_USER and the password in a file):"
-  mkfifo "$WORK/serve.out"
-  prefix "jexctl serve" < "$WORK/serve.out" &
+  mkfifo "$WORK/jexctl-serve.out"
+  prefix "jexctl serve" < "$WORK/jexctl-serve.out" &
   PREFIX_PID=$!
   # The provider was registered for the application "provider".
   "$JEXCTL" serve "$SERVICE" "$PROVIDER" --jobs 1 --poll-ms 100 --application provider \
     --password-file "$WORK/user-password" \
-    -- "$WORK/uppercase.sh" > "$WORK/serve.out" 2>&1 &
+    -- "$WORK/uppercase.sh" > "$WORK/jexctl-serve.out" 2>&1 &
   SERVE_PID=$!
   for args in "ping" "jobs --limit 3" "submit $SERVICE text=shell count=3 --name From-the-shell --wait"; do
     echo "\$ jexctl $args" | prefix jexctl

@@ -2,6 +2,8 @@
 // pooled proxy, with plain values converted to records and back.
 #include "jex/client/Client.h"
 
+#include <unistd.h>
+
 #include <thread>
 
 #include "jex/client/Provider.h"
@@ -903,6 +905,14 @@ const ClientOptions& Client::options() const { return fCore->options(); }
 
 namespace {
 
+// The machine a login claims: the options' or this machine's host name.
+std::string machineName(const ClientOptions& options) {
+  if (!options.machine.empty()) return options.machine;
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return std::string();
+  return host;
+}
+
 ConnectionId connect(ClientCore& core, ::ConnectionInfo& info) {
   ConnectionID id;
   runOn(core, "Connect", [&](BrokerProxy& p) -> const JexResult& { return p.Connect(&id, info); });
@@ -919,7 +929,7 @@ Session Client::login(const std::string& user, const std::string& password, cons
   info.setUserName(raw(user));
   info.setPassword(Password(raw(password)));
   info.setApplication(raw(application));
-  info.setMachine(raw(fCore->options().machine));
+  info.setMachine(raw(machineName(fCore->options())));
   ConnectionId id = connect(*fCore, info);
   return Session(std::make_unique<SessionCore>(fCore, std::move(id), user));
 }
@@ -931,7 +941,7 @@ Provider Client::provider(const std::string& service, const std::string& provide
   info.setUserName(raw(user));
   info.setPassword(Password(raw(password)));
   info.setApplication(raw(application));
-  info.setMachine(raw(fCore->options().machine));
+  info.setMachine(raw(machineName(fCore->options())));
   info.setService(local(service));
   info.setProvider(local(provider));
   ConnectionId id = connect(*fCore, info);

@@ -176,6 +176,7 @@ class JEX_API Session {
 
   /// @name Connection
   /// @{
+
   /// Tells the broker the connection is alive.
   void heartbeat();
   /// The description of this connection.
@@ -186,6 +187,7 @@ class JEX_API Session {
 
   /// @name Consumer
   /// @{
+
   /// Submits a job for the service with the inputs; returns its identifier.
   JobId submit(const std::string& service, const Inputs& inputs, const SubmitOptions& options = {});
   /// Submits a batch of jobs under the name.
@@ -231,6 +233,7 @@ class JEX_API Session {
 
   /// @name Messages
   /// @{
+
   /// Sends a message to the recipient.
   void send(const Recipient& to, const std::string& body, const std::string& type = MessageType::kUserInfo);
   /// Replies to a message.
@@ -249,6 +252,7 @@ class JEX_API Session {
 
   /// @name Services and profiles
   /// @{
+
   /// The names of the registered services.
   std::vector<std::string> serviceNames();
   /// The names of the services with a connected provider.
@@ -278,6 +282,7 @@ class JEX_API Session {
 
   /// @name Administration
   /// @{
+
   /// Registers a service.
   void addService(const ServiceInfo& service);
   /// Replaces a service's description.
@@ -321,6 +326,7 @@ class JEX_API Session {
 
   /// @name Provider
   /// @{
+
   /// The identifiers of the requests waiting for this provider.
   std::vector<JobId> requests();
   /// Accepts the next request; none when no request waits.

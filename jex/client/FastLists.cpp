@@ -17,6 +17,7 @@
 #include "jex/client/internal/Convert.h"
 #include "jex/dom/internal/Document.h"
 #include "jex/dom/internal/XmlParser.h"
+#include "jex/port/internal/Clock.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/records/internal/JobMembers.h"
 #include "jex/value/internal/Base64.h"
@@ -137,7 +138,8 @@ class Doc {
 
 // ---- Values, as the value classes read them
 
-std::string textAt(const Doc& d, std::uint32_t p) {
+template <class D>
+std::string textAt(const D& d, std::uint32_t p) {
   if (!d.hasChildren(p)) return std::string();
   const char* v = d.childValue(p);
   return v ? std::string(v) : std::string();
@@ -145,46 +147,83 @@ std::string textAt(const Doc& d, std::uint32_t p) {
 
 // A number's text: of its "iValue" element when it has one (the simple
 // form), else of its first child.
-const char* simpleText(const Doc& d, std::uint32_t p) {
+template <class D>
+const char* simpleText(const D& d, std::uint32_t p) {
   std::uint32_t q = d.first(p, "iValue");
   if (q == kNone) q = p + 1;
   const char* v = d.hasChildren(q) ? d.childValue(q) : d.valueAt(q);
   return v ? v : "";
 }
 
-int integerAt(Doc& d, std::uint32_t p, int otherwise) {
+template <class D>
+int integerAt(D& d, std::uint32_t p, int otherwise) {
   p = d.follow(p, "ns2:SimpleInteger");
   if (!d.hasChildren(p)) return otherwise;
   return parseInt(simpleText(d, p));
 }
 
-bool booleanAt(Doc& d, std::uint32_t p, bool otherwise) {
+template <class D>
+bool booleanAt(D& d, std::uint32_t p, bool otherwise) {
   p = d.follow(p, "ns2:SimpleBoolean");
   if (!d.hasChildren(p)) return otherwise;
   const int n = parseInt(simpleText(d, p));
   return n == 1 ? true : n == 0 ? false : otherwise;
 }
 
-std::int64_t longAt(const Doc& d, std::uint32_t p) {
+template <class D>
+std::int64_t longAt(const D& d, std::uint32_t p) {
   const char* v = d.childValue(p);
   return d.hasChildren(p) ? parseInt(v ? v : "") : 0;
 }
 
-double doubleAt(const Doc& d, std::uint32_t p) {
+template <class D>
+double doubleAt(const D& d, std::uint32_t p) {
   const char* v = d.childValue(p);
   return d.hasChildren(p) ? parseDouble(v ? v : "") : 0;
 }
 
-Time timeAt(const Doc& d, std::uint32_t p) {
+int digitsAt(const char* p, int k) {
+  int v = 0;
+  for (int i = 0; i < k; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    v = v * 10 + (p[i] - '0');
+  }
+  return v;
+}
+
+// The date text in the form the broker and the library write
+// ("2013-11-04T14:05:09.007Z01:00", west of UTC "Z-05:00"), read as JexDate
+// reads that form; any other text is read by JexDate itself.
+template <class D>
+Time timeAt(const D& d, std::uint32_t p) {
   if (!d.hasChildren(p)) return std::nullopt;
-  const char* v = d.childValue(p);
+  const char* t = d.childValue(p);
+  if (t == nullptr) t = "";
+  const std::size_t n = std::strlen(t);
+  const bool west = n == 30 && t[24] == '-';
+  if (n == 29 || west) {
+    const char* z = t + (west ? 25 : 24);
+    if (t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' && t[19] == '.' && t[23] == 'Z' &&
+        z[2] == ':') {
+      const int year = digitsAt(t, 4), month = digitsAt(t + 5, 2), day = digitsAt(t + 8, 2),
+                hour = digitsAt(t + 11, 2), minute = digitsAt(t + 14, 2), second = digitsAt(t + 17, 2),
+                ms = digitsAt(t + 20, 3), zh = digitsAt(z, 2), zm = digitsAt(z + 3, 2);
+      if ((year | month | day | hour | minute | second | ms | zh | zm) >= 0) {
+        const std::int64_t at = epochMsOf(year, month, day, hour, minute, second, ms, west ? -zh : zh, zm);
+        if (at == 0) return std::nullopt;
+        return std::chrono::system_clock::time_point(std::chrono::milliseconds(at));
+      }
+    }
+  }
+  ZoneScope zone;
   JexDate date(1, 1, 1970, 0, 0, 0);
-  date.setDate(JexString(v ? v : ""));
+  date.setDate(JexString(t));
   return timeOf(date);
 }
 
 // A text that travels Base64-coded: its bytes are local text.
-std::string base64At(const Doc& d, std::uint32_t p) {
+template <class D>
+std::string base64At(const D& d, std::uint32_t p) {
   if (!d.hasChildren(p)) return std::string();
   const char* v = d.childValue(p);
   int count = 0;
@@ -192,7 +231,8 @@ std::string base64At(const Doc& d, std::uint32_t p) {
   return localToUtf8(bytes.get(), std::strlen(bytes.get()));
 }
 
-std::string idAt(Doc& d, std::uint32_t p, const char* type) {
+template <class D>
+std::string idAt(D& d, std::uint32_t p, const char* type) {
   p = d.follow(p, type);
   if (!d.hasChildren(p)) return std::string();
   return textAt(d, d.first(p, "iID"));
@@ -200,7 +240,8 @@ std::string idAt(Doc& d, std::uint32_t p, const char* type) {
 
 // ---- Records
 
-JobInfo jobInfoAt(Doc& d, std::uint32_t entry) {
+template <class D>
+JobInfo jobInfoAt(D& d, std::uint32_t entry) {
   static constexpr auto kJob = memberNames<::JobInfo>();
   static constexpr auto kStatus = memberNames<::JobStatus>();
   static constexpr auto kError = memberNames<::JobError>();
@@ -321,6 +362,300 @@ Profile profileAt(Doc& d, std::uint32_t p) {
   return profile;
 }
 
+
+// ---- The plain form of a job list, read in one pass
+
+// One entry of a job list as the pass reads it: its elements and text nodes
+// in document order, as the parsed document's index holds them (an
+// element's first text before any child is its first child), with the
+// texts' references resolved.
+class EntryDoc {
+ public:
+  struct Node {
+    const char* name;  // into the list text; not terminated
+    std::uint32_t nameLength;
+    std::uint32_t end;
+    std::uint32_t text;  // text nodes: the offset of the terminated text in fTexts
+    bool element;
+  };
+
+  void clear() {
+    fNodes.clear();
+    fTexts.clear();
+  }
+  std::uint32_t openElement(const char* name, std::uint32_t length) {
+    fNodes.push_back({name, length, 0, 0, true});
+    return static_cast<std::uint32_t>(fNodes.size() - 1);
+  }
+  void closeElement(std::uint32_t p) { fNodes[p].end = static_cast<std::uint32_t>(fNodes.size()); }
+  std::string& texts() { return fTexts; }
+  void addText(std::uint32_t offset) {
+    const std::uint32_t p = static_cast<std::uint32_t>(fNodes.size());
+    fNodes.push_back({nullptr, 0, p + 1, offset, false});
+  }
+
+  std::uint32_t end(std::uint32_t p) const { return fNodes[p].end; }
+  bool isElement(std::uint32_t p) const { return fNodes[p].element; }
+  bool hasChildren(std::uint32_t p) const { return p != kNone && fNodes[p].end > p + 1; }
+  const char* valueAt(std::uint32_t p) const { return fNodes[p].element ? nullptr : fTexts.data() + fNodes[p].text; }
+  const char* childValue(std::uint32_t p) const { return hasChildren(p) ? valueAt(p + 1) : nullptr; }
+  bool named(std::uint32_t q, const char* name, std::size_t length) const {
+    return fNodes[q].element && fNodes[q].nameLength == length && std::memcmp(fNodes[q].name, name, length) == 0;
+  }
+  std::uint32_t first(std::uint32_t p, const char* name) const {
+    if (p == kNone) return kNone;
+    const std::size_t length = std::strlen(name);
+    for (std::uint32_t q = p + 1; q < end(p); ++q)
+      if (named(q, name, length)) return q;
+    return kNone;
+  }
+  template <std::size_t N>
+  void members(std::uint32_t p, const std::array<const char*, N>& names, std::array<std::uint32_t, N>& at) const {
+    at.fill(kNone);
+    if (p == kNone) return;
+    std::array<std::size_t, N> lengths;
+    for (std::size_t i = 0; i < N; ++i) lengths[i] = std::strlen(names[i]);
+    std::size_t missing = N;
+    for (std::uint32_t q = p + 1; q < end(p) && missing > 0; ++q)
+      for (std::size_t i = 0; i < N; ++i)
+        if (at[i] == kNone && named(q, names[i], lengths[i])) {
+          at[i] = q;
+          --missing;
+          break;
+        }
+  }
+  // The pass takes no element with attributes, so nothing refers elsewhere.
+  std::uint32_t follow(std::uint32_t p, const char*) const { return p; }
+
+ private:
+  std::vector<Node> fNodes;
+  std::string fTexts;
+};
+
+// Appends the text of [b, e) with its references resolved; false for what
+// the pass leaves to the parser (a carriage return, a control character, a
+// reference that is not one of the five predefined entities or a character
+// reference to an XML character).
+bool appendText(const char* b, const char* e, std::string& out) {
+  while (b < e) {
+    const char* run = b;
+    while (b < e && *b != '&' && static_cast<unsigned char>(*b) >= 0x20) ++b;
+    out.append(run, static_cast<std::size_t>(b - run));
+    if (b == e) return true;
+    if (*b != '&') {
+      if (*b != '\t' && *b != '\n') return false;
+      out += *b++;
+      continue;
+    }
+    const char* semi = static_cast<const char*>(std::memchr(b, ';', static_cast<std::size_t>(e - b)));
+    if (semi == nullptr) return false;
+    const std::string_view ref(b + 1, static_cast<std::size_t>(semi - b - 1));
+    b = semi + 1;
+    if (ref == "lt") {
+      out += '<';
+    } else if (ref == "gt") {
+      out += '>';
+    } else if (ref == "amp") {
+      out += '&';
+    } else if (ref == "apos") {
+      out += '\'';
+    } else if (ref == "quot") {
+      out += '"';
+    } else if (ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      std::size_t i = hex ? 2 : 1;
+      if (i >= ref.size()) return false;
+      unsigned long c = 0;
+      for (; i < ref.size(); ++i) {
+        const char d = ref[i];
+        int v;
+        if (d >= '0' && d <= '9')
+          v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+          v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+          v = d - 'A' + 10;
+        else
+          return false;
+        c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+        if (c > 0x10FFFF) return false;
+      }
+      const bool xmlChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+      if (!xmlChar) return false;
+      char u[4];
+      int n = 0;
+      if (c < 0x80) {
+        u[n++] = static_cast<char>(c);
+      } else if (c < 0x800) {
+        u[n++] = static_cast<char>(0xC0 | (c >> 6));
+        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        u[n++] = static_cast<char>(0xE0 | (c >> 12));
+        u[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        u[n++] = static_cast<char>(0xF0 | (c >> 18));
+        u[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        u[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      out.append(u, static_cast<std::size_t>(n));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool nameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-';
+}
+
+// The tags and texts of the plain form: elements without attributes,
+// text, the five predefined entities and character references, and an XML
+// declaration first; anything else (comments, processing instructions,
+// CDATA sections, a document type declaration, attributes, prefixed names)
+// ends the pass, and the list is then read through the parser.
+class Pass {
+ public:
+  enum class Kind { Start, End, Text, Done, Other };
+  Pass(const char* text, std::size_t n) : fP(text), fEnd(text + n) {
+    if (fEnd - fP >= 5 && std::memcmp(fP, "<?xml", 5) == 0) {
+      const char* close = std::strstr(fP, "?>");
+      fP = close == nullptr || close >= fEnd ? fEnd : close + 2;
+      if (close == nullptr) fBroken = true;
+    }
+  }
+
+  // The next token: a start tag (name, and whether it closes itself), an
+  // end tag (name), a text (its raw bytes), the end of the text, or
+  // something the pass does not read.
+  Kind next() {
+    if (fBroken) return Kind::Other;
+    if (fP >= fEnd) return Kind::Done;
+    if (*fP != '<') {
+      fBegin = fP;
+      const char* lt = static_cast<const char*>(std::memchr(fP, '<', static_cast<std::size_t>(fEnd - fP)));
+      fP = lt == nullptr ? fEnd : lt;
+      fLength = static_cast<std::size_t>(fP - fBegin);
+      return Kind::Text;
+    }
+    ++fP;
+    const bool closing = fP < fEnd && *fP == '/';
+    if (closing) ++fP;
+    fBegin = fP;
+    if (fP >= fEnd || !((*fP >= 'a' && *fP <= 'z') || (*fP >= 'A' && *fP <= 'Z') || *fP == '_')) return Kind::Other;
+    while (fP < fEnd && nameChar(*fP)) ++fP;
+    fLength = static_cast<std::size_t>(fP - fBegin);
+    while (fP < fEnd && (*fP == ' ' || *fP == '\t' || *fP == '\n')) ++fP;
+    if (fP >= fEnd) return Kind::Other;
+    fSelfClosing = false;
+    if (!closing && *fP == '/') {
+      ++fP;
+      fSelfClosing = true;
+    }
+    if (fP >= fEnd || *fP != '>') return Kind::Other;
+    ++fP;
+    return closing ? Kind::End : Kind::Start;
+  }
+  const char* begin() const { return fBegin; }
+  std::size_t length() const { return fLength; }
+  bool selfClosing() const { return fSelfClosing; }
+
+ private:
+  const char* fP;
+  const char* fEnd;
+  const char* fBegin = nullptr;
+  std::size_t fLength = 0;
+  bool fSelfClosing = false;
+  bool fBroken = false;
+};
+
+bool isBlank(const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (b[i] != ' ' && b[i] != '\t' && b[i] != '\n') return false;
+  return true;
+}
+
+// Reads a JobInfo list document of the plain form in one pass; false (and
+// nothing said of jobs) for a document beyond it.
+bool passJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs) {
+  static constexpr std::string_view kRoot = "com.zarq.jex.utils.JobInfoList";
+  static constexpr std::string_view kEntry = "com.zarq.jex.utils.JobInfo";
+  Pass pass(text, n);
+  std::vector<std::string_view> open;  // the elements entered and not yet left
+  EntryDoc entry;
+  std::vector<std::uint32_t> entryOpen;
+  std::string scratch;
+  bool rootSeen = false, inList = false, listSeen = false;
+  for (;;) {
+    const Pass::Kind kind = pass.next();
+    if (kind == Pass::Kind::Done) return rootSeen && open.empty() && entryOpen.empty();
+    if (kind == Pass::Kind::Other) return false;
+    const std::string_view name(pass.begin(), pass.length());
+    if (!entryOpen.empty()) {
+      // Inside an entry: its nodes, every text a node of its own.
+      if (kind == Pass::Kind::Text) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(entry.texts().size());
+        if (!appendText(pass.begin(), pass.begin() + pass.length(), entry.texts())) return false;
+        entry.texts() += '\0';
+        entry.addText(offset);
+      } else if (kind == Pass::Kind::Start) {
+        if (open.size() + entryOpen.size() >= static_cast<std::size_t>(kMaxNestingDepth)) return false;
+        const std::uint32_t p = entry.openElement(pass.begin(), static_cast<std::uint32_t>(pass.length()));
+        if (pass.selfClosing())
+          entry.closeElement(p);
+        else
+          entryOpen.push_back(p);
+      } else {
+        if (!entry.named(entryOpen.back(), pass.begin(), pass.length())) return false;
+        entry.closeElement(entryOpen.back());
+        entryOpen.pop_back();
+        if (entryOpen.empty()) jobs.push_back(jobInfoAt(entry, 0));
+      }
+      continue;
+    }
+    if (kind == Pass::Kind::Text) {
+      scratch.clear();
+      if (!appendText(pass.begin(), pass.begin() + pass.length(), scratch)) return false;
+      if (open.empty() && !isBlank(pass.begin(), pass.length())) return false;  // text beside the document element
+      continue;
+    }
+    if (kind == Pass::Kind::End) {
+      if (open.empty() || open.back() != name) return false;
+      open.pop_back();
+      if (inList && open.size() == 1) inList = false;
+      continue;
+    }
+    // A start tag outside entries.
+    if (open.empty()) {
+      if (rootSeen || name != kRoot) return false;
+      rootSeen = true;
+    } else if (!listSeen && open.size() == 1) {
+      // The list is the first element named iList below the document
+      // element: it must be the first element there.
+      if (name != "iList") return false;
+      listSeen = inList = true;
+    } else if (inList && name == kEntry) {
+      entry.clear();
+      const std::uint32_t p = entry.openElement(pass.begin(), static_cast<std::uint32_t>(pass.length()));
+      if (pass.selfClosing()) {
+        entry.closeElement(p);
+        jobs.push_back(jobInfoAt(entry, 0));
+      } else {
+        entryOpen.push_back(p);
+      }
+      continue;
+    } else if (!inList && (name == "iList" || name == kEntry)) {
+      return false;  // beyond the plain form
+    }
+    if (open.size() >= static_cast<std::size_t>(kMaxNestingDepth)) return false;
+    if (!pass.selfClosing()) open.push_back(name);
+  }
+}
+
 // The list document of a list member, parsed, and the position of its list
 // element; none when the member is missing, null-marked or empty.
 std::unique_ptr<Doc> openList(const DOM_Element& member, const std::string& listElement, std::uint32_t& list) {
@@ -368,6 +703,12 @@ std::vector<std::string> readIdList(const DOM_Element& member, const char* itemT
 
 std::vector<JobInfo> readJobInfoList(const DOM_Element& member) {
   std::vector<JobInfo> jobs;
+  // The plain form in one pass; anything beyond it through the parser.
+  if (member.isNull() || attributeValue(member, "xsi:null") != nullptr || !member.hasChildNodes()) return jobs;
+  if (const char* text = firstChildValue(member)) {
+    if (passJobInfoList(text, std::strlen(text), jobs)) return jobs;
+    jobs.clear();
+  }
   eachEntry(member, "JobInfo", "com.zarq.jex.utils.JobInfo",
             [&](Doc& d, std::uint32_t q) { jobs.push_back(jobInfoAt(d, q)); });
   return jobs;

@@ -15,8 +15,9 @@
 # 2. The table of list operations is compared with the outList calls of
 #    jex/proxy/*Operations.cpp.
 # 3. examples/demo.sh --keep starts a broker and runs the demo; the program
-#    then runs as user alice against service uppercase, and its output must
-#    be the ```text block that follows the program. The broker is stopped
+#    then runs as user alice against service uppercase while examples/serve
+#    serves it, and its standard output must be the ```text block that
+#    follows the program. The broker is stopped
 #    (by its process id) and its folder removed on every exit.
 set -euo pipefail
 
@@ -25,6 +26,7 @@ work="$(mktemp -d)"
 broker_pid=""
 broker_dir=""
 cleanup() {
+  if [ -n "${serve_pid:-}" ]; then kill -TERM "$serve_pid" 2>/dev/null || true; wait "$serve_pid" 2>/dev/null || true; fi
   if [ -n "$broker_pid" ]; then
     kill -TERM "$broker_pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$broker_pid" 2>/dev/null || break; sleep 0.1; done
@@ -127,8 +129,16 @@ url="$(sed -n 's/.*jexbroker keeps running at \(http:.*\)$/\1/p' <<<"$demo_out")
 [ -n "$broker_pid" ] && [ -n "$url" ] && [ -s "$broker_dir/user-password" ] ||
   { echo "$demo_out"; fail "the demo did not say where its broker runs"; }
 
-out="$(JEX_PASSWORD="$(cat "$broker_dir/user-password")" "$work/jexapp" "$url" alice uppercase 2>&1)" ||
-  { echo "$out"; fail "the README's program failed"; }
+# examples/serve serves the program's one job; the program's standard
+# output is compared (its progress lines go to standard error).
+serve_pid=""
+JEX_PASSWORD_FILE="$broker_dir/user-password" "$BUILD_DIR/examples/serve" "$url" alice uppercase p1 1 60 \
+  > "$work/serve.out" 2>&1 &
+serve_pid=$!
+out="$(JEX_PASSWORD="$(cat "$broker_dir/user-password")" "$work/jexapp" "$url" alice uppercase 2> "$work/jexapp.err")" ||
+  { echo "$out"; cat "$work/jexapp.err" "$work/serve.out"; fail "the README's program failed"; }
+wait "$serve_pid" || { cat "$work/serve.out"; fail "examples/serve failed"; }
+serve_pid=""
 if [ "$out" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$out") || true
   fail "the program printed other lines than the README shows (< README, > program)"
