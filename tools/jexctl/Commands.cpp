@@ -27,7 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void printJson(const json& doc) { std::cout << doc.dump(2) << "\n"; }
+// Bytes that are not UTF-8 (a command's output, say) are written as U+FFFD
+// rather than ending the program.
+void printJson(const json& doc) {
+  std::cout << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
 
 json errorJson(const std::string& code, const std::string& operation, const std::string& detail) {
   return json{{"error", {{"code", code}, {"operation", operation}, {"detail", detail}}}};
@@ -543,7 +547,7 @@ int serve(Context& c) {
         run.environment.emplace_back("JEX_JOB_ID", job.id.str());
         run.environment.emplace_back("JEX_JOB_NAME", job.name);
         run.environment.emplace_back("JEX_SERVICE", job.service);
-        run.input = in.dump() + "\n";
+        run.input = in.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
         log(job.id.str() + " started" + (job.name.empty() ? "" : " (" + job.name + ")"));
         RunOutcome outcome = runCommand(
             run,
