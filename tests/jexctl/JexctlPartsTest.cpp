@@ -169,6 +169,13 @@ TEST(JexctlTyping, CommandOutputAsJsonOrFirstOutput) {
   EXPECT_EQ(outputsFromCommand(t, "[1]\n").at("out").text(), "[1]");
   EXPECT_THROW(outputsFromCommand(t, R"({"n": 1.5})"), TypeError);
   EXPECT_THROW(outputsFromCommand(t, R"({"nope": 1})"), TypeError);
+  // A wrong type names the output and shows the start of what was given.
+  try {
+    outputsFromCommand({param("n", "INT")}, "12\n" + std::string(10000, 'x'));
+    ADD_FAILURE() << "accepted";
+  } catch (const TypeError& e) {
+    EXPECT_EQ(std::string(e.what()), "parameter \"n\" (INT) takes a 32-bit integer, not \"12...\"");
+  }
 }
 
 TEST(JexctlProgress, BarFitsTheWidthAndFills) {

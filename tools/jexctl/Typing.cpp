@@ -41,7 +41,15 @@ jex::Value typedValue(const jex::ParameterTemplate& p, const std::string& text) 
   const std::string& name = p.value.name();
   const std::string& type = p.value.type();
   auto refuse = [&](const std::string& expected) -> TypeError {
-    return TypeError("parameter \"" + name + "\" (" + type + ") takes " + expected + ", not \"" + text + "\"");
+    // A command's whole output may stand here: the message shows its start.
+    std::string shown = text.substr(0, text.find('\n'));
+    if (shown.size() > 60 || shown.size() < text.size()) {
+      shown = shown.substr(0, 60);
+      while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+      if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
+      shown += "...";
+    }
+    return TypeError("parameter \"" + name + "\" (" + type + ") takes " + expected + ", not \"" + shown + "\"");
   };
   std::string value = text;
   long long n = 0;
