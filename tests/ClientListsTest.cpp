@@ -161,6 +161,74 @@ TEST(ClientLists, JobInfoListsReadTheSameBothWays) {
   EXPECT_EQ(direct[1].service, "r\xc3\xa9sum\xc3\xa9");
 }
 
+// The one pass takes the plain form and leaves every other to the parser,
+// which reads it as the record classes do, or refuses it as they do.
+TEST(ClientLists, OnePassTakesThePlainFormOnly) {
+  const std::string entry =
+      "<com.zarq.jex.utils.JobInfo><iID><iID>j-1</iID></iID><iService>a &amp; b &#233;&#x20AC;</iService>"
+      "<iName>YWJj</iName></com.zarq.jex.utils.JobInfo>";
+  struct Case {
+    const char* what;
+    std::string document;
+    bool plain;
+    bool wellFormed;
+  };
+  const std::vector<Case> cases = {
+      {"plain", listDocument("JobInfo", entry), true, true},
+      {"self-closing members",
+       listDocument("JobInfo",
+                    "<com.zarq.jex.utils.JobInfo><iService/><iUser>u</iUser>"
+                    "<iStatus/></com.zarq.jex.utils.JobInfo>" +
+                        entry),
+       true, true},
+      {"an attribute",
+       listDocument("JobInfo",
+                    "<com.zarq.jex.utils.JobInfo a=\"1\"><iService>x</iService>"
+                    "</com.zarq.jex.utils.JobInfo>"),
+       false, true},
+      {"a comment", listDocument("JobInfo", "<!-- c -->" + entry), false, true},
+      {"a processing instruction", listDocument("JobInfo", "<?pi x?>" + entry), false, true},
+      {"the list not first below the document element",
+       "<com.zarq.jex.utils.JobInfoList><other/><iList>" + entry + "</iList></com.zarq.jex.utils.JobInfoList>", false,
+       true},
+      {"an undeclared entity",
+       listDocument("JobInfo",
+                    "<com.zarq.jex.utils.JobInfo><iService>&nbsp;</iService>"
+                    "</com.zarq.jex.utils.JobInfo>"),
+       false, false},
+      {"a reference to no XML character",
+       listDocument("JobInfo",
+                    "<com.zarq.jex.utils.JobInfo><iService>&#1;"
+                    "</iService></com.zarq.jex.utils.JobInfo>"),
+       false, false},
+      {"mismatched tags",
+       listDocument("JobInfo",
+                    "<com.zarq.jex.utils.JobInfo><iService>x</iUser>"
+                    "</com.zarq.jex.utils.JobInfo>"),
+       false, false},
+      {"a document type", "<!DOCTYPE x [<!ENTITY e \"boom\">]>" + listDocument("JobInfo", entry), false, false},
+      {"text beside the document element", listDocument("JobInfo", entry) + "tail", false, false},
+      {"cut short", listDocument("JobInfo", entry).substr(0, 150), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<jex::JobInfo> jobs;
+    EXPECT_EQ(jex::detail::readPlainJobInfoList(c.document.data(), c.document.size(), jobs), c.plain);
+    const std::string body = reply("ListJobsInfo", "JobInfosAsString", c.document);
+    if (c.wellFormed) {
+      expectSameJobs(body);
+    } else {
+      EXPECT_ANY_THROW(directly("ListJobsInfo", "JobInfosAsString", body, jex::detail::readJobInfoList));
+    }
+  }
+  std::vector<jex::JobInfo> jobs;
+  const std::string plain = listDocument("JobInfo", entry);
+  ASSERT_TRUE(jex::detail::readPlainJobInfoList(plain.data(), plain.size(), jobs));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].service, "a & b \xc3\xa9\xe2\x82\xac");
+  EXPECT_EQ(jobs[0].name, "abc");
+}
+
 TEST(ClientLists, IdentifierAndNameListsReadTheSameBothWays) {
   const auto ids = [](const ::JobID& r) { return jex::detail::utf8(r.getID()); };
   struct Sample {

@@ -205,9 +205,9 @@ Time timeAt(const D& d, std::uint32_t p) {
     const char* z = t + (west ? 25 : 24);
     if (t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' && t[19] == '.' && t[23] == 'Z' &&
         z[2] == ':') {
-      const int year = digitsAt(t, 4), month = digitsAt(t + 5, 2), day = digitsAt(t + 8, 2),
-                hour = digitsAt(t + 11, 2), minute = digitsAt(t + 14, 2), second = digitsAt(t + 17, 2),
-                ms = digitsAt(t + 20, 3), zh = digitsAt(z, 2), zm = digitsAt(z + 3, 2);
+      const int year = digitsAt(t, 4), month = digitsAt(t + 5, 2), day = digitsAt(t + 8, 2), hour = digitsAt(t + 11, 2),
+                minute = digitsAt(t + 14, 2), second = digitsAt(t + 17, 2), ms = digitsAt(t + 20, 3),
+                zh = digitsAt(z, 2), zm = digitsAt(z + 3, 2);
       if ((year | month | day | hour | minute | second | ms | zh | zm) >= 0) {
         const std::int64_t at = epochMsOf(year, month, day, hour, minute, second, ms, west ? -zh : zh, zm);
         if (at == 0) return std::nullopt;
@@ -362,7 +362,6 @@ Profile profileAt(Doc& d, std::uint32_t p) {
   return profile;
 }
 
-
 // ---- The plain form of a job list, read in one pass
 
 // One entry of a job list as the pass reads it: its elements and text nodes
@@ -379,19 +378,22 @@ class EntryDoc {
     bool element;
   };
 
+  // The nodes live in a vector that only grows (fCount of them are this
+  // entry's), so that the entries after the first allocate nothing.
   void clear() {
-    fNodes.clear();
+    fCount = 0;
     fTexts.clear();
   }
   std::uint32_t openElement(const char* name, std::uint32_t length) {
-    fNodes.push_back({name, length, 0, 0, true});
-    return static_cast<std::uint32_t>(fNodes.size() - 1);
+    Node& n = add();
+    n = {name, length, 0, 0, true};
+    return fCount - 1;
   }
-  void closeElement(std::uint32_t p) { fNodes[p].end = static_cast<std::uint32_t>(fNodes.size()); }
+  void closeElement(std::uint32_t p) { fNodes[p].end = fCount; }
   std::string& texts() { return fTexts; }
   void addText(std::uint32_t offset) {
-    const std::uint32_t p = static_cast<std::uint32_t>(fNodes.size());
-    fNodes.push_back({nullptr, 0, p + 1, offset, false});
+    Node& n = add();
+    n = {nullptr, 0, fCount, offset, false};
   }
 
   std::uint32_t end(std::uint32_t p) const { return fNodes[p].end; }
@@ -409,26 +411,49 @@ class EntryDoc {
       if (named(q, name, length)) return q;
     return kNone;
   }
+  // As Doc::members. Members mostly come in the table's order, so the name
+  // after the last one found is tried first.
   template <std::size_t N>
   void members(std::uint32_t p, const std::array<const char*, N>& names, std::array<std::uint32_t, N>& at) const {
     at.fill(kNone);
     if (p == kNone) return;
-    std::array<std::size_t, N> lengths;
-    for (std::size_t i = 0; i < N; ++i) lengths[i] = std::strlen(names[i]);
+    std::array<std::uint32_t, N> lengths;
+    for (std::size_t i = 0; i < N; ++i)
+      lengths[i] = static_cast<std::uint32_t>(std::char_traits<char>::length(names[i]));
     std::size_t missing = N;
-    for (std::uint32_t q = p + 1; q < end(p) && missing > 0; ++q)
-      for (std::size_t i = 0; i < N; ++i)
-        if (at[i] == kNone && named(q, names[i], lengths[i])) {
-          at[i] = q;
-          --missing;
-          break;
-        }
+    std::size_t expected = 0;
+    for (std::uint32_t q = p + 1; q < end(p) && missing > 0; ++q) {
+      const Node& node = fNodes[q];
+      if (!node.element) continue;
+      std::size_t hit = N;
+      if (expected < N && at[expected] == kNone && node.nameLength == lengths[expected] &&
+          std::memcmp(node.name, names[expected], node.nameLength) == 0) {
+        hit = expected;
+      } else {
+        for (std::size_t i = 0; i < N; ++i)
+          if (at[i] == kNone && node.nameLength == lengths[i] &&
+              std::memcmp(node.name, names[i], node.nameLength) == 0) {
+            hit = i;
+            break;
+          }
+      }
+      if (hit == N) continue;
+      at[hit] = q;
+      --missing;
+      expected = hit + 1;
+    }
   }
   // The pass takes no element with attributes, so nothing refers elsewhere.
   std::uint32_t follow(std::uint32_t p, const char*) const { return p; }
 
  private:
+  Node& add() {
+    if (fCount == fNodes.size()) fNodes.resize(fNodes.size() * 2 + 64);
+    return fNodes[fCount++];
+  }
+
   std::vector<Node> fNodes;
+  std::uint32_t fCount = 0;
   std::string fTexts;
 };
 
@@ -509,8 +534,7 @@ bool appendText(const char* b, const char* e, std::string& out) {
 }
 
 bool nameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
 }
 
 // The tags and texts of the plain form: elements without attributes,
@@ -699,6 +723,10 @@ std::vector<std::string> readIdList(const DOM_Element& member, const char* itemT
   const std::string type = std::string("ns2:") + itemTag;
   eachEntry(member, itemTag, entry.c_str(), [&](Doc& d, std::uint32_t q) { ids.push_back(idAt(d, q, type.c_str())); });
   return ids;
+}
+
+bool readPlainJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs) {
+  return passJobInfoList(text, n, jobs);
 }
 
 std::vector<JobInfo> readJobInfoList(const DOM_Element& member) {

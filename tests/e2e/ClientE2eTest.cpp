@@ -158,6 +158,17 @@ TEST_F(ClientE2e, WaitGivesUpAtItsTimeoutAndOnItsCancelFlag) {
   });
   EXPECT_EQ(carol.wait(id, options).state, jex::JobState::Queued);
   canceller.join();
+
+  // The owner's controls, each seen in the job's state and priority.
+  carol.setPriority(id, 7);
+  EXPECT_EQ(carol.job(id).priority, 7);
+  carol.pause(id);
+  EXPECT_EQ(carol.state(id), jex::JobState::Paused);
+  carol.resume(id);
+  EXPECT_EQ(carol.state(id), jex::JobState::Queued);
+  carol.cancel(id);
+  EXPECT_EQ(carol.state(id), jex::JobState::Cancelled);
+  EXPECT_TRUE(jex::isFinal(carol.wait(id).state));
 }
 
 // Texts with non-ASCII and markup characters, each through one text member:

@@ -26,6 +26,11 @@ std::vector<std::string> readNameList(const DOM_Element& member);
 // Identifiers: entries of the class itemTag ("JobID", "MessageID").
 std::vector<std::string> readIdList(const DOM_Element& member, const char* itemTag);
 std::vector<JobInfo> readJobInfoList(const DOM_Element& member);
+// The one pass readJobInfoList tries first, over the list document's text:
+// false for a document beyond the plain form (elements without attributes,
+// text, the five predefined entities and character references, an XML
+// declaration first), which is then read through the parser.
+bool readPlainJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs);
 std::vector<UserInfo> readUserInfoList(const DOM_Element& member);
 std::vector<Profile> readProfileList(const DOM_Element& member);
 // The one profile of a GetProfile reply's "profileAsString".
