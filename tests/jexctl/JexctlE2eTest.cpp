@@ -425,25 +425,33 @@ class Terminal {
 TEST_F(JexctlTest, ProgressBarsOnATerminal) {
   setUpService();
   auto serving = startServing();
-  const std::string out = ok(carol({"submit", "upper", "text=slow", "--name", "Bar test"})).out;
-  const std::string job = out.substr(0, out.find('\n'));
+  std::vector<std::string> jobs;
+  for (const char* name : {"Bar test", "Second bar"}) {
+    const std::string out = ok(carol({"submit", "upper", "text=slow", "--name", name})).out;
+    jobs.push_back(out.substr(0, out.find('\n')));
+  }
   std::ofstream(dir.file("carol-pw-file")) << "carol-Pw-1\n";
   Terminal terminal(dir, std::string(JEXCTL_PATH) + " --url '" + url + "' --user carol --password-file " +
-                             dir.file("carol-pw-file") + " wait " + job + "; echo \"exit status $?\"; sleep 60");
+                             dir.file("carol-pw-file") + " wait " + jobs[0] + " " + jobs[1] +
+                             "; echo \"exit status $?\"; sleep 60");
   ASSERT_TRUE(terminal.started);
   const std::string screen = terminal.waitFor("exit status");
-  // One line for the job (redrawn in place), full, and the exit status after it.
+  // One line for each job (redrawn in place), in the order given, full, and
+  // the exit status after them.
   std::istringstream lines(screen);
   std::vector<std::string> jobLines;
   std::string last;
   for (std::string l; std::getline(lines, l);) {
-    if (l.find(job + " Bar test [") == 0) jobLines.push_back(l);
+    if (l.find(jobs[0] + " Bar test [") == 0 || l.find(jobs[1] + " Second bar [") == 0) jobLines.push_back(l);
     if (l.find_first_not_of(' ') != std::string::npos) last = l;
   }
-  ASSERT_EQ(jobLines.size(), 1u) << screen;
-  EXPECT_NE(jobLines[0].find("] 100 % DONE"), std::string::npos) << screen;
-  EXPECT_EQ(jobLines[0].find('.'), std::string::npos) << "the bar is full: " << jobLines[0];
-  EXPECT_LE(jobLines[0].size(), 100u);
+  ASSERT_EQ(jobLines.size(), 2u) << screen;
+  EXPECT_EQ(jobLines[0].rfind(jobs[0], 0), 0u) << screen;
+  for (const std::string& line : jobLines) {
+    EXPECT_NE(line.find("] 100 % DONE"), std::string::npos) << screen;
+    EXPECT_EQ(line.find('.'), std::string::npos) << "the bar is full: " << line;
+    EXPECT_LE(line.size(), 100u);
+  }
   EXPECT_EQ(last, "exit status 0") << screen;
   serving->stop(SIGTERM);
 }

@@ -29,9 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 // Bytes that are not UTF-8 (a command's output, say) are written as U+FFFD
 // rather than ending the program.
-void printJson(const json& doc) {
-  std::cout << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-}
+void printJson(const json& doc) { std::cout << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
 
 json errorJson(const std::string& code, const std::string& operation, const std::string& detail) {
   return json{{"error", {{"code", code}, {"operation", operation}, {"detail", detail}}}};
