@@ -4,6 +4,8 @@
 #   libjexclient-dev     component "development": headers, the .so link, the
 #                        CMake package and the pkg-config file
 #   jexbroker            component "broker": everything the broker installs
+#   jexctl               component "jexctl": the command-line client, its
+#                        manual page and bash completion
 #
 # `./run package` configures a build for /usr and runs cpack; by hand:
 # `cpack -G DEB` in a build folder writes the packages to packages/ there.
@@ -34,6 +36,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development)
 if(TARGET jexbroker)
   list(APPEND CPACK_COMPONENTS_ALL broker)
+endif()
+if(TARGET jexctl)
+  list(APPEND CPACK_COMPONENTS_ALL jexctl)
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -77,6 +82,21 @@ jexbroker is a small real job broker speaking the Jex broker's SOAP
 interface, with an SQLite store, for developing and testing clients on one
 machine.")
 
+set(CPACK_DEBIAN_JEXCTL_PACKAGE_NAME jexctl)
+set(CPACK_DEBIAN_JEXCTL_PACKAGE_SECTION net)
+# dpkg-shlibdeps cannot see the library package being built beside it, so
+# jexctl names it itself; the rest are the C and C++ runtimes it links.
+set(CPACK_DEBIAN_JEXCTL_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_JEXCTL_PACKAGE_DEPENDS
+    "${JEX_DEB_RUNTIME_NAME} (= ${PROJECT_VERSION}-${JEX_DEB_RELEASE}), libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1 (>= 3.0)")
+set(CPACK_DEBIAN_JEXCTL_DESCRIPTION
+    "command-line client for the Jex job broker
+jexctl submits jobs to a Jex job broker, watches them with progress bars,
+lists them and reads their results, sends and reads messages, serves a
+service's jobs by running any command for each, and administers users,
+providers and services. Every command can print JSON for scripts.")
+
+
 # The library package's control files: its symbols file, which lists every
 # exported symbol with the version that first exported it
 # (cmake/libjexclient1.symbols; `./run symbols` rewrites it, the test
@@ -103,7 +123,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
 # never into another prefix.
 find_program(JEX_GZIP gzip)
 set(JEX_DEB_DOCS)
-foreach(package ${JEX_DEB_RUNTIME_NAME} libjexclient-dev jexbroker)
+foreach(package ${JEX_DEB_RUNTIME_NAME} libjexclient-dev jexbroker jexctl)
   set(JEX_DEB_PACKAGE ${package})
   set(JEX_DEB_VERSION ${PROJECT_VERSION}-${JEX_DEB_RELEASE})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-changelog.in ${JEX_DEB_CONTROL}/doc/${package}/changelog.Debian @ONLY)
@@ -118,6 +138,10 @@ set(jex_deb_packages ${JEX_DEB_RUNTIME_NAME} libjexclient-dev)
 if(TARGET jexbroker)
   list(APPEND jex_deb_components broker)
   list(APPEND jex_deb_packages jexbroker)
+endif()
+if(TARGET jexctl)
+  list(APPEND jex_deb_components jexctl)
+  list(APPEND jex_deb_packages jexctl)
 endif()
 foreach(component package IN ZIP_LISTS jex_deb_components jex_deb_packages)
   install(CODE "

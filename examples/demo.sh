@@ -16,7 +16,10 @@
 #    the provider accepts. Then the same through jex::Client: examples/serve
 #    serves two jobs, which examples/consumer submits and follows with a
 #    progress line each, and checks the results of.
-# 4. The broker is stopped and the temporary folder removed, on every exit.
+# 4. A short jexctl session: ping and jobs as that user, then a job
+#    submitted with --wait and served by `jexctl serve` running a small
+#    shell script as the provider (skipped when jexctl was not built).
+# 5. The broker is stopped and the temporary folder removed, on every exit.
 #
 # Every line of the examples is shown with the program's name in front.
 # Exits with 0 only when every step gave the expected result. With --keep the
@@ -43,6 +46,7 @@ done
 
 BROKER="$BUILD/broker/jexbroker"
 EXAMPLES="$BUILD/examples"
+JEXCTL="$BUILD/tools/jexctl/jexctl"
 for program in "$BROKER" "$EXAMPLES/admin" "$EXAMPLES/provider" "$EXAMPLES/submit_job" "$EXAMPLES/serve" \
   "$EXAMPLES/consumer"; do
   [ -x "$program" ] || { echo "demo: $program is missing (build first: ./run build)" >&2; exit 2; }
@@ -59,11 +63,16 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/jexdemo.XXXXXX")" || { echo "demo: cannot mak
 BROKER_PID=""
 PROVIDER_PID=""
 PREFIX_PID=""
+SERVE_PID=""
 KEPT=0
 
 # Ends what this script started (by process id) and removes the folder;
 # runs on every exit. A broker kept with --keep stays, with its folder.
 cleanup() {
+  if [ -n "$SERVE_PID" ] && kill -0 "$SERVE_PID" 2>/dev/null; then
+    kill -TERM "$SERVE_PID" 2>/dev/null
+    wait "$SERVE_PID" 2>/dev/null
+  fi
   if [ -n "$PROVIDER_PID" ] && kill -0 "$PROVIDER_PID" 2>/dev/null; then
     kill -TERM "$PROVIDER_PID" 2>/dev/null
     wait "$PROVIDER_PID" 2>/dev/null
@@ -221,7 +230,43 @@ if [ "$FAILED" = 0 ]; then
   step_result serve "$PROVIDER_STATUS"
 fi
 
-# --- 4. the end --------------------------------------------------------------
+# --- 4. jexctl ----------------------------------------------------------------
+if [ "$FAILED" = 0 ] && [ -x "$JEXCTL" ]; then
+  export JEX_URL="$URL" JEX_USER="$CONSUMER"
+  # The provider's command: the inputs arrive as JEX_IN_<NAME> (and as JSON
+  # on its standard input), progress goes to standard error, the outputs
+  # to standard output as JSON.
+  cat > "$WORK/uppercase.sh" <<'SCRIPT'
+#!/bin/sh
+echo "progress 50 upper-casing" >&2
+sleep 0.3
+printf '{"result": "%s", "sum": %d}\n' "$(printf '%s' "$JEX_IN_TEXT" | tr '[:lower:]' '[:upper:]')" "$JEX_IN_COUNT"
+SCRIPT
+  chmod +x "$WORK/uppercase.sh"
+  say "jexctl as $CONSUMER (JEX_URL, JEX_USER and the password in a file):"
+  mkfifo "$WORK/jexctl-serve.out"
+  prefix "jexctl serve" < "$WORK/jexctl-serve.out" &
+  PREFIX_PID=$!
+  # The provider was registered for the application "provider".
+  "$JEXCTL" serve "$SERVICE" "$PROVIDER" --jobs 1 --poll-ms 100 --application provider \
+    --password-file "$WORK/user-password" \
+    -- "$WORK/uppercase.sh" > "$WORK/jexctl-serve.out" 2>&1 &
+  SERVE_PID=$!
+  for args in "ping" "jobs --limit 3" "submit $SERVICE text=shell count=3 --name From-the-shell --wait"; do
+    echo "\$ jexctl $args" | prefix jexctl
+    # shellcheck disable=SC2086
+    "$JEXCTL" $args --password-file "$WORK/user-password" 2>&1 | prefix jexctl
+    step_result "jexctl $args" "${PIPESTATUS[0]}"
+  done
+  [ "$FAILED" = 0 ] || kill -TERM "$SERVE_PID" 2>/dev/null
+  wait "$SERVE_PID"
+  step_result "jexctl serve" $?
+  SERVE_PID=""
+  wait "$PREFIX_PID"
+  PREFIX_PID=""
+fi
+
+# --- 5. the end --------------------------------------------------------------
 REQUESTS=$(grep -c ' method=' "$WORK/broker.log" 2>/dev/null)
 NOT_OK=$(grep ' method=' "$WORK/broker.log" 2>/dev/null | grep -vc ' status=200 ')
 say "the broker answered $REQUESTS requests ($NOT_OK not with HTTP 200)"

@@ -31,6 +31,7 @@ deb_of() {
 runtime_name="libjexclient$major"
 names=("$runtime_name" libjexclient-dev)
 [ "${WITH_BROKER:-0}" = 1 ] && names+=(jexbroker)
+[ "${WITH_JEXCTL:-0}" = 1 ] && names+=(jexctl)
 declare -A deb
 for n in "${names[@]}"; do
   deb[$n]="$(deb_of "$n")"
@@ -85,6 +86,12 @@ lacks libjexclient-dev "libjexclient\\.so\\.|^/usr/bin/"
 if [ "${WITH_BROKER:-0}" = 1 ]; then
   has jexbroker '^/usr/bin/jexbroker$'
   lacks jexbroker 'libjexclient|^/usr/include/'
+fi
+if [ "${WITH_JEXCTL:-0}" = 1 ]; then
+  has jexctl '^/usr/bin/jexctl$'
+  has jexctl '^/usr/share/man/man1/jexctl\.1\.gz$'
+  has jexctl '^/usr/share/bash-completion/completions/jexctl$'
+  grep -qF "$runtime_name (= $pkgversion)" <<<"$(field jexctl Depends)" || fail "jexctl does not depend on $runtime_name"
 fi
 for n in "${names[@]}"; do
   has "$n" "^/usr/share/doc/$n/copyright\$"
@@ -146,5 +153,8 @@ grep -qx 'prefix=/usr' "$libdir/pkgconfig/jexclient.pc" || fail "jexclient.pc: $
 check_consumer "$work/consumer" "$root/usr" "$libdir" "$version" "$root"
 if [ "${WITH_BROKER:-0}" = 1 ]; then
   "$root/usr/bin/jexbroker" --help >/dev/null || fail "the packaged jexbroker does not start"
+fi
+if [ "${WITH_JEXCTL:-0}" = 1 ]; then
+  LD_LIBRARY_PATH="$libdir" "$root/usr/bin/jexctl" --help >/dev/null || fail "the packaged jexctl does not start"
 fi
 echo "debian packages ok: ${names[*]} $pkgversion"
