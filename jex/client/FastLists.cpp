@@ -500,44 +500,10 @@ bool appendText(const char* b, const char* e, std::string& out) {
     } else if (ref == "quot") {
       out += '"';
     } else if (ref.size() > 1 && ref[0] == '#') {
-      const bool hex = ref[1] == 'x';
-      std::size_t i = hex ? 2 : 1;
-      if (i >= ref.size()) return false;
       unsigned long c = 0;
-      for (; i < ref.size(); ++i) {
-        const char d = ref[i];
-        int v;
-        if (d >= '0' && d <= '9')
-          v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f')
-          v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F')
-          v = d - 'A' + 10;
-        else
-          return false;
-        c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
-        if (c > 0x10FFFF) return false;
-      }
-      const bool xmlChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-      if (!xmlChar) return false;
+      if (!characterReferenceCode(ref.substr(1), c)) return false;
       char u[4];
-      int n = 0;
-      if (c < 0x80) {
-        u[n++] = static_cast<char>(c);
-      } else if (c < 0x800) {
-        u[n++] = static_cast<char>(0xC0 | (c >> 6));
-        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        u[n++] = static_cast<char>(0xE0 | (c >> 12));
-        u[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        u[n++] = static_cast<char>(0xF0 | (c >> 18));
-        u[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        u[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
-      }
+      const int n = static_cast<int>(putUtf8(u, c) - u);
       out.append(u, static_cast<std::size_t>(n));
     } else {
       return false;

@@ -12,31 +12,12 @@
 #include "jex/port/internal/CodePage.h"
 
 namespace jex::detail {
-namespace {
-
-using pugi::xml_attribute;
-using pugi::xml_node;
-
-// pugixml builds the tree; references are resolved here, after the checks,
-// so that an undeclared entity cannot pass as text. An element's first text,
-// when it comes before any child, is kept in the element itself (one node
-// less for every text member); the index shows it as the element's first
-// child. Parsing as a fragment keeps what stands beside the document
-// element, so that text there is refused rather than dropped.
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
-                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
-                                   pugi::parse_embed_pcdata | pugi::parse_fragment | pugi::parse_declaration;
-
-[[noreturn]] void fail(const char* what, const xml_node& at) {
-  throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
-}
 
 bool isXmlChar(unsigned long c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Writes c as UTF-8 at w; returns the position after it.
 char* putUtf8(char* w, unsigned long c) {
   if (c < 0x80) {
     *w++ = static_cast<char>(c);
@@ -54,6 +35,49 @@ char* putUtf8(char* w, unsigned long c) {
     *w++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return w;
+}
+
+bool characterReferenceCode(std::string_view digits, unsigned long& code) {
+  const bool hex = !digits.empty() && digits[0] == 'x';
+  std::size_t i = hex ? 1 : 0;
+  if (i >= digits.size()) return false;
+  unsigned long c = 0;
+  for (; i < digits.size(); ++i) {
+    const char d = digits[i];
+    int v;
+    if (d >= '0' && d <= '9')
+      v = d - '0';
+    else if (hex && d >= 'a' && d <= 'f')
+      v = d - 'a' + 10;
+    else if (hex && d >= 'A' && d <= 'F')
+      v = d - 'A' + 10;
+    else
+      return false;
+    c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+    if (c > 0x10FFFF) return false;
+  }
+  if (!isXmlChar(c)) return false;
+  code = c;
+  return true;
+}
+
+namespace {
+
+using pugi::xml_attribute;
+using pugi::xml_node;
+
+// pugixml builds the tree; references are resolved here, after the checks,
+// so that an undeclared entity cannot pass as text. An element's first text,
+// when it comes before any child, is kept in the element itself (one node
+// less for every text member); the index shows it as the element's first
+// child. Parsing as a fragment keeps what stands beside the document
+// element, so that text there is refused rather than dropped.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
+                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                   pugi::parse_embed_pcdata | pugi::parse_fragment | pugi::parse_declaration;
+
+[[noreturn]] void fail(const char* what, const xml_node& at) {
+  throw XmlParseError(std::string(what) + " at byte " + std::to_string(at.offset_debug()));
 }
 
 // Resolves the references of a text or attribute value in place (a
@@ -74,25 +98,8 @@ bool resolveReferences(char* s) {
     if (semi == nullptr) return false;
     const std::string_view ref(r + 1, static_cast<std::size_t>(semi - r - 1));
     if (!ref.empty() && ref[0] == '#') {
-      const bool hex = ref.size() > 1 && ref[1] == 'x';
-      std::size_t i = hex ? 2 : 1;
-      if (i >= ref.size()) return false;
       unsigned long c = 0;
-      for (; i < ref.size(); ++i) {
-        const char d = ref[i];
-        int v;
-        if (d >= '0' && d <= '9')
-          v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f')
-          v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F')
-          v = d - 'A' + 10;
-        else
-          return false;
-        c = c * (hex ? 16 : 10) + static_cast<unsigned long>(v);
-        if (c > 0x10FFFF) return false;
-      }
-      if (!isXmlChar(c)) return false;
+      if (!characterReferenceCode(ref.substr(1), c)) return false;
       w = putUtf8(w, c);
     } else if (ref == "lt") {
       *w++ = '<';

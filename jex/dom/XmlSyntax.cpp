@@ -206,29 +206,12 @@ class Checker {
     const std::size_t start = i_++;
     static const char* const kFail = "undeclared or malformed entity reference";
     if (i_ < n_ && b_[i_] == '#') {
-      ++i_;
-      const bool hex = i_ < n_ && b_[i_] == 'x';
-      if (hex) ++i_;
+      const std::size_t digits = ++i_;
+      while (i_ < n_ && b_[i_] != ';') ++i_;
       unsigned long c = 0;
-      std::size_t digits = 0;
-      for (; i_ < n_ && b_[i_] != ';'; ++i_, ++digits) {
-        const unsigned char d = b_[i_];
-        unsigned v;
-        if (d >= '0' && d <= '9')
-          v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f')
-          v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F')
-          v = d - 'A' + 10;
-        else
-          fail(kFail, start);
-        c = c * (hex ? 16 : 10) + v;
-        if (c > 0x10FFFF) fail(kFail, start);
-      }
-      if (i_ >= n_ || digits == 0) fail(kFail, start);
-      const bool isChar = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-      if (!isChar) fail(kFail, start);
+      if (i_ >= n_ ||
+          !characterReferenceCode(std::string_view(reinterpret_cast<const char*>(b_) + digits, i_ - digits), c))
+        fail(kFail, start);
       ++i_;
       return;
     }

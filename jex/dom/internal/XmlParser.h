@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "jex/dom/DOM.h"
 
@@ -56,6 +57,15 @@ constexpr int kMaxNestingDepth = 256;
 struct NestingTooDeep : XmlParseError {
   NestingTooDeep() : XmlParseError("elements nested deeper than 256 levels") {}
 };
+
+// Whether XML allows the code point as a character.
+bool isXmlChar(unsigned long c);
+// Writes c (at most U+10FFFF) as UTF-8 at w; returns the position after it.
+char* putUtf8(char* w, unsigned long c);
+// The code point of a character reference from the text between "&#" and
+// ";" ("x41", "65"); false when the text is malformed or names no XML
+// character.
+bool characterReferenceCode(std::string_view digits, unsigned long& code);
 
 // Parses size bytes of UTF-8 XML into a new document. Documents parsed on
 // different threads share nothing.
