@@ -70,13 +70,6 @@ bool onPurpose(const std::string& why) {
   return false;
 }
 
-bool lenientVersion(const std::string& text) {
-  const std::size_t v = text.find("version");
-  if (v == std::string::npos || v > 40) return false;
-  const std::size_t q = text.find_first_of("'\"", v);
-  return q != std::string::npos && text.compare(q + 1, 2, "1.") == 0 && q + 3 < text.size() && text[q + 3] == text[q];
-}
-
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +89,7 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
     std::string tree;
     dumpBroker(tree, doc->root());
     if (tree != refTree) jexfuzz::fail("trees differ", tree + "\n" + refTree);
-  } else if (refAccepted && text.find('\0') == std::string::npos && !lenientVersion(text)) {
+  } else if (refAccepted && text.find('\0') == std::string::npos && !jextest::libxml2ReadsShortVersion(text)) {
     jexfuzz::fail("refused what libxml2 accepts", why);
   }
   return 0;

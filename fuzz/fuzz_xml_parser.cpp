@@ -38,14 +38,6 @@ std::string withoutTolerated(const std::string& s) {
   return out;
 }
 
-// libxml2 reads a version number "1." without its digit.
-bool lenientVersion(const std::string& text) {
-  const std::size_t v = text.find("version");
-  if (v == std::string::npos || v > 40) return false;
-  const std::size_t q = text.find_first_of("'\"", v);
-  return q != std::string::npos && text.compare(q + 1, 2, "1.") == 0 && q + 3 < text.size() && text[q + 3] == text[q];
-}
-
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
@@ -72,7 +64,7 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
       jexfuzz::fail("trees differ", withoutTolerated(bytes.tree) + "\n" + again.tree);
     return 0;
   }
-  if (ref.verdict == XmlReading::kAccepted && !lenientVersion(text))
+  if (ref.verdict == XmlReading::kAccepted && !jextest::libxml2ReadsShortVersion(text))
     jexfuzz::fail("refused what libxml2 accepts", bytes.error);
   return 0;
 }

@@ -222,4 +222,11 @@ XmlReading readWithJex(const std::string& text, bool inPlace) {
   return r;
 }
 
+bool libxml2ReadsShortVersion(const std::string& text) {
+  const std::size_t v = text.find("version");
+  if (v == std::string::npos || v > 40) return false;
+  const std::size_t q = text.find_first_of("'\"", v);
+  return q != std::string::npos && text.compare(q + 1, 2, "1.") == 0 && q + 3 < text.size() && text[q + 3] == text[q];
+}
+
 }  // namespace jextest

@@ -34,6 +34,10 @@ struct XmlReading {
 // define it.
 std::string namespaceNameOf(const _xmlNs* ns);
 
+// Whether the text's XML declaration gives a version "1." without its
+// digit, which libxml2 reads and XML does not allow.
+bool libxml2ReadsShortVersion(const std::string& text);
+
 // libxml2's verdict and tree, from parseWithLibxml2.
 XmlReading readWithLibxml2(const std::string& text);
 
