@@ -27,38 +27,7 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 // One request from the source address to 127.0.0.1:port; the reply, or an
 // incomplete one when none came within timeoutMs.
 HttpReply postFrom(const std::string& source, int port, const std::string& request, int timeoutMs = 15000) {
-  HttpReply r;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return r;
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    char buf[8192];
-    while (Clock::now() < deadline) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        r.complete = parseReply(r, true);
-        break;
-      }
-      r.raw.append(buf, static_cast<std::size_t>(n));
-      if (parseReply(r, false)) {
-        r.complete = true;
-        break;
-      }
-    }
-  }
-  close(fd);
-  return r;
+  return httpExchangeFrom(source, "127.0.0.1", port, request, timeoutMs);
 }
 
 class LoginAttacks : public BrokerTest {

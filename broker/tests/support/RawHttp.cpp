@@ -67,6 +67,11 @@ HttpReply httpExchange(int port, const std::string& request, int timeoutMs) {
 }
 
 HttpReply httpExchange(const std::string& host, int port, const std::string& request, int timeoutMs) {
+  return httpExchangeFrom("", host, port, request, timeoutMs);
+}
+
+HttpReply httpExchangeFrom(const std::string& source, const std::string& host, int port, const std::string& request,
+                           int timeoutMs) {
   HttpReply r;
   sockaddr_storage addr{};
   socklen_t len = 0;
@@ -85,6 +90,16 @@ HttpReply httpExchange(const std::string& host, int port, const std::string& req
   }
   int fd = socket(addr.ss_family, SOCK_STREAM, 0);
   if (fd < 0) return r;
+  if (!source.empty()) {
+    // An IPv4 source address of the loopback range (127.0.0.2, ...).
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (addr.ss_family != AF_INET || inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      close(fd);
+      return r;
+    }
+  }
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
     close(fd);
     return r;

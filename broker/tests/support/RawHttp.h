@@ -24,6 +24,9 @@ struct HttpReply {
 HttpReply httpExchange(int port, const std::string& request, int timeoutMs = 15000);
 // The same with a numeric host address, IPv4 or IPv6 ("::1").
 HttpReply httpExchange(const std::string& host, int port, const std::string& request, int timeoutMs = 15000);
+// The same from a chosen IPv4 source address (empty: the system's choice).
+HttpReply httpExchangeFrom(const std::string& source, const std::string& host, int port, const std::string& request,
+                           int timeoutMs = 15000);
 
 // Parses the bytes of a reply received so far; true when it is complete
 // (closed: the connection has ended).
