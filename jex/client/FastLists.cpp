@@ -473,13 +473,20 @@ class EntryDoc {
 // Appends the text of [b, e) with its references resolved; false for what
 // the pass leaves to the parser (a carriage return, a control character, a
 // reference that is not one of the five predefined entities or a character
-// reference to an XML character).
+// reference to an XML character, and "]]>", which XML does not allow in
+// text).
 bool appendText(const char* b, const char* e, std::string& out) {
+  const char* const start = b;
   while (b < e) {
     const char* run = b;
-    while (b < e && *b != '&' && static_cast<unsigned char>(*b) >= 0x20) ++b;
+    while (b < e && *b != '&' && *b != '>' && static_cast<unsigned char>(*b) >= 0x20) ++b;
     out.append(run, static_cast<std::size_t>(b - run));
     if (b == e) return true;
+    if (*b == '>') {
+      if (b - start >= 2 && b[-1] == ']' && b[-2] == ']') return false;
+      out += *b++;
+      continue;
+    }
     if (*b != '&') {
       if (*b != '\t' && *b != '\n') return false;
       out += *b++;

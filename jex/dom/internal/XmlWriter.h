@@ -15,6 +15,7 @@
 #ifndef JEX_DOM_INTERNAL_XMLWRITER_H
 #define JEX_DOM_INTERNAL_XMLWRITER_H
 
+#include <initializer_list>
 #include <string>
 
 #include "jex/dom/DOM.h"
@@ -52,7 +53,7 @@ struct EscapeTable {
   bool stops[256];
   constexpr EscapeTable() : stops() {
     for (int c = 0x80; c < 256; ++c) stops[c] = true;
-    stops[0] = stops['"'] = stops['&'] = stops['<'] = stops['>'] = stops['\r'] = true;
+    for (unsigned char c : {'\0', '"', '&', '<', '>', '\r'}) stops[c] = true;
   }
 };
 inline constexpr EscapeTable kEscapeStops{};
