@@ -72,6 +72,23 @@ class Swarm {
   int size() const { return static_cast<int>(conns_.size()); }
   int closedByBroker() const { return closed_; }
   long replies() const { return replies_; }
+  // Waits (bounded) until every connection has sent what it sends before
+  // it stalls (its whole request when it does not stall).
+  bool allSent(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::size_t wanted = plan_.stallAfter > 0 ? plan_.stallAfter : plan_.request.size();
+    while (Clock::now() < deadline) {
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        int n = 0;
+        for (const Conn& c : conns_)
+          if (c.fd >= 0 && c.sent >= wanted) ++n;
+        if (n == size()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   // Waits (bounded) until every connection has sent its request and waited
   // at least ms for its reply, all at once.
   bool allWaitingFor(int ms, int timeoutMs) {
@@ -231,8 +248,12 @@ TEST_F(Budgets, ABodyThatStallsIsClosedAndOneAddressHoldsAQuarter) {
   // A body from one address sent 3.9 MB fast, then stalled.
   std::string big = bodyPost(8000000);
   Swarm first(broker.port(), 2, 1, 1, {big, 0, 3900000, false});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Sent, and given the time to be read (a sanitizer's broker reads slowly),
+  // before the address's other bodies start: else one of their pieces could
+  // come first and the stalled body be the one refused.
+  ASSERT_TRUE(first.allSent(10000));
   auto stalledAt = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   // The address's other bodies would pass its quarter: 503, closed.
   Swarm more(broker.port(), 2, 1, 3, {big, 0, 3900000, false});
   auto t = Clock::now();
