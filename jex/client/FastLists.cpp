@@ -17,6 +17,7 @@
 
 #include "jex/client/internal/Convert.h"
 #include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/PlainXml.h"
 #include "jex/dom/internal/XmlParser.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/records/internal/JobMembers.h"
@@ -470,147 +471,30 @@ class EntryDoc {
   std::string fTexts;
 };
 
-// Appends the text of [b, e) with its references resolved; false for what
-// the pass leaves to the parser (a carriage return, a control character, a
-// reference that is not one of the five predefined entities or a character
-// reference to an XML character, and "]]>", which XML does not allow in
-// text).
-bool appendText(const char* b, const char* e, std::string& out) {
-  const char* const start = b;
-  while (b < e) {
-    const char* run = b;
-    while (b < e && *b != '&' && *b != '>' && static_cast<unsigned char>(*b) >= 0x20) ++b;
-    out.append(run, static_cast<std::size_t>(b - run));
-    if (b == e) return true;
-    if (*b == '>') {
-      if (b - start >= 2 && b[-1] == ']' && b[-2] == ']') return false;
-      out += *b++;
-      continue;
-    }
-    if (*b != '&') {
-      if (*b != '\t' && *b != '\n') return false;
-      out += *b++;
-      continue;
-    }
-    const char* semi = static_cast<const char*>(std::memchr(b, ';', static_cast<std::size_t>(e - b)));
-    if (semi == nullptr) return false;
-    const std::string_view ref(b + 1, static_cast<std::size_t>(semi - b - 1));
-    b = semi + 1;
-    if (ref == "lt") {
-      out += '<';
-    } else if (ref == "gt") {
-      out += '>';
-    } else if (ref == "amp") {
-      out += '&';
-    } else if (ref == "apos") {
-      out += '\'';
-    } else if (ref == "quot") {
-      out += '"';
-    } else if (ref.size() > 1 && ref[0] == '#') {
-      unsigned long c = 0;
-      if (!characterReferenceCode(ref.substr(1), c)) return false;
-      char u[4];
-      const int n = static_cast<int>(putUtf8(u, c) - u);
-      out.append(u, static_cast<std::size_t>(n));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool nameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-}
-
-// The tags and texts of the plain form: elements without attributes,
-// text, the five predefined entities and character references, and an XML
-// declaration first; anything else (comments, processing instructions,
-// CDATA sections, a document type declaration, attributes, prefixed names)
-// ends the pass, and the list is then read through the parser.
-class Pass {
- public:
-  enum class Kind { Start, End, Text, Done, Other };
-  Pass(const char* text, std::size_t n) : fP(text), fEnd(text + n) {
-    // The declaration the library and the broker write, in either quotes.
-    static constexpr std::string_view kSingle = "<?xml version='1.0' encoding='UTF-8'?>";
-    static constexpr std::string_view kDouble = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    const std::string_view start(text, std::min(n, kSingle.size()));
-    if (start == kSingle || start == kDouble) fP += kSingle.size();
-  }
-
-  // The next token: a start tag (name, and whether it closes itself), an
-  // end tag (name), a text (its raw bytes), the end of the text, or
-  // something the pass does not read.
-  Kind next() {
-    if (fP >= fEnd) return Kind::Done;
-    if (*fP != '<') {
-      fBegin = fP;
-      const char* lt = static_cast<const char*>(std::memchr(fP, '<', static_cast<std::size_t>(fEnd - fP)));
-      fP = lt == nullptr ? fEnd : lt;
-      fLength = static_cast<std::size_t>(fP - fBegin);
-      return Kind::Text;
-    }
-    ++fP;
-    const bool closing = fP < fEnd && *fP == '/';
-    if (closing) ++fP;
-    fBegin = fP;
-    if (fP >= fEnd || !((*fP >= 'a' && *fP <= 'z') || (*fP >= 'A' && *fP <= 'Z') || *fP == '_')) return Kind::Other;
-    while (fP < fEnd && nameChar(*fP)) ++fP;
-    fLength = static_cast<std::size_t>(fP - fBegin);
-    while (fP < fEnd && (*fP == ' ' || *fP == '\t' || *fP == '\n')) ++fP;
-    if (fP >= fEnd) return Kind::Other;
-    fSelfClosing = false;
-    if (!closing && *fP == '/') {
-      ++fP;
-      fSelfClosing = true;
-    }
-    if (fP >= fEnd || *fP != '>') return Kind::Other;
-    ++fP;
-    return closing ? Kind::End : Kind::Start;
-  }
-  const char* begin() const { return fBegin; }
-  std::size_t length() const { return fLength; }
-  bool selfClosing() const { return fSelfClosing; }
-
- private:
-  const char* fP;
-  const char* fEnd;
-  const char* fBegin = nullptr;
-  std::size_t fLength = 0;
-  bool fSelfClosing = false;
-};
-
-bool isBlank(const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (b[i] != ' ' && b[i] != '\t' && b[i] != '\n') return false;
-  return true;
-}
-
 // Reads a JobInfo list document of the plain form in one pass; false (and
 // nothing said of jobs) for a document beyond it.
 bool passJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs) {
   static constexpr std::string_view kRoot = "com.zarq.jex.utils.JobInfoList";
   static constexpr std::string_view kEntry = "com.zarq.jex.utils.JobInfo";
-  Pass pass(text, n);
+  PlainXmlReader pass(text, n);
   std::vector<std::string_view> open;  // the elements entered and not yet left
   EntryDoc entry;
   std::vector<std::uint32_t> entryOpen;
   std::string scratch;
   bool rootSeen = false, inList = false, listSeen = false;
   for (;;) {
-    const Pass::Kind kind = pass.next();
-    if (kind == Pass::Kind::Done) return rootSeen && open.empty() && entryOpen.empty();
-    if (kind == Pass::Kind::Other) return false;
+    const PlainXmlReader::Kind kind = pass.next();
+    if (kind == PlainXmlReader::Kind::Done) return rootSeen && open.empty() && entryOpen.empty();
+    if (kind == PlainXmlReader::Kind::Other) return false;
     const std::string_view name(pass.begin(), pass.length());
     if (!entryOpen.empty()) {
       // Inside an entry: its nodes, every text a node of its own.
-      if (kind == Pass::Kind::Text) {
+      if (kind == PlainXmlReader::Kind::Text) {
         const std::uint32_t offset = static_cast<std::uint32_t>(entry.texts().size());
-        if (!appendText(pass.begin(), pass.begin() + pass.length(), entry.texts())) return false;
+        if (!appendPlainText(pass.begin(), pass.begin() + pass.length(), entry.texts())) return false;
         entry.texts() += '\0';
         entry.addText(offset);
-      } else if (kind == Pass::Kind::Start) {
+      } else if (kind == PlainXmlReader::Kind::Start) {
         if (open.size() + entryOpen.size() >= static_cast<std::size_t>(kMaxNestingDepth)) return false;
         const std::uint32_t p = entry.openElement(pass.begin(), static_cast<std::uint32_t>(pass.length()));
         if (pass.selfClosing())
@@ -625,13 +509,13 @@ bool passJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs
       }
       continue;
     }
-    if (kind == Pass::Kind::Text) {
+    if (kind == PlainXmlReader::Kind::Text) {
       scratch.clear();
-      if (!appendText(pass.begin(), pass.begin() + pass.length(), scratch)) return false;
-      if (open.empty() && !isBlank(pass.begin(), pass.length())) return false;  // text beside the document element
+      if (!appendPlainText(pass.begin(), pass.begin() + pass.length(), scratch)) return false;
+      if (open.empty() && !isPlainBlank(pass.begin(), pass.length())) return false;  // text beside the document element
       continue;
     }
-    if (kind == Pass::Kind::End) {
+    if (kind == PlainXmlReader::Kind::End) {
       if (open.empty() || open.back() != name) return false;
       open.pop_back();
       if (inList && open.size() == 1) inList = false;

@@ -45,7 +45,22 @@ void reloadTimeZone() {
   tzset();
 }
 
+namespace {
+thread_local const FixedClock* tFixedClock = nullptr;
+}  // namespace
+
+FixedClock::FixedClock(std::int64_t seconds, int milliseconds)
+    : fSeconds(seconds), fMilliseconds(milliseconds), fOuter(tFixedClock) {
+  tFixedClock = this;
+}
+FixedClock::~FixedClock() { tFixedClock = fOuter; }
+
 void clockNow(std::int64_t* seconds, int* milliseconds) {
+  if (tFixedClock != nullptr) {
+    *seconds = tFixedClock->fSeconds;
+    *milliseconds = tFixedClock->fMilliseconds;
+    return;
+  }
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   *seconds = static_cast<std::int64_t>(ts.tv_sec);

@@ -169,6 +169,8 @@ const JexResult& Call::finish(const JexResult& result, const FailureNote& note, 
     event.result = raised ? nullptr : &result;
     event.failure = failure;
     event.times = phaseTimes(fContext.times);
+    event.listsStreamed = static_cast<int>(listPaths().streamed - fListsBefore.streamed);
+    event.listsParsed = static_cast<int>(listPaths().parsed - fListsBefore.parsed);
     // The hook is the caller's code: whatever it raises stays out of the
     // operation, whose only exception is the URL's.
     try {
@@ -200,6 +202,7 @@ void Call::decodeList(SOAP_Message& message, const Out& out) {
 const JexResult& Call::run() {
   // The dates an operation writes or reads reload the zone at most once.
   ZoneScope zone;
+  fListsBefore = listPaths();
   ProxyState& state = JexProxyAccess::state(fProxy);
   const bool tracing = static_cast<bool>(state.traceHook);
   fContext.limits = state.limits;

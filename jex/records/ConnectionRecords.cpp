@@ -1,6 +1,7 @@
 #include "jex/records/ConnectionRecords.h"
 
 #include "jex/records/internal/MemberTable.h"
+#include "jex/records/internal/StreamedMembers.h"
 
 using namespace jex::detail;
 
@@ -91,3 +92,9 @@ bool UserInfo::operator==(const UserInfo& other) const { return sameMembers(*thi
 void UserInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
 void UserInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
+
+// ---- Read from list documents in one pass
+
+JEX_STREAMED_RECORD(Password)
+JEX_STREAMED_RECORD(ConnectionInfo)
+JEX_STREAMED_RECORD(UserInfo)

@@ -1,6 +1,7 @@
 #include "jex/records/Identifiers.h"
 
 #include "jex/records/internal/MemberTable.h"
+#include "jex/records/internal/StreamedMembers.h"
 
 using namespace jex::detail;
 
@@ -38,3 +39,10 @@ const MessageType MessageType::JOB_ABORTED(JexString("JOB_ABORTED"));
 const MessageType MessageType::DISPLAY_URL(JexString("DISPLAY_URL"));
 const MessageType MessageType::USER_INFO(JexString("USER_INFO"));
 const MessageType MessageType::RESULT_CODE(JexString("RESULT_CODE"));
+
+// ---- Read from list documents in one pass
+
+JEX_STREAMED_RECORD(ConnectionID)
+JEX_STREAMED_RECORD(JobID)
+JEX_STREAMED_RECORD(MessageID)
+JEX_STREAMED_RECORD(MessageType)

@@ -2,6 +2,7 @@
 
 #include "jex/records/internal/JobMembers.h"
 #include "jex/records/internal/MemberTable.h"
+#include "jex/records/internal/StreamedMembers.h"
 
 using namespace jex::detail;
 
@@ -110,3 +111,10 @@ bool JobInfo::operator==(const JobInfo& other) const { return sameMembers(*this,
 void JobInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
 void JobInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
+
+// ---- Read from list documents in one pass
+
+JEX_STREAMED_RECORD(JobStatus)
+JEX_STREAMED_RECORD(JobError)
+JEX_STREAMED_RECORD(NotifyInfo)
+JEX_STREAMED_RECORD(JobInfo)

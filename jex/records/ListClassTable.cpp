@@ -20,6 +20,7 @@
 #include "jex/records/ParameterType.h"
 #include "jex/records/ServiceRecords.h"
 #include "jex/records/internal/ListEntryMaker.h"
+#include "jex/records/internal/StreamedMembers.h"
 #include "jex/value/JexList.h"
 #include "jex/value/internal/ListEntries.h"
 
@@ -58,13 +59,25 @@ constexpr ListEntryClass plainRow(const char* name) {
   return row<T>(name, create<T>, destroy<T>);
 }
 
+template <class T>
+bool readStreamed(BaseConstruct& entry, ListStream& stream, std::string_view name) {
+  return readStreamedBody(static_cast<T&>(entry), stream, name);
+}
+
+// A class whose entries the one pass over a list document reads
+// (StreamedMembers.h).
+template <class T>
+constexpr ListEntryClass streamedRow(const char* name) {
+  return {name, name, &typeid(T), create<T>, destroy<T>, readStreamed<T>};
+}
+
 // Constant data: in place before any static initialisation registers it.
 constexpr ListEntryClass kClasses[] = {
-    plainRow<JobID>("JobID"),
-    plainRow<MessageID>("MessageID"),
-    plainRow<UserInfo>("UserInfo"),
-    plainRow<MessageInfo>("MessageInfo"),
-    plainRow<ParameterType>("ParameterType"),
+    streamedRow<JobID>("JobID"),
+    streamedRow<MessageID>("MessageID"),
+    streamedRow<UserInfo>("UserInfo"),
+    streamedRow<MessageInfo>("MessageInfo"),
+    streamedRow<ParameterType>("ParameterType"),
     plainRow<Parameter>("Parameter"),
     // Records over a new element vector of their own, freed with the entries
     // they read into it.
@@ -72,7 +85,7 @@ constexpr ListEntryClass kClasses[] = {
                      destroyWithEntries<ServiceInfo, ParameterType, JexList, &ServiceInfo::getRequiredParameterTypes>),
     row<Profile>("Profile", JexListEntryMaker::profile,
                  destroyWithEntries<Profile, Parameter, ParameterList, &Profile::getParameters>),
-    plainRow<JobInfo>("JobInfo"),
+    streamedRow<JobInfo>("JobInfo"),
     row<JobStuff>("JobStuff", JexListEntryMaker::jobStuff,
                   destroyWithEntries<JobStuff, Parameter, JobParameterList, &JobStuff::getParams>),
 };

@@ -1,6 +1,7 @@
 #include "jex/records/MessagingRecords.h"
 
 #include "jex/records/internal/MemberTable.h"
+#include "jex/records/internal/StreamedMembers.h"
 
 using namespace jex::detail;
 
@@ -81,3 +82,8 @@ bool MessageInfo::operator==(const MessageInfo& other) const { return sameMember
 void MessageInfo::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
 void MessageInfo::decode(DOM_Element element) { decodeRecord(*this, element); }
+
+// ---- Read from list documents in one pass
+
+JEX_STREAMED_RECORD(Recipient)
+JEX_STREAMED_RECORD(MessageInfo)

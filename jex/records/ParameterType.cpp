@@ -3,6 +3,7 @@
 #include <new>
 
 #include "jex/records/internal/MemberTable.h"
+#include "jex/records/internal/StreamedMembers.h"
 
 // ---- The constants
 
@@ -180,3 +181,7 @@ bool ParameterType::operator==(const ParameterType& other) const { return sameMe
 void ParameterType::encode(DOM_Element& parent) { encodeRecord(*this, parent); }
 
 void ParameterType::decode(DOM_Element element) { decodeRecord(*this, element); }
+
+// ---- Read from list documents in one pass
+
+JEX_STREAMED_RECORD(ParameterType)

@@ -1,7 +1,9 @@
 #include "jex/records/internal/RecordSupport.h"
 
+#include <cstring>
 #include <memory>
 
+#include "jex/dom/internal/Document.h"
 #include "jex/value/internal/LocalText.h"
 
 namespace jex::detail {
@@ -16,16 +18,26 @@ void decodeBase64Member(const DOM_Element& from, const char* name, JexString& me
   if (element.isNull()) {
     member.setString("");
     member.setNull(true);
+    JexStringAccess::markLocalText(member);  // read from the reply
   } else if (!element.hasChildNodes()) {
+    readBase64Text(member, nullptr, 0);
+  } else {
+    const char* text = firstChildValue(element);
+    if (text == nullptr) text = "";
+    readBase64Text(member, text, std::strlen(text));
+  }
+}
+
+void readBase64Text(JexString& member, const char* utf8, std::size_t n) {
+  if (utf8 == nullptr) {
     member.setString("");
-    member.setNull(false);
   } else {
     JexString wire;
-    wire.decode(element);
+    JexStringAccess::readUtf8(wire, utf8, n);
     std::unique_ptr<JexString> plain(wire.FromBase64());
     member.setString(*plain);
-    member.setNull(false);
   }
+  member.setNull(false);
   JexStringAccess::markLocalText(member);  // read from the reply
 }
 

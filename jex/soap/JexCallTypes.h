@@ -125,6 +125,13 @@ struct JEX_API JexTraceEvent {
   JexCallFailure failure;
   JexPhaseTimes times;
   //@}
+  /// The list documents of the reply read in one pass straight into their
+  /// entries (the form the broker writes), and those read through the
+  /// parser (any other form, or a class the pass does not read).
+  //@{
+  int listsStreamed = 0;
+  int listsParsed = 0;
+  //@}
 };
 
 #endif

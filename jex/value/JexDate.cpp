@@ -9,6 +9,7 @@
 #include "jex/value/JexScalars.h"
 #include "jex/value/internal/Numbers.h"
 #include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/ValueText.h"
 
 using namespace jex::detail;
 
@@ -278,9 +279,12 @@ void JexDate::decode(DOM_Element element) {
   if (!element.hasChildNodes()) return;
   const char* value = firstChildValue(element);
   if (value == nullptr) value = "";
-  const std::size_t bytes = std::strlen(value);
-  char text[kTextBytes];
-  const std::size_t n = utf8ToLocalBounded(value, bytes, text, 101);
-  fPending = kSettled;
-  if (n >= 100 || !parse(text, n)) setDateToCurrent();
+  JexValueAccess::readDate(*this, value, std::strlen(value));
+}
+
+void JexValueAccess::readDate(JexDate& date, const char* utf8, std::size_t bytes) {
+  char text[JexDate::kTextBytes];
+  const std::size_t n = utf8ToLocalBounded(utf8, bytes, text, 101);
+  date.fPending = JexDate::kSettled;
+  if (n >= 100 || !date.parse(text, n)) date.setDateToCurrent();
 }

@@ -92,6 +92,8 @@ class JEX_API JexDate : public BaseConstruct {
   void calculateGMTOffset(long* seconds);
 
  private:
+  friend class JexValueAccess;
+
   // A date made as "the current time" is broken down into its fields only
   // when they are first used: decoding, which replaces the fields, then
   // never needs the zone settings. kClockRead holds the moment of

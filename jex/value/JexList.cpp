@@ -8,6 +8,7 @@
 #include "jex/dom/internal/XmlWriter.h"
 #include "jex/value/internal/ListEntries.h"
 #include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/ListStream.h"
 #include "jex/value/internal/ValueSupport.h"
 
 using namespace jex::detail;
@@ -18,7 +19,52 @@ namespace {
 
 std::string packaged(const char* name) { return std::string(kPackagePrefix) + (name ? name : ""); }
 
+thread_local ListPaths tListPaths;
+thread_local bool tListPass = true;
+
+// Passes over the white space that may stand before and after the document
+// element; false for any other text.
+bool blankOrAbsent(ListStream& s) {
+  if (s.next() == ListStream::Kind::Text) return s.blank();
+  s.back();
+  return true;
+}
+
+// Reads the entries of a list document of the plain form: the document
+// element root holding "iList", holding the vector element, holding the
+// entries named entry, each read by the class's own reader. The new entries
+// are appended to read (also those of a pass that gives up, for the caller
+// to free); false when the text goes beyond the form.
+bool readStreamedList(ListStream& s, const std::string& root, const std::string& entry, const ListEntryClass& entryClass,
+                      std::vector<BaseConstruct*>& read) {
+  using Kind = ListStream::Kind;
+  if (!blankOrAbsent(s) || !s.startOf(root) || s.selfClosing() || !s.startOf("iList") || s.selfClosing()) return false;
+  if (s.next() != Kind::Start) return false;
+  const std::string_view vectorName = s.name();
+  if (vectorName.substr(0, 8) != "vectorOf") return false;
+  if (!s.selfClosing()) {
+    const std::string vectorElement(vectorName);
+    for (;;) {
+      const Kind k = s.next();
+      if (k == Kind::End && s.name() == vectorElement) break;
+      if (k != Kind::Start || s.name() != entry) return false;
+      read.push_back(newListEntry(entryClass));
+      if (!s.selfClosing() && !entryClass.readStreamed(*read.back(), s, entry)) return false;
+    }
+  }
+  if (!s.endOf("iList") || !s.endOf(root) || !blankOrAbsent(s)) return false;
+  return s.next() == Kind::Done;
+}
+
 }  // namespace
+
+namespace jex::detail {
+
+ListPaths& listPaths() { return tListPaths; }
+void setListPassEnabled(bool enabled) { tListPass = enabled; }
+bool listPassEnabled() { return tListPass; }
+
+}  // namespace jex::detail
 
 // ---- JexList
 
@@ -182,9 +228,38 @@ void JexVector::encode(DOM_Element& parent) {
                   [this](DOM_Element& into) { encodeListEntries(*this, fClassName, into); });
 }
 
+// A list document of the plain form is read in one pass straight into the
+// entries; any other, or one of a class read from the tree only, is parsed
+// (ListStream.h).
 void JexVector::decode(DOM_Element element) {
   if (readNullMark(*this, element)) return;
   const std::string listName = packaged(fTagName) + "List";
+  if (getRecurCount() == 0 && element.hasChildNodes()) {
+    const ListEntryClass* entryClass = listEntryClassCreatedAs(fClassName);
+    if (entryClass != nullptr && entryClass->readStreamed != nullptr && tListPass) {
+      const char* text = firstChildValue(element);
+      if (text == nullptr) text = "";
+      const std::string entry = std::strcmp(fClassName, "string") == 0 ? std::string("string") : packaged(fClassName);
+      std::vector<BaseConstruct*> read;
+      bool streamed = false;
+      try {
+        RecurScope nested;
+        ListStream stream(text, std::strlen(text));
+        streamed = readStreamedList(stream, listName, entry, *entryClass, read);
+      } catch (...) {
+        for (BaseConstruct* e : read) entryClass->free(e);
+        throw;
+      }
+      if (streamed) {
+        setClassName(JexString(fClassName));
+        getVector().insert(getVector().end(), read.begin(), read.end());
+        ++tListPaths.streamed;
+        return;
+      }
+      for (BaseConstruct* e : read) entryClass->free(e);
+    }
+    ++tListPaths.parsed;
+  }
   decodeListEntries(*this, fClassName, vectorCDATADecode(element, listName.c_str()));
 }
 

@@ -11,6 +11,7 @@
 #include "jex/port/internal/CodePage.h"
 #include "jex/value/internal/Numbers.h"
 #include "jex/value/internal/ValueSupport.h"
+#include "jex/value/internal/ValueText.h"
 
 namespace jex::detail {
 
@@ -199,8 +200,12 @@ void JexBoolean::encode(DOM_Element& parent) {
 void JexBoolean::decode(DOM_Element element) {
   genericDecode("ns2:SimpleBoolean", element);
   if (!element.hasChildNodes()) return;
-  bool value;
-  if (parseFlag(LocalView(simpleValueText(element)).c_str(), &value)) fValue = value;
+  JexValueAccess::readBoolean(*this, simpleValueText(element));
+}
+
+void JexValueAccess::readBoolean(JexBoolean& value, const char* utf8) {
+  bool flag;
+  if (parseFlag(LocalView(utf8).c_str(), &flag)) value.fValue = flag;
 }
 
 // ---- JexInteger
@@ -238,7 +243,11 @@ void JexInteger::encode(DOM_Element& parent) {
 void JexInteger::decode(DOM_Element element) {
   genericDecode("ns2:SimpleInteger", element);
   if (!element.hasChildNodes()) return;
-  fValue = parseInt(LocalView(simpleValueText(element)).c_str());
+  JexValueAccess::readInteger(*this, simpleValueText(element));
+}
+
+void JexValueAccess::readInteger(JexInteger& value, const char* utf8) {
+  value.fValue = parseInt(LocalView(utf8).c_str());
 }
 
 // ---- JexLong
@@ -266,8 +275,10 @@ void JexLong::encode(DOM_Element& parent) {
 }
 
 void JexLong::decode(DOM_Element element) {
-  if (element.hasChildNodes()) fValue = parseInt(LocalView(firstChildValue(element)).c_str());
+  if (element.hasChildNodes()) JexValueAccess::readLong(*this, firstChildValue(element));
 }
+
+void JexValueAccess::readLong(JexLong& value, const char* utf8) { value.fValue = parseInt(LocalView(utf8).c_str()); }
 
 // ---- JexDouble
 
@@ -294,5 +305,9 @@ void JexDouble::encode(DOM_Element& parent) {
 }
 
 void JexDouble::decode(DOM_Element element) {
-  if (element.hasChildNodes()) fValue = parseDouble(LocalView(firstChildValue(element)).c_str());
+  if (element.hasChildNodes()) JexValueAccess::readDouble(*this, firstChildValue(element));
+}
+
+void JexValueAccess::readDouble(JexDouble& value, const char* utf8) {
+  value.fValue = parseDouble(LocalView(utf8).c_str());
 }

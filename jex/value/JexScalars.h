@@ -59,6 +59,8 @@ class JEX_API JexBoolean : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  friend class JexValueAccess;
+
   bool fValue;
   bool fSimple;
   JexTagName fOwnTag;
@@ -95,6 +97,8 @@ class JEX_API JexInteger : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  friend class JexValueAccess;
+
   int fValue;
   bool fSimple;
   JexTagName fOwnTag;
@@ -129,6 +133,8 @@ class JEX_API JexLong : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  friend class JexValueAccess;
+
   long fValue;
   JexTagName fOwnTag;
 };
@@ -163,6 +169,8 @@ class JEX_API JexDouble : public BaseConstruct {
   void decode(DOM_Element element) override;
 
  private:
+  friend class JexValueAccess;
+
   double fValue;
   JexTagName fOwnTag;
 };

@@ -5,6 +5,7 @@
 #include "jex/dom/internal/Document.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/value/internal/Base64.h"
+#include "jex/value/internal/LocalText.h"
 #include "jex/value/internal/ValueSupport.h"
 
 namespace {
@@ -130,12 +131,15 @@ void JexString::decode(DOM_Element element) {
   if (!element.hasChildNodes()) return;
   const char* text = jex::detail::firstChildValue(element);
   if (text == nullptr) text = "";
-  // Local text never takes more bytes than its UTF-8 form.
-  const std::size_t n = std::strlen(text);
-  setLocalMark(true);
-  if (n == 0 && capacity() == 0) return;  // already the empty text
-  makeRoom(static_cast<int>(n), false);
-  jex::detail::utf8ToLocalBounded(text, n, fText, n + 1);
+  JexStringAccess::readUtf8(*this, text, std::strlen(text));
+}
+
+// Local text never takes more bytes than its UTF-8 form.
+void JexStringAccess::readUtf8(JexString& s, const char* text, std::size_t n) {
+  s.setLocalMark(true);
+  if (n == 0 && s.capacity() == 0) return;  // already the empty text
+  s.makeRoom(static_cast<int>(n), false);
+  jex::detail::utf8ToLocalBounded(text, n, s.fText, n + 1);
 }
 
 JexString& JexString::convertToUTF8() {

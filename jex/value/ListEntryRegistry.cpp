@@ -6,6 +6,8 @@
 #include "jex/value/JexDate.h"
 #include "jex/value/JexString.h"
 #include "jex/value/internal/ListEntries.h"
+#include "jex/value/internal/ListStream.h"
+#include "jex/value/internal/LocalText.h"
 #include "jex/value/internal/ValueSupport.h"
 
 namespace jex::detail {
@@ -14,7 +16,16 @@ namespace {
 BaseConstruct* makeText() { return new JexString(); }
 void freeText(BaseConstruct* entry) { delete static_cast<JexString*>(entry); }
 
-constexpr ListEntryClass kTextRow = {"string", "JexString", &typeid(JexString), makeText, freeText};
+// A text entry, as JexString::decode reads it: an empty element leaves the
+// new text as it is.
+bool readText(BaseConstruct& entry, ListStream& stream, std::string_view name) {
+  const std::string* text;
+  if (!stream.textContent(name, text)) return false;
+  if (text != nullptr) JexStringAccess::readUtf8(static_cast<JexString&>(entry), text->c_str(), text->size());
+  return true;
+}
+
+constexpr ListEntryClass kTextRow = {"string", "JexString", &typeid(JexString), makeText, freeText, readText};
 
 constexpr ListEntryTable kNoTable = {nullptr, 0};
 

@@ -22,6 +22,23 @@ void reloadTimeZone();
 // The current time, seconds and their millisecond part, from one reading.
 void clockNow(std::int64_t* seconds, int* milliseconds);
 
+// While one is alive on a thread, clockNow there gives its time (so that
+// tests can compare values that took "the current time" at different
+// moments).
+class FixedClock {
+ public:
+  FixedClock(std::int64_t seconds, int milliseconds);
+  ~FixedClock();
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+
+ private:
+  friend void clockNow(std::int64_t*, int*);
+  std::int64_t fSeconds;
+  int fMilliseconds;
+  const FixedClock* fOuter;
+};
+
 // While a scope is open on a thread (one broker operation), the zone
 // settings are reloaded at most once (reloadTimeZoneInScope) and the
 // standard offset worked out once is kept (scopedOffset/keepOffset);

@@ -40,6 +40,7 @@
 #include "jex/soap/JexCallTypes.h"
 #include "jex/soap/internal/Transport.h"
 #include "jex/value/JexString.h"
+#include "jex/value/internal/ListStream.h"
 
 class HttpClient;
 class SOAP_Message;
@@ -167,6 +168,8 @@ class Call {
   DOMString (*fRewrite)(const DOMString&) = nullptr;
   DOMString fRequest;
   CallContext fContext;
+  // The thread's count of list documents read by each path, when the call began.
+  ListPaths fListsBefore;
   // Fault code and text of a SOAP fault reply (UTF-8).
   std::string fFaultCode;
   std::string fFaultString;

@@ -40,6 +40,9 @@ void encodeBase64Member(const JexString& member, const char* name, DOM_Element& 
 // empty text marked null. The text the member held before is plain and is
 // never decoded.
 void decodeBase64Member(const DOM_Element& from, const char* name, JexString& member);
+// The same for the member's element found without a tree: its text, n bytes
+// of UTF-8, or null for an element without children.
+void readBase64Text(JexString& member, const char* utf8, std::size_t n);
 
 }  // namespace jex::detail
 

@@ -18,12 +18,15 @@
 #define JEX_VALUE_INTERNAL_LISTENTRIES_H
 
 #include <cstddef>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
 #include "jex/value/BaseConstruct.h"
 
 namespace jex::detail {
+
+class ListStream;
 
 // One class of list entries.
 struct ListEntryClass {
@@ -32,6 +35,11 @@ struct ListEntryClass {
   const std::type_info* type;  // the class itself
   BaseConstruct* (*make)();    // a new default object of the class
   void (*free)(BaseConstruct*);
+  // Reads an entry of the class from a list document in the plain form,
+  // right after its start tag (not one that closes itself) up to and with
+  // its end tag, named name; false when the entry goes beyond that form
+  // (ListStream.h). Null for a class that is read from the tree only.
+  bool (*readStreamed)(BaseConstruct& entry, ListStream& stream, std::string_view name) = nullptr;
 };
 
 // A table of rows, and the table itself, constant data that lives as long as
