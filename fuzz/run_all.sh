@@ -50,7 +50,7 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   # The targets that read XML share one dictionary; the others have their own.
   case "$t" in
-    fuzz_envelope | fuzz_cdata_list | fuzz_xml_parser | fuzz_broker_xml | fuzz_client_lists) dictfile="$ROOT/fuzz/xml_tokens.dict" ;;
+    fuzz_envelope | fuzz_cdata_list | fuzz_xml_parser | fuzz_broker_xml | fuzz_client_lists | fuzz_list_paths) dictfile="$ROOT/fuzz/xml_tokens.dict" ;;
     *) dictfile="$ROOT/fuzz/$t.dict" ;;
   esac
   dict=()
