@@ -38,6 +38,7 @@ bool blankOrAbsent(ListStream& s) {
 bool readStreamedList(ListStream& s, const std::string& root, const std::string& entry, const ListEntryClass& entryClass,
                       std::vector<BaseConstruct*>& read) {
   using Kind = ListStream::Kind;
+  if (!PlainXmlReader::isName(root) || !PlainXmlReader::isName(entry)) return false;
   if (!blankOrAbsent(s) || !s.startOf(root) || s.selfClosing() || !s.startOf("iList") || s.selfClosing()) return false;
   if (s.next() != Kind::Start) return false;
   const std::string_view vectorName = s.name();
@@ -45,9 +46,10 @@ bool readStreamedList(ListStream& s, const std::string& root, const std::string&
   if (!s.selfClosing()) {
     const std::string vectorElement(vectorName);
     for (;;) {
-      const Kind k = s.next();
-      if (k == Kind::End && s.name() == vectorElement) break;
-      if (k != Kind::Start || s.name() != entry) return false;
+      if (!s.startOf(entry)) {
+        if (s.endOf(vectorElement)) break;
+        return false;
+      }
       read.push_back(newListEntry(entryClass));
       if (!s.selfClosing() && !entryClass.readStreamed(*read.back(), s, entry)) return false;
     }

@@ -149,7 +149,7 @@ class PlainXmlReader {
     const bool closing = fP < fEnd && *fP == '/';
     if (closing) ++fP;
     fBegin = fP;
-    if (fP >= fEnd || !((*fP >= 'a' && *fP <= 'z') || (*fP >= 'A' && *fP <= 'Z') || *fP == '_')) return Kind::Other;
+    if (fP >= fEnd || !nameStart(*fP)) return Kind::Other;
     while (fP < fEnd && nameChar(*fP)) ++fP;
     fLength = static_cast<std::size_t>(fP - fBegin);
     while (fP < fEnd && (*fP == ' ' || *fP == '\t' || *fP == '\n')) ++fP;
@@ -164,6 +164,48 @@ class PlainXmlReader {
     return closing ? Kind::End : Kind::Start;
   }
 
+  // When the next token is the start tag "<name>" or "<name/>" (or the end
+  // tag "</name>"), written without white space, takes it as next() would
+  // and returns true; otherwise leaves the position as it was. What the
+  // readers expect mostly comes in exactly this spelling. name must be a
+  // name of the plain form (isName).
+  bool takeStart(std::string_view name) {
+    const std::size_t n = name.size();
+    if (static_cast<std::size_t>(fEnd - fP) < n + 2 || fP[0] != '<' || std::memcmp(fP + 1, name.data(), n) != 0)
+      return false;
+    const char* after = fP + 1 + n;
+    if (*after == '>') {
+      fSelfClosing = false;
+      fP = after + 1;
+    } else if (*after == '/' && after + 1 < fEnd && after[1] == '>') {
+      fSelfClosing = true;
+      fP = after + 2;
+    } else {
+      return false;
+    }
+    fBegin = fP - (fSelfClosing ? 2 : 1) - n;
+    fLength = n;
+    return true;
+  }
+  bool takeEnd(std::string_view name) {
+    const std::size_t n = name.size();
+    if (static_cast<std::size_t>(fEnd - fP) < n + 3 || fP[0] != '<' || fP[1] != '/' ||
+        std::memcmp(fP + 2, name.data(), n) != 0 || fP[2 + n] != '>')
+      return false;
+    fBegin = fP + 2;
+    fLength = n;
+    fP += n + 3;
+    return true;
+  }
+
+  // Whether name is a name the plain form takes.
+  static bool isName(std::string_view name) {
+    if (name.empty() || !nameStart(name[0])) return false;
+    for (char c : name)
+      if (!nameChar(c)) return false;
+    return true;
+  }
+
   // The name of a start or end tag, or the raw bytes of a text.
   const char* begin() const { return fBegin; }
   std::size_t length() const { return fLength; }
@@ -172,6 +214,7 @@ class PlainXmlReader {
   bool selfClosing() const { return fSelfClosing; }
 
  private:
+  static bool nameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
   static bool nameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
            c == '-';

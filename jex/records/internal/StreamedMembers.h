@@ -267,18 +267,19 @@ bool readPresent(M& member, ListStream& s, std::string_view name) {
   return true;
 }
 
+// Reads the member of row after the start tag of its element, named name.
 template <unsigned U, class C, class M, class R>
-bool readStreamedRow(const Plain<U, C, M>& row, R& r, ListStream& s) {
-  return readPresent(r.*row.member, s, row.name);
+bool readStreamedRow(const Plain<U, C, M>& row, R& r, ListStream& s, std::string_view name) {
+  return readPresent(r.*row.member, s, name);
 }
 template <unsigned U, class C, class M, class R>
-bool readStreamedRow(const Simple<U, C, M>& row, R& r, ListStream& s) {
-  return readPresent(r.*row.member, s, row.name);
+bool readStreamedRow(const Simple<U, C, M>& row, R& r, ListStream& s, std::string_view name) {
+  return readPresent(r.*row.member, s, name);
 }
 template <unsigned U, class C, class R>
-bool readStreamedRow(const Base64<U, C>& row, R& r, ListStream& s) {
+bool readStreamedRow(const Base64<U, C>& row, R& r, ListStream& s, std::string_view name) {
   const std::string* text = nullptr;
-  if (!s.textContent(row.name, text)) return false;
+  if (!s.textContent(name, text)) return false;
   if (text == nullptr)
     readBase64Text(r.*row.member, nullptr, 0);
   else
@@ -306,8 +307,8 @@ bool readBodyByTable(R& r, ListStream& s, std::string_view name) {
             using Row = std::decay_t<decltype(each)>;
             if constexpr (StreamedRow<Row>::kOnWire) {
               if (ok) {
-                if (s.startOf(each.name))
-                  ok = readStreamedRow(each, r, s);
+                if (s.startOf(rules.names[i]))
+                  ok = readStreamedRow(each, r, s, rules.names[i]);
                 else if (rules.mayBeMissing[i])
                   readAbsent(each, r);
                 else

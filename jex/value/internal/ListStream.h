@@ -56,13 +56,24 @@ class ListStream {
 
   // Whether the next token is the start tag of name; anything else is
   // handed back.
+  // name must be a name of the plain form (PlainXmlReader::isName).
   bool startOf(std::string_view name) {
+    if (!fBack && fXml.takeStart(name)) {
+      fKind = Kind::Start;
+      return true;
+    }
     if (next() == Kind::Start && this->name() == name) return true;
     back();
     return false;
   }
   // Whether the next token is the end tag of name.
-  bool endOf(std::string_view name) { return next() == Kind::End && this->name() == name; }
+  bool endOf(std::string_view name) {
+    if (!fBack && fXml.takeEnd(name)) {
+      fKind = Kind::End;
+      return true;
+    }
+    return next() == Kind::End && this->name() == name;
+  }
 
   // After the start tag of name: its content up to and with its end tag,
   // when that is nothing ("<name/>", "<name></name>": text becomes null) or
@@ -81,15 +92,14 @@ class ListStream {
   bool scalarContent(std::string_view name, const std::string*& text) {
     text = nullptr;
     if (selfClosing()) return true;
-    const Kind k = next();
-    if (k == Kind::End) return this->name() == name;
-    if (k == Kind::Text) {
-      if (!endOf(name)) return false;
+    if (startOf("iValue")) {
+      if (selfClosing() || next() != Kind::Text || !endOf("iValue") || !endOf(name)) return false;
       text = &fText;
       return true;
     }
-    if (k != Kind::Start || this->name() != "iValue" || selfClosing()) return false;
-    if (next() != Kind::Text || !endOf("iValue") || !endOf(name)) return false;
+    const Kind k = next();
+    if (k == Kind::End) return this->name() == name;
+    if (k != Kind::Text || !endOf(name)) return false;
     text = &fText;
     return true;
   }
