@@ -1,9 +1,11 @@
 #include "jex/records/internal/RecordSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "jex/dom/internal/Document.h"
+#include "jex/value/internal/Base64.h"
 #include "jex/value/internal/LocalText.h"
 
 namespace jex::detail {
@@ -31,6 +33,12 @@ void decodeBase64Member(const DOM_Element& from, const char* name, JexString& me
 void readBase64Text(JexString& member, const char* utf8, std::size_t n) {
   if (utf8 == nullptr) {
     member.setString("");
+  } else if (std::all_of(utf8, utf8 + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII (as Base64 is) reads as the same local text: decoded in place,
+    // as FromBase64 decodes.
+    int count = 0;
+    std::unique_ptr<char[]> decoded(base64Decode(utf8, &count));
+    member.setString(count == 0 ? utf8 : decoded.get());
   } else {
     JexString wire;
     JexStringAccess::readUtf8(wire, utf8, n);
