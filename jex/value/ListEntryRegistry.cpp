@@ -19,9 +19,12 @@ void freeText(BaseConstruct* entry) { delete static_cast<JexString*>(entry); }
 // A text entry, as JexString::decode reads it: an empty element leaves the
 // new text as it is.
 bool readText(BaseConstruct& entry, ListStream& stream, std::string_view name) {
-  const std::string* text;
-  if (!stream.textContent(name, text)) return false;
-  if (text != nullptr) JexStringAccess::readUtf8(static_cast<JexString&>(entry), text->c_str(), text->size());
+  bool present;
+  if (!stream.textContent(name, present)) return false;
+  if (present) {
+    const std::string_view text = stream.textView();
+    JexStringAccess::readUtf8(static_cast<JexString&>(entry), text.data(), text.size());
+  }
   return true;
 }
 

@@ -235,32 +235,36 @@ void readAbsent(const Base64<U, C>& row, R& r) {
 template <class M>
 bool readPresent(M& member, ListStream& s, std::string_view name) {
   constexpr StreamedKind kind = streamedKindOf<M>();
-  const std::string* text = nullptr;
+  bool present = false;
   if constexpr (kind == StreamedKind::Text) {
-    if (!s.textContent(name, text)) return false;
-    if (text == nullptr) {
+    if (!s.textContent(name, present)) return false;
+    if (!present) {
       member.setString("");
       JexStringAccess::markLocalText(member);
     } else {
-      JexStringAccess::readUtf8(member, text->c_str(), text->size());
+      const std::string_view text = s.textView();
+      JexStringAccess::readUtf8(member, text.data(), text.size());
     }
   } else if constexpr (kind == StreamedKind::Scalar) {
-    if (!s.scalarContent(name, text)) return false;
-    if (text == nullptr) return true;
+    if (!s.scalarContent(name, present)) return false;
+    if (!present) return true;
     if constexpr (std::is_same_v<M, JexInteger>)
-      JexValueAccess::readInteger(member, text->c_str());
+      JexValueAccess::readInteger(member, s.textCString());
     else
-      JexValueAccess::readBoolean(member, text->c_str());
+      JexValueAccess::readBoolean(member, s.textCString());
   } else if constexpr (kind == StreamedKind::Number) {
-    if (!s.textContent(name, text)) return false;
-    if (text == nullptr) return true;
+    if (!s.textContent(name, present)) return false;
+    if (!present) return true;
     if constexpr (std::is_same_v<M, JexLong>)
-      JexValueAccess::readLong(member, text->c_str());
+      JexValueAccess::readLong(member, s.textCString());
     else
-      JexValueAccess::readDouble(member, text->c_str());
+      JexValueAccess::readDouble(member, s.textCString());
   } else if constexpr (kind == StreamedKind::Date) {
-    if (!s.textContent(name, text)) return false;
-    if (text != nullptr) JexValueAccess::readDate(member, text->c_str(), text->size());
+    if (!s.textContent(name, present)) return false;
+    if (present) {
+      const std::string_view text = s.textView();
+      JexValueAccess::readDate(member, text.data(), text.size());
+    }
   } else if constexpr (kind == StreamedKind::Record) {
     if (!s.selfClosing() && !readStreamedBody(member, s, name)) return false;
   }
@@ -278,12 +282,14 @@ bool readStreamedRow(const Simple<U, C, M>& row, R& r, ListStream& s, std::strin
 }
 template <unsigned U, class C, class R>
 bool readStreamedRow(const Base64<U, C>& row, R& r, ListStream& s, std::string_view name) {
-  const std::string* text = nullptr;
-  if (!s.textContent(name, text)) return false;
-  if (text == nullptr)
+  bool present = false;
+  if (!s.textContent(name, present)) return false;
+  if (!present) {
     readBase64Text(r.*row.member, nullptr, 0);
-  else
-    readBase64Text(r.*row.member, text->c_str(), text->size());
+  } else {
+    const char* text = s.textCString();
+    readBase64Text(r.*row.member, text, s.textView().size());
+  }
   return true;
 }
 

@@ -39,8 +39,17 @@ class ListStream {
     }
     fKind = fXml.next();
     if (fKind == Kind::Text) {
-      fText.clear();
-      if (!appendPlainText(fXml.begin(), fXml.begin() + fXml.length(), fText)) fKind = Kind::Other;
+      const char* b = fXml.begin();
+      const std::size_t n = fXml.length();
+      if (plainRun(b, n) == n) {
+        fView = std::string_view(b, n);  // nothing to resolve: read in place
+        fCopied = false;
+      } else {
+        fText.clear();
+        if (!appendPlainText(b, b + n, fText)) fKind = Kind::Other;
+        fView = fText;
+        fCopied = true;
+      }
     }
     return fKind;
   }
@@ -49,14 +58,23 @@ class ListStream {
   // The name of the last start or end tag.
   std::string_view name() const { return fXml.token(); }
   bool selfClosing() const { return fXml.selfClosing(); }
-  // The last text, resolved (UTF-8, terminated), and whether it was white
-  // space alone as written (no reference).
-  const std::string& text() const { return fText; }
+  // The last text, resolved (UTF-8), in place or in a copy; and the same
+  // terminated (copied when it was read in place).
+  std::string_view textView() const { return fView; }
+  const char* textCString() {
+    if (!fCopied) {
+      fText.assign(fView.data(), fView.size());
+      fView = fText;
+      fCopied = true;
+    }
+    return fText.c_str();
+  }
+  // Whether the last text was white space alone as written (no reference).
   bool blank() const { return isPlainBlank(fXml.begin(), fXml.length()); }
 
   // Whether the next token is the start tag of name; anything else is
-  // handed back.
-  // name must be a name of the plain form (PlainXmlReader::isName).
+  // handed back. name must be a name of the plain form
+  // (PlainXmlReader::isName).
   bool startOf(std::string_view name) {
     if (!fBack && fXml.takeStart(name)) {
       fKind = Kind::Start;
@@ -76,37 +94,52 @@ class ListStream {
   }
 
   // After the start tag of name: its content up to and with its end tag,
-  // when that is nothing ("<name/>", "<name></name>": text becomes null) or
-  // one text (text points to it). False for anything else.
-  bool textContent(std::string_view name, const std::string*& text) {
-    text = nullptr;
+  // when that is nothing ("<name/>", "<name></name>": present becomes
+  // false) or one text (present: the text is textView). False for anything
+  // else.
+  bool textContent(std::string_view name, bool& present) {
+    present = false;
     if (selfClosing()) return true;
     const Kind k = next();
     if (k == Kind::End) return this->name() == name;
     if (k != Kind::Text || !endOf(name)) return false;
-    text = &fText;
+    present = true;
     return true;
   }
   // The same for a number or flag, which also takes the simple form
   // "<name><iValue>text</iValue></name>".
-  bool scalarContent(std::string_view name, const std::string*& text) {
-    text = nullptr;
+  bool scalarContent(std::string_view name, bool& present) {
+    present = false;
     if (selfClosing()) return true;
     if (startOf("iValue")) {
       if (selfClosing() || next() != Kind::Text || !endOf("iValue") || !endOf(name)) return false;
-      text = &fText;
+      present = true;
       return true;
     }
     const Kind k = next();
     if (k == Kind::End) return this->name() == name;
     if (k != Kind::Text || !endOf(name)) return false;
-    text = &fText;
+    present = true;
     return true;
   }
 
  private:
+  // The length of the leading bytes of [b, b + n) that are text as they
+  // stand: printable ASCII other than '&' and '>'.
+  static std::size_t plainRun(const char* b, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned char c = static_cast<unsigned char>(b[i]);
+      if (c < 0x20 || c >= 0x80 || c == '&' || c == '>') break;
+      ++i;
+    }
+    return i;
+  }
+
   PlainXmlReader fXml;
   std::string fText;
+  std::string_view fView;
+  bool fCopied = false;
   Kind fKind = Kind::Done;
   bool fBack = false;
 };

@@ -3,7 +3,8 @@
 // A value's decode finds its text in the element it is given and hands it
 // to the rule here; the streamed readers of list documents, which find the
 // same text without a tree, hand it to the same rule, so that both paths
-// store exactly the same value. Texts are UTF-8, terminated.
+// store exactly the same value. Texts are UTF-8, terminated where no length
+// is given.
 #ifndef JEX_VALUE_INTERNAL_VALUETEXT_H
 #define JEX_VALUE_INTERNAL_VALUETEXT_H
 
