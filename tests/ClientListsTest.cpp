@@ -164,9 +164,23 @@ TEST(ClientLists, JobInfoListsReadTheSameBothWays) {
 // The one pass takes the plain form and leaves every other to the parser,
 // which reads it as the record classes do, or refuses it as they do.
 TEST(ClientLists, OnePassTakesThePlainFormOnly) {
+  // Every member once, in table order, as the broker writes them.
+  const auto job = [](const std::string& service, const std::string& status) {
+    return "<com.zarq.jex.utils.JobInfo><iID><iID>j-1</iID></iID><iBatchID/>" + service +
+           "<iPriority><iValue>4</iValue></iPriority><iState>3</iState><iProvider/><iPreferredProvider/>"
+           "<iConsumer>c</iConsumer><iUser>u</iUser><iName>YWJj</iName><iIgnoreResults/>"
+           "<iStartTime>2013-11-04T14:05:09.007Z01:00</iStartTime><iSubmitTime>2013-11-04T14:05:09.007Z01:00"
+           "</iSubmitTime><iStateTime>2014-01-02T03:04:05.006Z-05:00</iStateTime><iCompleteTime>"
+           "1970-01-01T00:00:00.000Z00:00</iCompleteTime>" +
+           status +
+           "<iErr><iDescription/><iSeverity>1</iSeverity></iErr><iNotify><iAddress/><iPort/><iType/>"
+           "<iNotifyErrors/><iNotifyComplete><iValue>1</iValue></iNotifyComplete></iNotify>"
+           "</com.zarq.jex.utils.JobInfo>";
+  };
   const std::string entry =
-      "<com.zarq.jex.utils.JobInfo><iID><iID>j-1</iID></iID><iService>a &amp; b &#233;&#x20AC;</iService>"
-      "<iName>YWJj</iName></com.zarq.jex.utils.JobInfo>";
+      job("<iService>a &amp; b &#233;&#x20AC;</iService>",
+          "<iStatus><iPercentDone>1.5</iPercentDone><iMillisecondsLeft>9</iMillisecondsLeft><iItemsDone/>"
+          "<iTotalItems>2</iTotalItems><iStatusName>s</iStatusName><iStatusDetail/></iStatus>");
   struct Case {
     const char* what;
     std::string document;
@@ -175,12 +189,14 @@ TEST(ClientLists, OnePassTakesThePlainFormOnly) {
   };
   const std::vector<Case> cases = {
       {"plain", listDocument("JobInfo", entry), true, true},
-      {"self-closing members",
+      {"self-closing members", listDocument("JobInfo", job("<iService/>", "<iStatus/>") + entry), true, true},
+      {"members left out",
        listDocument("JobInfo",
                     "<com.zarq.jex.utils.JobInfo><iService/><iUser>u</iUser>"
                     "<iStatus/></com.zarq.jex.utils.JobInfo>" +
                         entry),
-       true, true},
+       false, true},
+      {"members out of order", listDocument("JobInfo", job("", "<iService>x</iService><iStatus/>")), false, true},
       {"an attribute",
        listDocument("JobInfo",
                     "<com.zarq.jex.utils.JobInfo a=\"1\"><iService>x</iService>"

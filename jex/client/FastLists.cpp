@@ -17,12 +17,12 @@
 
 #include "jex/client/internal/Convert.h"
 #include "jex/dom/internal/Document.h"
-#include "jex/dom/internal/PlainXml.h"
 #include "jex/dom/internal/XmlParser.h"
 #include "jex/port/internal/CodePage.h"
 #include "jex/records/internal/JobMembers.h"
 #include "jex/value/internal/Base64.h"
 #include "jex/value/internal/ListFrame.h"
+#include "jex/value/internal/ListStream.h"
 #include "jex/value/internal/Numbers.h"
 #include "jex/value/internal/ValueSupport.h"
 
@@ -195,12 +195,7 @@ int digitsAt(const char* p, int k) {
 // The date text in the form the broker and the library write
 // ("2013-11-04T14:05:09.007Z01:00", west of UTC "Z-05:00"), read as JexDate
 // reads that form; any other text by the rule JexDate reads it with.
-template <class D>
-Time timeAt(const D& d, std::uint32_t p) {
-  if (!d.hasChildren(p)) return std::nullopt;
-  const char* t = d.childValue(p);
-  if (t == nullptr) t = "";
-  const std::size_t n = std::strlen(t);
+Time timeText(const char* t, std::size_t n) {
   const bool west = n == 30 && t[24] == '-';
   if (n == 29 || west) {
     const char* z = t + (west ? 25 : 24);
@@ -235,14 +230,26 @@ Time timeAt(const D& d, std::uint32_t p) {
   return timeOfFields(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
 }
 
+template <class D>
+Time timeAt(const D& d, std::uint32_t p) {
+  if (!d.hasChildren(p)) return std::nullopt;
+  const char* t = d.childValue(p);
+  if (t == nullptr) t = "";
+  return timeText(t, std::strlen(t));
+}
+
 // A text that travels Base64-coded: its bytes are local text.
+std::string base64Text(const char* v) {
+  int count = 0;
+  std::unique_ptr<char[]> bytes(base64Decode(v, &count));
+  return localToUtf8(bytes.get(), std::strlen(bytes.get()));
+}
+
 template <class D>
 std::string base64At(const D& d, std::uint32_t p) {
   if (!d.hasChildren(p)) return std::string();
   const char* v = d.childValue(p);
-  int count = 0;
-  std::unique_ptr<char[]> bytes(base64Decode(v ? v : "", &count));
-  return localToUtf8(bytes.get(), std::strlen(bytes.get()));
+  return base64Text(v ? v : "");
 }
 
 template <class D>
@@ -378,97 +385,116 @@ Profile profileAt(Doc& d, std::uint32_t p) {
 
 // ---- The plain form of a job list, read in one pass
 
-// One entry of a job list as the pass reads it: its elements and text nodes
-// in document order, as the parsed document's index holds them (an
-// element's first text before any child is its first child), with the
-// texts' references resolved.
-class EntryDoc {
+// The members of a job in the plain form (ListStream.h): each member once,
+// in table order, in place, every one present. Each is read by the rule the
+// parsed path above reads it with (a text its text, a number its text or its
+// "iValue" text, an empty element the default), so both paths give the same
+// values; anything else gives false and the list goes to the parser. In this
+// form the first element of a member's name below its record is the
+// member's own element (no name of the job tables stands inside an earlier
+// member), as the parsed path finds it.
+class JobPass {
  public:
-  struct Node {
-    const char* name;  // into the list text; not terminated
-    std::uint32_t nameLength;
-    std::uint32_t end;
-    std::uint32_t text;  // text nodes: the offset of the terminated text in fTexts
-    bool element;
-  };
+  explicit JobPass(ListStream& s) : s_(s) {}
 
-  // The nodes live in a vector that only grows (fCount of them are this
-  // entry's), so that the entries after the first allocate nothing.
-  void clear() {
-    fCount = 0;
-    fTexts.clear();
+  bool job(JobInfo& j) {
+    j.state = JobState::Limbo;  // a record's state before any is read
+    if (empty("com.zarq.jex.utils.JobInfo")) return true;
+    std::string batch, id;
+    int state = 0;
+    bool ok = identifier("iID", id) && identifier("iBatchID", batch) && text("iService", j.service) &&
+              number("iPriority", j.priority) && number("iState", state) && text("iProvider", j.provider) &&
+              text("iPreferredProvider", j.preferredProvider) && text("iConsumer", j.consumer) &&
+              text("iUser", j.user) && base64("iName", j.name) && flag("iIgnoreResults", j.ignoreResults) &&
+              time("iStartTime", j.startTime) && time("iSubmitTime", j.submitTime) &&
+              time("iStateTime", j.stateTime) && time("iCompleteTime", j.completeTime) && status(j.status) &&
+              error(j.error) && notify(j.notify) && s_.endOf("com.zarq.jex.utils.JobInfo");
+    j.id = JobId(std::move(id));
+    j.batchId = JobId(std::move(batch));
+    j.state = stateOf(state);
+    return ok;
   }
-  std::uint32_t openElement(const char* name, std::uint32_t length) {
-    Node& n = add();
-    n = {name, length, 0, 0, true};
-    return fCount - 1;
-  }
-  void closeElement(std::uint32_t p) { fNodes[p].end = fCount; }
-  std::string& texts() { return fTexts; }
-  void addText(std::uint32_t offset) {
-    Node& n = add();
-    n = {nullptr, 0, fCount, offset, false};
-  }
-
-  std::uint32_t end(std::uint32_t p) const { return fNodes[p].end; }
-  bool isElement(std::uint32_t p) const { return fNodes[p].element; }
-  bool hasChildren(std::uint32_t p) const { return p != kNone && fNodes[p].end > p + 1; }
-  const char* valueAt(std::uint32_t p) const { return fNodes[p].element ? nullptr : fTexts.data() + fNodes[p].text; }
-  const char* childValue(std::uint32_t p) const { return hasChildren(p) ? valueAt(p + 1) : nullptr; }
-  bool named(std::uint32_t q, const char* name, std::size_t length) const {
-    return fNodes[q].element && fNodes[q].nameLength == length && std::memcmp(fNodes[q].name, name, length) == 0;
-  }
-  std::uint32_t first(std::uint32_t p, const char* name) const {
-    if (p == kNone) return kNone;
-    const std::size_t length = std::strlen(name);
-    for (std::uint32_t q = p + 1; q < end(p); ++q)
-      if (named(q, name, length)) return q;
-    return kNone;
-  }
-  // As Doc::members. Members mostly come in the table's order, so the name
-  // after the last one found is tried first.
-  template <std::size_t N>
-  void members(std::uint32_t p, const std::array<const char*, N>& names, std::array<std::uint32_t, N>& at) const {
-    at.fill(kNone);
-    if (p == kNone) return;
-    std::array<std::uint32_t, N> lengths;
-    for (std::size_t i = 0; i < N; ++i)
-      lengths[i] = static_cast<std::uint32_t>(std::char_traits<char>::length(names[i]));
-    std::size_t missing = N;
-    std::size_t expected = 0;
-    for (std::uint32_t q = p + 1; q < end(p) && missing > 0; ++q) {
-      const Node& node = fNodes[q];
-      if (!node.element) continue;
-      std::size_t hit = N;
-      if (expected < N && at[expected] == kNone && node.nameLength == lengths[expected] &&
-          std::memcmp(node.name, names[expected], node.nameLength) == 0) {
-        hit = expected;
-      } else {
-        for (std::size_t i = 0; i < N; ++i)
-          if (at[i] == kNone && node.nameLength == lengths[i] &&
-              std::memcmp(node.name, names[i], node.nameLength) == 0) {
-            hit = i;
-            break;
-          }
-      }
-      if (hit == N) continue;
-      at[hit] = q;
-      --missing;
-      expected = hit + 1;
-    }
-  }
-  // The pass takes no element with attributes, so nothing refers elsewhere.
-  std::uint32_t follow(std::uint32_t p, const char*) const { return p; }
 
  private:
-  Node& add() {
-    if (fCount == fNodes.size()) fNodes.resize(fNodes.size() * 2 + 64);
-    return fNodes[fCount++];
+  // After a start tag: whether the element ends right away (no members).
+  bool empty(std::string_view name) {
+    if (s_.selfClosing()) return true;
+    if (s_.next() == ListStream::Kind::End && s_.name() == name) return true;
+    s_.back();
+    return false;
+  }
+  bool text(std::string_view name, std::string& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.textContent(name, present)) return false;
+    if (present) out.assign(s_.textView().data(), s_.textView().size());
+    return true;
+  }
+  bool base64(std::string_view name, std::string& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.textContent(name, present)) return false;
+    if (present) out = base64Text(s_.textCString());
+    return true;
+  }
+  bool number(std::string_view name, int& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.scalarContent(name, present)) return false;
+    if (present) out = parseInt(s_.textCString());
+    return true;
+  }
+  bool flag(std::string_view name, bool& out) {
+    int n = out ? 1 : 0;
+    if (!number(name, n)) return false;
+    if (n == 1 || n == 0) out = n == 1;
+    return true;
+  }
+  bool longNumber(std::string_view name, std::int64_t& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.textContent(name, present)) return false;
+    if (present) out = parseInt(s_.textCString());
+    return true;
+  }
+  bool real(std::string_view name, double& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.textContent(name, present)) return false;
+    if (present) out = parseDouble(s_.textCString());
+    return true;
+  }
+  bool time(std::string_view name, Time& out) {
+    bool present;
+    if (!s_.startOf(name) || !s_.textContent(name, present)) return false;
+    if (present) out = timeText(s_.textView().data(), s_.textView().size());
+    return true;
+  }
+  // A JobID record: its "iID" text.
+  bool identifier(std::string_view name, std::string& out) {
+    if (!s_.startOf(name)) return false;
+    if (empty(name)) return true;
+    return text("iID", out) && s_.endOf(name);
+  }
+  bool status(JobStatus& st) {
+    if (!s_.startOf("iStatus")) return false;
+    if (empty("iStatus")) return true;
+    return real("iPercentDone", st.percentDone) && longNumber("iMillisecondsLeft", st.millisecondsLeft) &&
+           number("iItemsDone", st.itemsDone) && number("iTotalItems", st.totalItems) &&
+           text("iStatusName", st.name) && text("iStatusDetail", st.detail) && s_.endOf("iStatus");
+  }
+  bool error(JobError& e) {
+    if (!s_.startOf("iErr")) return false;
+    if (empty("iErr")) return true;
+    return text("iDescription", e.description) && number("iSeverity", e.severity) && s_.endOf("iErr");
+  }
+  bool notify(Notify& n) {
+    if (!s_.startOf("iNotify")) return false;
+    if (empty("iNotify")) return true;
+    int kind = 0;
+    const bool ok = text("iAddress", n.address) && number("iPort", n.port) && number("iType", kind) &&
+                    flag("iNotifyErrors", n.onErrors) && flag("iNotifyComplete", n.onCompletion) &&
+                    s_.endOf("iNotify");
+    n.kind = static_cast<Notify::Kind>(kind);
+    return ok;
   }
 
-  std::vector<Node> fNodes;
-  std::uint32_t fCount = 0;
-  std::string fTexts;
+  ListStream& s_;
 };
 
 // Reads a JobInfo list document of the plain form in one pass; false (and
@@ -476,76 +502,26 @@ class EntryDoc {
 bool passJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs) {
   static constexpr std::string_view kRoot = "com.zarq.jex.utils.JobInfoList";
   static constexpr std::string_view kEntry = "com.zarq.jex.utils.JobInfo";
-  PlainXmlReader pass(text, n);
-  std::vector<std::string_view> open;  // the elements entered and not yet left
-  EntryDoc entry;
-  std::vector<std::uint32_t> entryOpen;
-  std::string scratch;
-  bool rootSeen = false, inList = false, listSeen = false;
-  for (;;) {
-    const PlainXmlReader::Kind kind = pass.next();
-    if (kind == PlainXmlReader::Kind::Done) return rootSeen && open.empty() && entryOpen.empty();
-    if (kind == PlainXmlReader::Kind::Other) return false;
-    const std::string_view name(pass.begin(), pass.length());
-    if (!entryOpen.empty()) {
-      // Inside an entry: its nodes, every text a node of its own.
-      if (kind == PlainXmlReader::Kind::Text) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(entry.texts().size());
-        if (!appendPlainText(pass.begin(), pass.begin() + pass.length(), entry.texts())) return false;
-        entry.texts() += '\0';
-        entry.addText(offset);
-      } else if (kind == PlainXmlReader::Kind::Start) {
-        if (open.size() + entryOpen.size() >= static_cast<std::size_t>(kMaxNestingDepth)) return false;
-        const std::uint32_t p = entry.openElement(pass.begin(), static_cast<std::uint32_t>(pass.length()));
-        if (pass.selfClosing())
-          entry.closeElement(p);
-        else
-          entryOpen.push_back(p);
-      } else {
-        if (!entry.named(entryOpen.back(), pass.begin(), pass.length())) return false;
-        entry.closeElement(entryOpen.back());
-        entryOpen.pop_back();
-        if (entryOpen.empty()) jobs.push_back(jobInfoAt(entry, 0));
-      }
-      continue;
+  ListStream s(text, n);
+  auto blankOrAbsent = [&] {
+    if (s.next() == ListStream::Kind::Text) return s.blank();
+    s.back();
+    return true;
+  };
+  if (!blankOrAbsent() || !s.startOf(kRoot) || s.selfClosing() || !s.startOf("iList") || s.selfClosing() ||
+      s.next() != ListStream::Kind::Start)
+    return false;
+  const std::string vector(s.name());
+  if (vector.compare(0, 8, "vectorOf") != 0) return false;
+  JobPass pass(s);
+  if (!s.selfClosing()) {
+    while (s.startOf(kEntry)) {
+      jobs.emplace_back();
+      if (!pass.job(jobs.back())) return false;
     }
-    if (kind == PlainXmlReader::Kind::Text) {
-      scratch.clear();
-      if (!appendPlainText(pass.begin(), pass.begin() + pass.length(), scratch)) return false;
-      if (open.empty() && !isPlainBlank(pass.begin(), pass.length())) return false;  // text beside the document element
-      continue;
-    }
-    if (kind == PlainXmlReader::Kind::End) {
-      if (open.empty() || open.back() != name) return false;
-      open.pop_back();
-      if (inList && open.size() == 1) inList = false;
-      continue;
-    }
-    // A start tag outside entries.
-    if (open.empty()) {
-      if (rootSeen || name != kRoot) return false;
-      rootSeen = true;
-    } else if (!listSeen && open.size() == 1) {
-      // The list is the first element named iList below the document
-      // element: it must be the first element there.
-      if (name != "iList") return false;
-      listSeen = inList = true;
-    } else if (inList && name == kEntry) {
-      entry.clear();
-      const std::uint32_t p = entry.openElement(pass.begin(), static_cast<std::uint32_t>(pass.length()));
-      if (pass.selfClosing()) {
-        entry.closeElement(p);
-        jobs.push_back(jobInfoAt(entry, 0));
-      } else {
-        entryOpen.push_back(p);
-      }
-      continue;
-    } else if (!inList && (name == "iList" || name == kEntry)) {
-      return false;  // beyond the plain form
-    }
-    if (open.size() >= static_cast<std::size_t>(kMaxNestingDepth)) return false;
-    if (!pass.selfClosing()) open.push_back(name);
+    if (!s.endOf(vector)) return false;
   }
+  return s.endOf("iList") && s.endOf(kRoot) && blankOrAbsent() && s.next() == ListStream::Kind::Done;
 }
 
 // The list document of a list member, parsed, and the position of its list
