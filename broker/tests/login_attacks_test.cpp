@@ -3,11 +3,6 @@
 // client failing as the administrator, and a wall clock that steps.
 // Requests come from chosen loopback addresses (127.0.0.0/8), so that one
 // test can play the attacker and the administrator elsewhere.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
