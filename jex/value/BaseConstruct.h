@@ -45,14 +45,16 @@ class JEX_API JexTagName {
     if (this != &other) assign(other.c_str());
     return *this;
   }
-  ~JexTagName() { release(); }
+  ~JexTagName() {
+    if (isLong()) release();  // a short name owns nothing
+  }
   //@}
 
   // Stores name (a null name as the empty one), cut to 99 characters.
   void assign(const char* name);
   // Forgets the name (the empty name).
   void clear() noexcept {
-    release();
+    if (isLong()) release();
     fInline[0] = '\0';
   }
   // The name, valid until it is next changed.

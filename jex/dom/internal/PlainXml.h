@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -119,6 +120,20 @@ inline bool isPlainBlank(const char* b, std::size_t n) {
   return true;
 }
 
+// Whether the n bytes at a and b are the same: names are short, so a word
+// at a time beats a call of memcmp.
+inline bool plainSameBytes(const char* a, const char* b, std::size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return false;
+  return true;
+}
+
 // The tokens of a document of the plain form, in order.
 class PlainXmlReader {
  public:
@@ -171,7 +186,7 @@ class PlainXmlReader {
   // name of the plain form (isName).
   bool takeStart(std::string_view name) {
     const std::size_t n = name.size();
-    if (static_cast<std::size_t>(fEnd - fP) < n + 2 || fP[0] != '<' || std::memcmp(fP + 1, name.data(), n) != 0)
+    if (static_cast<std::size_t>(fEnd - fP) < n + 2 || fP[0] != '<' || !plainSameBytes(fP + 1, name.data(), n))
       return false;
     const char* after = fP + 1 + n;
     if (*after == '>') {
@@ -190,7 +205,7 @@ class PlainXmlReader {
   bool takeEnd(std::string_view name) {
     const std::size_t n = name.size();
     if (static_cast<std::size_t>(fEnd - fP) < n + 3 || fP[0] != '<' || fP[1] != '/' ||
-        std::memcmp(fP + 2, name.data(), n) != 0 || fP[2 + n] != '>')
+        !plainSameBytes(fP + 2, name.data(), n) || fP[2 + n] != '>')
       return false;
     fBegin = fP + 2;
     fLength = n;
