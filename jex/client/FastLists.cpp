@@ -4,7 +4,8 @@
 // lists the nodes in document order with the end of each subtree, so a
 // record's members are found in one walk of its subtree (the first element
 // of each member's name), and each entry's subtree is walked a bounded
-// number of times: the work is linear in the document's size.
+// number of times: the work is linear in the document's size. Job lists in
+// the broker's form skip the parser: one pass over their text (JobPass).
 #include "jex/client/internal/FastLists.h"
 
 #include <algorithm>

@@ -27,9 +27,9 @@ std::vector<std::string> readNameList(const DOM_Element& member);
 std::vector<std::string> readIdList(const DOM_Element& member, const char* itemTag);
 std::vector<JobInfo> readJobInfoList(const DOM_Element& member);
 // The one pass readJobInfoList tries first, over the list document's text:
-// false for a document beyond the plain form (elements without attributes,
-// text, the five predefined entities and character references, an XML
-// declaration first), which is then read through the parser.
+// false for a document beyond the form the broker writes (every member of
+// every job once, in table order, in the plain form of ListStream.h), which
+// is then read through the parser.
 bool readPlainJobInfoList(const char* text, std::size_t n, std::vector<JobInfo>& jobs);
 // readJobInfoList without the pass: always through the parser.
 std::vector<JobInfo> readJobInfoListParsed(const DOM_Element& member);
