@@ -43,19 +43,19 @@ TEST_F(E2eListPaths, TheBrokersListsTakeTheOnePass) {
   MessageInfo anyMessage;
   struct Case {
     const char* what;
-    const char* className;
+    const char* className;  // as the entries are freed
     std::function<const JexResult&(Out&)> call;
     std::size_t entries;
   } cases[] = {
-      {"ListUsers", "string", [&](Out& o) -> const JexResult& { return proxy.ListUsers(admin, o.get()); }, 4},
+      {"ListUsers", "JexString", [&](Out& o) -> const JexResult& { return proxy.ListUsers(admin, o.get()); }, 4},
       {"ListUsersInfo", "UserInfo", [&](Out& o) -> const JexResult& { return proxy.ListUsersInfo(admin, o.get()); }, 4},
       {"ListJobs", "JobID", [&](Out& o) -> const JexResult& { return proxy.ListJobs(admin, all, o.get()); }, 2},
       {"ListJobsInfo", "JobInfo",
        [&](Out& o) -> const JexResult& { return proxy.ListJobsInfo(admin, all, o.get()); }, 2},
       {"ListMyMessages", "MessageID", [&](Out& o) -> const JexResult& { return proxy.ListMyMessages(dave, o.get()); },
        1},
-      {"ListServices", "string", [&](Out& o) -> const JexResult& { return proxy.ListServices(admin, o.get()); }, 1},
-      {"ListProviders", "string",
+      {"ListServices", "JexString", [&](Out& o) -> const JexResult& { return proxy.ListServices(admin, o.get()); }, 1},
+      {"ListProviders", "JexString",
        [&](Out& o) -> const JexResult& { return proxy.ListProviders(admin, render, o.get()); }, 1},
   };
   for (const Case& k : cases) {
