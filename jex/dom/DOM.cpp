@@ -567,6 +567,35 @@ void appendLocalText(const DOM_Element& element, const char* text) {
   if (!t.set_value(utf8, std::strlen(utf8))) throw std::bad_alloc();
 }
 
+void appendTextChild(const DOM_Node& parent, const char* name, const char* text) {
+  DocHolder* doc = holderOf(parent);
+  xml_node_struct* p = Access::node(parent);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  StreamWriter* s = doc->stream.get();
+  if (s == nullptr) {
+    appendLocalText(appendNewElement(parent, name), text);
+    return;
+  }
+  // Written whole: "<name>text</name>", the element closed at once.
+  const char* utf8 = name;
+  std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
+  if (n == 0) {
+    utf8 = utf8Of(name, tNameBuffer);
+    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+    n = std::strlen(utf8);
+  }
+  reopen(*s, parent);
+  openContent(*s);
+  std::string& out = s->out;
+  out += '<';
+  out.append(utf8, n);
+  out += '>';
+  appendEscapedLocal(out, text == nullptr ? "" : text);
+  out += "</";
+  out.append(utf8, n);
+  out += '>';
+}
+
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);

@@ -29,11 +29,7 @@ bool readNullMark(BaseConstruct& value, const DOM_Element& element) {
   return true;
 }
 
-DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text) {
-  DOM_Element e = appendNewElement(parent, name);
-  appendLocalText(e, text);
-  return e;
-}
+void appendTextElement(DOM_Element& parent, const char* name, const char* text) { appendTextChild(parent, name, text); }
 
 }  // namespace jex::detail
 

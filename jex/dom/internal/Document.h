@@ -233,6 +233,11 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name);
 DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name);
 // Appends a text node holding text to element.
 void appendLocalText(const DOM_Element& element, const char* text);
+// Appends to parent a new element named name holding one text node holding
+// text, as appendNewElement and appendLocalText do together. In a streamed
+// document the element is written whole and closed at once: nothing more
+// can be appended to it (hence no handle is given back).
+void appendTextChild(const DOM_Node& parent, const char* name, const char* text);
 // Appends a CDATA section holding UTF-8 bytes to element.
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8);
 // The same for a text the writer made (UTF-8 as it reads after a trip
