@@ -185,31 +185,7 @@ DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
   return firstElementNamed(list, asUtf8(name, buffer));
 }
 
-void JexList::encode(DOM_Element& parent) {
-  RecurScope nested;
-  DOM_Element list = appendNewElement(parent, fTagName);
-  // "vectorOf" and the entries' name, made once (the class name may change
-  // while the entries write themselves).
-  const VectorNames names(fElementClassName);
-  DOM_Element vector = appendNewElement(list, names.vector());
-  const char* const entryName = names.entry();
-  // A streamed list sizes its text once, from the bytes its first entry took
-  // (with an eighth more for entries that are longer).
-  bool streamed = isStreamed(vector);
-  std::size_t left = fElements->size();
-  for (BaseConstruct* entry : *fElements) {
-    --left;
-    if (entry == nullptr) continue;
-    const std::size_t before = streamed ? streamedBytes(vector) : 0;
-    entry->setTagName(entryName);
-    entry->encode(vector);
-    if (streamed && before != 0) {
-      const std::size_t one = streamedBytes(vector) - before;
-      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
-      streamed = false;  // once
-    }
-  }
-}
+void JexList::encode(DOM_Element& parent) { writeListEntries(*this, fTagName, parent, nullptr); }
 
 void JexList::decode(DOM_Element element) {
   RecurScope nested;
@@ -322,13 +298,48 @@ DOM_Element openListFrame(BaseConstruct& record, JexList& list, const char* clas
   return list.vectorCDATADecode(element, classElementName);
 }
 
-void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement) {
+void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, EntryFetch fetch) {
+  RecurScope nested;
+  DOM_Element element = appendNewElement(parent, tagName);
+  // "vectorOf" and the entries' name, made once (the class name may change
+  // while the entries write themselves).
+  const VectorNames names(list.getClassName());
+  DOM_Element vector = appendNewElement(element, names.vector());
+  const char* const entryName = names.entry();
+  // A streamed list sizes its text once, from the bytes its first entry took
+  // (with an eighth more for entries that are longer).
+  bool streamed = isStreamed(vector);
+  std::vector<BaseConstruct*>& entries = list.getVector();
+  std::size_t left = entries.size();
+  const auto end = entries.end();
+  for (auto it = entries.begin(); it != end; ++it) {
+    --left;
+    if (fetch != nullptr) {
+      // The entry two turns ahead is fetched, the one after this one has
+      // the storage its members point at fetched.
+      if (left >= 2 && it[2] != nullptr) fetch(*it[2], false);
+      if (left >= 1 && it[1] != nullptr) fetch(*it[1], true);
+    }
+    BaseConstruct* entry = *it;
+    if (entry == nullptr) continue;
+    const std::size_t before = streamed ? streamedBytes(vector) : 0;
+    entry->setTagName(entryName);
+    entry->encode(vector);
+    if (streamed && before != 0) {
+      const std::size_t one = streamedBytes(vector) - before;
+      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
+      streamed = false;  // once
+    }
+  }
+}
+
+void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement, EntryFetch fetch) {
   // Named again only when the name is another (as it is once per list).
   const JexString& current = list.getClassName();
   if (entryClass == nullptr || current.isNull() || std::strcmp(current, entryClass) != 0)
     list.setClassName(JexString(entryClass));
   list.setTagName("iList");
-  list.JexList::encode(classElement);
+  writeListEntries(list, "iList", classElement, fetch);
 }
 
 void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement) {
