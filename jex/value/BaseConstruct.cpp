@@ -89,6 +89,12 @@ void JexTagName::assign(const char* name) {
   if (name == nullptr) name = "";
   const std::size_t n = ::strnlen(name, 99);
   if (n <= kInline - 1) {
+    if (!isLong()) {
+      // Held inside already (the name may be a part of this one's own).
+      std::memmove(fInline, name, n);
+      fInline[n] = '\0';
+      return;
+    }
     // The name may be this one's own: move it before the buffer goes.
     char copy[kInline];
     std::memcpy(copy, name, n);
