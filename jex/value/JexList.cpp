@@ -306,9 +306,11 @@ void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, E
   const VectorNames names(list.getClassName());
   DOM_Element vector = appendNewElement(element, names.vector());
   const char* const entryName = names.entry();
-  // A streamed list sizes its text once, from the bytes its first entry took
-  // (with an eighth more for entries that are longer).
+  // A streamed list sizes its text once, from the bytes its second entry
+  // took (the first closes when the second begins, so the second's bytes
+  // hold one whole entry), with an eighth more for entries that are longer.
   bool streamed = isStreamed(vector);
+  bool first = true;
   std::vector<BaseConstruct*>& entries = list.getVector();
   std::size_t left = entries.size();
   const auto end = entries.end();
@@ -325,7 +327,9 @@ void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, E
     const std::size_t before = streamed ? streamedBytes(vector) : 0;
     entry->setTagName(entryName);
     entry->encode(vector);
-    if (streamed && before != 0) {
+    if (streamed && first) {
+      first = false;
+    } else if (streamed && before != 0) {
       const std::size_t one = streamedBytes(vector) - before;
       if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
       streamed = false;  // once
