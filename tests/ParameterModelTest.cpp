@@ -279,14 +279,13 @@ TEST_F(ParameterXml, ListEntriesWrittenExactlyAroundEmptyEntriesAndLongValues) {
   RequestFrame frame;
   list.encode(frame.request);
 
-  const std::string entries = "<iList><vectorOfcom.zarq.jex.utils.Parameter>" +
-                              entry("A", "YWJj", "x&lt;y &amp; &quot;z&quot;&gt;&#xD;") +
-                              entry("B", longWire + "YQ==", "") + entry("C", "", "") +
-                              "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
-  EXPECT_EQ(frame.xml(), "<s:Body><req>" +
-                             cdataMember("parameterListAsString", "JobParameterList",
-                                         entries + "<iJobID><iID></iID></iJobID>") +
-                             "</req></s:Body>");
+  const std::string entries =
+      "<iList><vectorOfcom.zarq.jex.utils.Parameter>" + entry("A", "YWJj", "x&lt;y &amp; &quot;z&quot;&gt;&#xD;") +
+      entry("B", longWire + "YQ==", "") + entry("C", "", "") + "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
+  EXPECT_EQ(frame.xml(),
+            "<s:Body><req>" +
+                cdataMember("parameterListAsString", "JobParameterList", entries + "<iJobID><iID></iID></iJobID>") +
+                "</req></s:Body>");
   EXPECT_EQ(text(b.getValue()), longValue);
   EXPECT_EQ(text(a.getUIName()), "x<y & \"z\">\r");
   EXPECT_EQ(list.getClassName(), JexString("Parameter"));

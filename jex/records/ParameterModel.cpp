@@ -34,10 +34,14 @@ struct JexRecordMembers<Parameter> {
     }
     if (typeid(entry) != typeid(Parameter)) return;  // only a hint: nothing is read of another class
     const Parameter& p = static_cast<const Parameter&>(entry);
-    const std::initializer_list<const JexString*> texts = {&p.fName,   &p.fValue,         &p.fType.getType(), &p.fType.getPrimitiveType(),
-                                                           &p.fUIName, &p.fUIDescription, &p.fConstraints.getClassName()};
-    for (const JexString* text : texts)
-      fetchLine(static_cast<const char*>(*text));
+    const std::initializer_list<const JexString*> texts = {&p.fName,
+                                                           &p.fValue,
+                                                           &p.fType.getType(),
+                                                           &p.fType.getPrimitiveType(),
+                                                           &p.fUIName,
+                                                           &p.fUIDescription,
+                                                           &p.fConstraints.getClassName()};
+    for (const JexString* text : texts) fetchLine(static_cast<const char*>(*text));
     fetchLine(&p.fConstraints.getVector());
   }
 };

@@ -331,7 +331,8 @@ void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, E
       first = false;
     } else if (streamed && before != 0) {
       const std::size_t one = streamedBytes(vector) - before;
-      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
+      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one)
+        reserveStream(vector, left * one + left * one / 8 + 256);
       streamed = false;  // once
     }
   }
