@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "jex/dom/internal/Document.h"
+#include "jex/dom/internal/XmlWriter.h"
 #include "jex/records/ParameterConstraints.h"
 #include "jex/records/ParameterModel.h"
+#include "jex/value/internal/ListFrame.h"
 #include "support/Texts.h"
 #include "support/XmlFixture.h"
 
@@ -236,6 +239,42 @@ TEST_F(ParameterConstraintsXml, WrittenAndReadAsCData) {
   EXPECT_EQ(text(*read.getType()), "Enumeration");
   EXPECT_EQ(text(EnumerationConstraints(&read).getEnum(1)), "red");
   EXPECT_FALSE(read.isNull());
+}
+
+// Texts beyond ASCII and texts that need escapes, one under a name beyond
+// ASCII: the list document written straight to text holds byte for byte
+// what the writer makes of the same list built as a tree (in place).
+TEST_F(ParameterConstraintsXml, StreamedTextIsWhatTheWriterMakesOfTheTree) {
+  JexString type("Enumeration"), odd("caf\x8E & <\x8F\x8F> \"q\"\r"), named("\x8E");
+  named.setTagName("caf\x8E");
+  ParameterConstraints c;
+  c.setType(&type);
+  c.appendValue(&odd);
+  c.appendValue(&named);
+  RequestFrame streamed;
+  c.setTagName("iConstraints");
+  c.encode(streamed.request);
+  const char* cdata =
+      jex::detail::firstChildValue(streamed.request.getFirstElementByTagName(DOMString("iConstraints")));
+  ASSERT_NE(cdata, nullptr);
+  const std::string written = cdata;
+
+  RequestFrame tree;
+  {
+    jex::detail::RecurScope nested;
+    c.setTagName("iConstraints");
+    c.encode(tree.request);
+  }
+  BaseConstruct::setIsInVector(false);
+  std::string list;
+  jex::detail::writeNodeUtf8(list, tree.request.getFirstElementByTagName(DOMString("iList")));
+  EXPECT_NE(list.find("<caf\xC3\xA9>\xC3\xA9</caf\xC3\xA9>"), std::string::npos) << list;
+  EXPECT_NE(list.find("caf\xC3\xA9 &amp; &lt;\xC3\xA8\xC3\xA8&gt; &quot;q&quot;&#xD;"), std::string::npos) << list;
+  const std::size_t from = written.find("<iList>");
+  const std::size_t to = written.rfind("</iList>");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(written.substr(from, to + 8 - from), list);
 }
 
 TEST_F(ParameterConstraintsXml, NullIsMarked) {

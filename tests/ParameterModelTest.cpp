@@ -252,6 +252,45 @@ TEST_F(ParameterXml, ListsWriteTheirMembersAfterTheList) {
   EXPECT_STREQ(tag, "iList");
 }
 
+// Empty entries anywhere (first, between, and as the last two, which the
+// list looks ahead to), a value whose Base64 form is long, and texts that
+// need escapes: the entries are written exactly, and the parameters come out
+// as they went in.
+TEST_F(ParameterXml, ListEntriesWrittenExactlyAroundEmptyEntriesAndLongValues) {
+  auto entry = [](const std::string& name, const std::string& wire, const std::string& uiName) {
+    return "<com.zarq.jex.utils.Parameter><iName>" + name + "</iName><iValue>" + wire +
+           "</iValue><iType><iType>STRING</iType><iPrimitiveType>STRING</iPrimitiveType></iType><iConstraints>"
+           "<iList><vectorOfcom.zarq.jex.utils.JexString/></iList></iConstraints><iUIName>" +
+           uiName +
+           "</iUIName><iUIDescription></iUIDescription><iRequired><iValue>0</iValue></iRequired>"
+           "<iCanBeArray><iValue>0</iValue></iCanBeArray></com.zarq.jex.utils.Parameter>";
+  };
+  std::string longWire;
+  for (int i = 0; i < 400; ++i) longWire += "YWFh";  // "aaa" in Base64
+  const std::string longValue(1201, 'a');
+  Parameter a(JexString("A"), JexString("abc"), ParameterType::kString, JexString("x<y & \"z\">\r"), JexString(""),
+              false);
+  Parameter b(JexString("B"), JexString(longValue.c_str()), ParameterType::kString, JexString(""), JexString(""),
+              false);
+  Parameter c(JexString("C"), JexString(""), ParameterType::kString, JexString(""), JexString(""), false);
+  std::vector<BaseConstruct*> v{nullptr, &a, nullptr, &b, &c, nullptr, nullptr};
+  JobParameterList list(&v);
+  list.setTagName("parameterListAsString");
+  RequestFrame frame;
+  list.encode(frame.request);
+
+  const std::string entries =
+      "<iList><vectorOfcom.zarq.jex.utils.Parameter>" + entry("A", "YWJj", "x&lt;y &amp; &quot;z&quot;&gt;&#xD;") +
+      entry("B", longWire + "YQ==", "") + entry("C", "", "") + "</vectorOfcom.zarq.jex.utils.Parameter></iList>";
+  EXPECT_EQ(frame.xml(),
+            "<s:Body><req>" +
+                cdataMember("parameterListAsString", "JobParameterList", entries + "<iJobID><iID></iID></iJobID>") +
+                "</req></s:Body>");
+  EXPECT_EQ(text(b.getValue()), longValue);
+  EXPECT_EQ(text(a.getUIName()), "x<y & \"z\">\r");
+  EXPECT_EQ(list.getClassName(), JexString("Parameter"));
+}
+
 TEST_F(ParameterXml, ListInsideAnotherListIsWrittenInPlace) {
   Parameter a(JexString("A"), JexString("abc"), ParameterType::kString, JexString(""), JexString(""), false);
   std::vector<BaseConstruct*> params{&a};

@@ -163,40 +163,42 @@ StreamWriter* streamOf(const DOM_Node& n) {
   return doc == nullptr ? nullptr : doc->stream.get();
 }
 
+void putAttributes(StreamWriter& s, const StreamWriter::Open& top) {
+  for (const auto& a : top.attributes) {
+    s.out.put(' ');
+    s.out.put(a.first.data(), a.first.size());
+    s.out.put("=\"", 2);
+    s.out.put(a.second.data(), a.second.size());
+    s.out.put('"');
+  }
+}
+
 // Writes the attributes and the end of the start tag of the innermost open
 // element, which gets content now.
 void openContent(StreamWriter& s) {
   StreamWriter::Open& top = s.open.back();
   if (!top.startTagOpen) return;
-  for (const auto& a : top.attributes) {
-    s.out += ' ';
-    s.out += a.first;
-    s.out += "=\"";
-    s.out += a.second;
-    s.out += '"';
+  if (!top.attributes.empty()) {
+    putAttributes(s, top);
+    top.attributes.clear();
   }
-  top.attributes.clear();
-  s.out += '>';
+  s.out.put('>');
   top.startTagOpen = false;
 }
 
 void closeTop(StreamWriter& s) {
   StreamWriter::Open& top = s.open.back();
   if (top.startTagOpen) {
-    for (const auto& a : top.attributes) {
-      s.out += ' ';
-      s.out += a.first;
-      s.out += "=\"";
-      s.out += a.second;
-      s.out += '"';
-    }
-    s.out += "/>";
+    putAttributes(s, top);
+    s.out.put("/>", 2);
   } else {
-    s.out += "</";
-    s.out.append(s.names, top.nameAt, top.nameBytes);
-    s.out += '>';
+    char* at = s.out.room(top.nameBytes + 3);
+    at[0] = '<';
+    at[1] = '/';
+    std::memcpy(at + 2, s.names.text.data() + top.nameAt, top.nameBytes);
+    at[2 + top.nameBytes] = '>';
   }
-  s.names.resize(top.nameAt);
+  s.names.used = top.nameAt;
   s.open.pop_back();
 }
 
@@ -211,23 +213,43 @@ void reopen(StreamWriter& s, const DOM_Node& e) {
   while (s.open.size() > k) closeTop(s);
 }
 
+// The two outputs of escaped text: a string, and the bytes of a streamed
+// document.
+void put(std::string& out, const char* p, std::size_t n) { out.append(p, n); }
+void put(StreamWriter::Bytes& out, const char* p, std::size_t n) { out.put(p, n); }
+void putLocalAsUtf8(std::string& out, const char* p, std::size_t n) { jex::detail::appendLocalAsUtf8(out, p, n); }
+void putLocalAsUtf8(StreamWriter::Bytes& out, const char* p, std::size_t n) {
+  std::string utf8;
+  jex::detail::appendLocalAsUtf8(utf8, p, n);
+  out.put(utf8.data(), utf8.size());
+}
+
 // Local text as it reads after a trip to UTF-8 and back through the writer:
 // escaped where the writer escapes.
-void appendEscapedLocal(std::string& out, const char* local) {
+template <class Out>
+void appendEscapedTo(Out& out, const char* local) {
   const char* p = local;
   for (;;) {
     const char* run = p;
     p = jex::detail::plainRunEnd(p);
-    if (p != run) out.append(run, static_cast<std::size_t>(p - run));
+    if (p != run) put(out, run, static_cast<std::size_t>(p - run));
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\0') return;
-    if (c >= 0x80)
-      jex::detail::appendLocalAsUtf8(out, p, 1);  // a byte of local text beyond ASCII: its character in UTF-8
-    else
-      out += jex::detail::escapeOf(*p);
+    if (c >= 0x80) {
+      // Bytes of local text beyond ASCII: their characters in UTF-8.
+      const char* high = p;
+      while (static_cast<unsigned char>(*p) >= 0x80) ++p;
+      putLocalAsUtf8(out, high, static_cast<std::size_t>(p - high));
+      continue;
+    }
+    const char* escape = jex::detail::escapeOf(*p);
+    put(out, escape, std::strlen(escape));
     ++p;
   }
 }
+
+void appendEscapedLocal(std::string& out, const char* local) { appendEscapedTo(out, local); }
+void appendEscapedLocal(StreamWriter::Bytes& out, const char* local) { appendEscapedTo(out, local); }
 
 // The length of local text when it is an XML name of ASCII characters; 0
 // for anything else (such names take the general way).
@@ -520,8 +542,8 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
     }
     reopen(*s, parent);
     openContent(*s);
-    s->out += '<';
-    s->out.append(utf8, n);
+    s->out.put('<');
+    s->out.put(utf8, n);
     s->push(utf8, n);
     return Access::make<DOM_Element>(doc, p, s->nextId);
   }
@@ -567,6 +589,37 @@ void appendLocalText(const DOM_Element& element, const char* text) {
   if (!t.set_value(utf8, std::strlen(utf8))) throw std::bad_alloc();
 }
 
+void appendTextChild(const DOM_Node& parent, const char* name, const char* text) {
+  DocHolder* doc = holderOf(parent);
+  xml_node_struct* p = Access::node(parent);
+  if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
+  StreamWriter* s = doc->stream.get();
+  if (s == nullptr) {
+    appendLocalText(appendNewElement(parent, name), text);
+    return;
+  }
+  // Written whole: "<name>text</name>", the element closed at once.
+  const char* utf8 = name;
+  std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
+  if (n == 0) {
+    utf8 = utf8Of(name, tNameBuffer);
+    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+    n = std::strlen(utf8);
+  }
+  reopen(*s, parent);
+  openContent(*s);
+  char* at = s->out.room(n + 2);
+  at[0] = '<';
+  std::memcpy(at + 1, utf8, n);
+  at[n + 1] = '>';
+  appendEscapedLocal(s->out, text == nullptr ? "" : text);
+  at = s->out.room(n + 3);
+  at[0] = '<';
+  at[1] = '/';
+  std::memcpy(at + 2, utf8, n);
+  at[n + 2] = '>';
+}
+
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   DocHolder* doc = holderOf(element);
   xml_node_struct* p = Access::node(element);
@@ -574,9 +627,11 @@ void appendCdataUtf8(const DOM_Element& element, const std::string& utf8) {
   if (StreamWriter* s = doc->stream.get()) {
     reopen(*s, element);
     openContent(*s);
-    s->out += "<![CDATA[";
-    appendUtf8ThroughLocal(s->out, utf8.data(), utf8.size());
-    s->out += "]]>";
+    std::string through;
+    appendUtf8ThroughLocal(through, utf8.data(), utf8.size());
+    s->out.put("<![CDATA[", 9);
+    s->out.put(through.data(), through.size());
+    s->out.put("]]>", 3);
     return;
   }
   requireWritable(doc);
@@ -639,10 +694,10 @@ DOM_Element createStreamedElement(const char* name, const char* declaration) {
   xml_node placeholder = created(doc->doc.append_child(pugi::node_element));
   if (!placeholder.set_name(utf8)) throw std::bad_alloc();
   StreamWriter& s = *(doc->stream = std::make_unique<StreamWriter>());
-  s.out.reserve(64 * 1024);
-  s.out += declaration;
-  s.out += '<';
-  s.out += utf8;
+  s.out.reserve(4096);
+  s.out.put(declaration, std::strlen(declaration));
+  s.out.put('<');
+  s.out.put(utf8, std::strlen(utf8));
   s.nextId = static_cast<std::uint32_t>(-1);
   s.push(utf8, std::strlen(utf8));
   return Access::make<DOM_Element>(doc, placeholder.internal_object(), 0);
@@ -654,17 +709,17 @@ std::string finishStream(const DOM_Node& anyNode) {
   StreamWriter* s = streamOf(anyNode);
   if (s == nullptr) return std::string();
   while (!s->open.empty()) closeTop(*s);
-  return std::move(s->out);
+  return s->out.take();
 }
 
 std::size_t streamedBytes(const DOM_Node& anyNode) {
   StreamWriter* s = streamOf(anyNode);
-  return s == nullptr ? 0 : s->out.size();
+  return s == nullptr ? 0 : s->out.used;
 }
 
 void reserveStream(const DOM_Node& anyNode, std::size_t moreBytes) {
   StreamWriter* s = streamOf(anyNode);
-  if (s != nullptr && s->out.capacity() < s->out.size() + moreBytes) s->out.reserve(s->out.size() + moreBytes);
+  if (s != nullptr) s->out.reserve(moreBytes);
 }
 
 void dropDetached(const DOM_Node& node) {

@@ -1,6 +1,8 @@
 #include "jex/records/ParameterModel.h"
 
+#include <initializer_list>
 #include <memory>
+#include <typeinfo>
 
 #include "jex/records/internal/MemberTable.h"
 #include "jex/value/internal/ListFrame.h"
@@ -21,6 +23,27 @@ struct JexRecordMembers<Parameter> {
                       plain("iType", &Parameter::fType), plain<kOnWire>("iConstraints", &Parameter::fConstraints),
                       plain("iUIName", &Parameter::fUIName), plain("iUIDescription", &Parameter::fUIDescription),
                       simple("iRequired", &Parameter::fRequired), simple("iCanBeArray", &Parameter::fCanBeArray));
+
+  // Fetches ahead what writing a parameter of a list reads (an EntryFetch):
+  // the object, then the texts of its members and of its type, and its
+  // constraints' element vector and class name.
+  static void fetch(const BaseConstruct& entry, bool deep) {
+    if (!deep) {
+      fetchObject(static_cast<const Parameter&>(entry));
+      return;
+    }
+    if (typeid(entry) != typeid(Parameter)) return;  // only a hint: nothing is read of another class
+    const Parameter& p = static_cast<const Parameter&>(entry);
+    const std::initializer_list<const JexString*> texts = {&p.fName,
+                                                           &p.fValue,
+                                                           &p.fType.getType(),
+                                                           &p.fType.getPrimitiveType(),
+                                                           &p.fUIName,
+                                                           &p.fUIDescription,
+                                                           &p.fConstraints.getClassName()};
+    for (const JexString* text : texts) fetchLine(static_cast<const char*>(*text));
+    fetchLine(&p.fConstraints.getVector());
+  }
 };
 
 // The lists' own members, written and read in place after the entries.
@@ -165,7 +188,7 @@ void ParameterList::append(const ParameterList& other) {
 
 void ParameterList::encodeList(DOM_Element& parent, const char* classElementName, MemberFunction writeMembers) {
   jex::detail::encodeListFrame(*this, *this, classElementName, parent, [&](DOM_Element& into) {
-    jex::detail::encodeListEntries(*this, "Parameter", into);
+    jex::detail::encodeListEntries(*this, "Parameter", into, &JexRecordMembers<Parameter>::fetch);
     writeMembers(*this, into);  // in place: the in-vector flag is up
   });
 }

@@ -7,12 +7,23 @@
 #include "jex/dom/internal/Document.h"
 #include "jex/value/internal/Base64.h"
 #include "jex/value/internal/LocalText.h"
+#include "jex/value/internal/ValueSupport.h"
 
 namespace jex::detail {
 
+// Written as a text of the Base64 form under the name would write itself
+// (the name cut as a tag name is), the form made on the stack when short.
 void encodeBase64Member(const JexString& member, const char* name, DOM_Element& into) {
-  std::unique_ptr<JexString> wire(member.ToBase64());
-  encodeMember(*wire, name, into);
+  char cutName[100];
+  copyCut(cutName, sizeof cutName, name);
+  const char* text = member;
+  const std::size_t n = static_cast<unsigned>(std::strlen(text));  // as ToBase64 counts
+  char small[512];
+  std::unique_ptr<char[]> large;
+  char* wire = small;
+  if (base64Size(n) > sizeof small) wire = (large = std::make_unique<char[]>(base64Size(n))).get();
+  base64Encoded(text, n, wire);
+  appendTextElement(into, cutName, wire);
 }
 
 void decodeBase64Member(const DOM_Element& from, const char* name, JexString& member) {

@@ -18,14 +18,7 @@ unsigned valueOf(unsigned char c) {
 
 }  // namespace
 
-char* base64Encode(const char* data, unsigned n) {
-  if (data == nullptr || n == 0) {
-    char* empty = new char[1];
-    empty[0] = '\0';
-    return empty;
-  }
-  std::size_t size = static_cast<std::size_t>(n) * 4 / 3 + 4;
-  char* out = new char[size];
+std::size_t base64Encoded(const char* data, std::size_t n, char* out) {
   const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
   std::size_t o = 0;
   std::size_t i = 0;
@@ -45,6 +38,17 @@ char* base64Encode(const char* data, unsigned n) {
     out[o++] = '=';
   }
   out[o] = '\0';
+  return o;
+}
+
+char* base64Encode(const char* data, unsigned n) {
+  if (data == nullptr || n == 0) {
+    char* empty = new char[1];
+    empty[0] = '\0';
+    return empty;
+  }
+  char* out = new char[base64Size(n)];
+  base64Encoded(data, n, out);
   return out;
 }
 

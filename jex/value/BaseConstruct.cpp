@@ -29,11 +29,7 @@ bool readNullMark(BaseConstruct& value, const DOM_Element& element) {
   return true;
 }
 
-DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text) {
-  DOM_Element e = appendNewElement(parent, name);
-  appendLocalText(e, text);
-  return e;
-}
+void appendTextElement(DOM_Element& parent, const char* name, const char* text) { appendTextChild(parent, name, text); }
 
 }  // namespace jex::detail
 
@@ -93,6 +89,12 @@ void JexTagName::assign(const char* name) {
   if (name == nullptr) name = "";
   const std::size_t n = ::strnlen(name, 99);
   if (n <= kInline - 1) {
+    if (!isLong()) {
+      // Held inside already (the name may be a part of this one's own).
+      std::memmove(fInline, name, n);
+      fInline[n] = '\0';
+      return;
+    }
     // The name may be this one's own: move it before the buffer goes.
     char copy[kInline];
     std::memcpy(copy, name, n);

@@ -1,6 +1,7 @@
 #include "jex/value/JexList.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "jex/dom/internal/Document.h"
@@ -18,6 +19,34 @@ thread_local int JexList::sRecurCount = 0;
 namespace {
 
 std::string packaged(const char* name) { return std::string(kPackagePrefix) + (name ? name : ""); }
+
+// The element names of a list's vector ("vectorOf" and the packaged class
+// name) and of its entries (the packaged class name), in one text kept on
+// the stack when it is short.
+class VectorNames {
+ public:
+  explicit VectorNames(const char* className) {
+    static constexpr char kHead[] = "vectorOf";
+    const std::size_t prefix = std::strlen(kPackagePrefix);
+    const std::size_t n = std::strlen(className);
+    const std::size_t size = sizeof kHead - 1 + prefix + n + 1;
+    fText = size <= sizeof fShort ? fShort : (fLong = std::make_unique<char[]>(size)).get();
+    char* p = fText;
+    std::memcpy(p, kHead, sizeof kHead - 1);
+    p += sizeof kHead - 1;
+    std::memcpy(p, kPackagePrefix, prefix);
+    std::memcpy(p + prefix, className, n + 1);
+  }
+  VectorNames(const VectorNames&) = delete;
+  VectorNames& operator=(const VectorNames&) = delete;
+  const char* vector() const { return fText; }
+  const char* entry() const { return fText + 8; }
+
+ private:
+  char fShort[160];
+  std::unique_ptr<char[]> fLong;
+  char* fText;
+};
 
 thread_local ListPaths tListPaths;
 thread_local bool tListPass = true;
@@ -156,29 +185,7 @@ DOM_Element JexList::vectorCDATADecode(DOM_Element element, const char* name) {
   return firstElementNamed(list, asUtf8(name, buffer));
 }
 
-void JexList::encode(DOM_Element& parent) {
-  RecurScope nested;
-  DOM_Element list = appendNewElement(parent, fTagName);
-  const std::string className = static_cast<const char*>(fElementClassName);
-  DOM_Element vector = appendNewElement(list, ("vectorOf" + packaged(className.c_str())).c_str());
-  const std::string entryName = packaged(className.c_str());
-  // A streamed list sizes its text once, from the bytes its first entry took
-  // (with an eighth more for entries that are longer).
-  bool streamed = isStreamed(vector);
-  std::size_t left = fElements->size();
-  for (BaseConstruct* entry : *fElements) {
-    --left;
-    if (entry == nullptr) continue;
-    const std::size_t before = streamed ? streamedBytes(vector) : 0;
-    entry->setTagName(entryName.c_str());
-    entry->encode(vector);
-    if (streamed && before != 0) {
-      const std::size_t one = streamedBytes(vector) - before;
-      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one) reserveStream(vector, left * one + left * one / 8 + 256);
-      streamed = false;  // once
-    }
-  }
-}
+void JexList::encode(DOM_Element& parent) { writeListEntries(*this, fTagName, parent, nullptr); }
 
 void JexList::decode(DOM_Element element) {
   RecurScope nested;
@@ -291,10 +298,53 @@ DOM_Element openListFrame(BaseConstruct& record, JexList& list, const char* clas
   return list.vectorCDATADecode(element, classElementName);
 }
 
-void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement) {
-  list.setClassName(JexString(entryClass));
+void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, EntryFetch fetch) {
+  RecurScope nested;
+  DOM_Element element = appendNewElement(parent, tagName);
+  // "vectorOf" and the entries' name, made once (the class name may change
+  // while the entries write themselves).
+  const VectorNames names(list.getClassName());
+  DOM_Element vector = appendNewElement(element, names.vector());
+  const char* const entryName = names.entry();
+  // A streamed list sizes its text once, from the bytes its second entry
+  // took (the first closes when the second begins, so the second's bytes
+  // hold one whole entry), with an eighth more for entries that are longer.
+  bool streamed = isStreamed(vector);
+  bool first = true;
+  std::vector<BaseConstruct*>& entries = list.getVector();
+  std::size_t left = entries.size();
+  const auto end = entries.end();
+  for (auto it = entries.begin(); it != end; ++it) {
+    --left;
+    if (fetch != nullptr) {
+      // The entry two turns ahead is fetched, the one after this one has
+      // the storage its members point at fetched.
+      if (left >= 2 && it[2] != nullptr) fetch(*it[2], false);
+      if (left >= 1 && it[1] != nullptr) fetch(*it[1], true);
+    }
+    BaseConstruct* entry = *it;
+    if (entry == nullptr) continue;
+    const std::size_t before = streamed ? streamedBytes(vector) : 0;
+    entry->setTagName(entryName);
+    entry->encode(vector);
+    if (streamed && first) {
+      first = false;
+    } else if (streamed && before != 0) {
+      const std::size_t one = streamedBytes(vector) - before;
+      if (left > 0 && one > 0 && left < (std::size_t(1) << 40) / one)
+        reserveStream(vector, left * one + left * one / 8 + 256);
+      streamed = false;  // once
+    }
+  }
+}
+
+void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement, EntryFetch fetch) {
+  // Named again only when the name is another (as it is once per list).
+  const JexString& current = list.getClassName();
+  if (entryClass == nullptr || current.isNull() || std::strcmp(current, entryClass) != 0)
+    list.setClassName(JexString(entryClass));
   list.setTagName("iList");
-  list.JexList::encode(classElement);
+  writeListEntries(list, "iList", classElement, fetch);
 }
 
 void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement) {

@@ -4,6 +4,7 @@
 #ifndef JEX_DOM_INTERNAL_DOCUMENT_H
 #define JEX_DOM_INTERNAL_DOCUMENT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,6 +109,35 @@ struct DocIndex {
 // share one placeholder node; nothing but the building helpers works on
 // them.
 struct StreamWriter {
+  // Bytes appended in many short pieces: the first `used` bytes of the
+  // text are written, the rest is room for more (zero bytes), so that each
+  // piece is copied in place without the string's own bookkeeping.
+  struct Bytes {
+    std::string text;
+    std::size_t used = 0;
+
+    char* room(std::size_t n) {
+      if (text.size() - used < n) grow(n);
+      char* at = &text[used];
+      used += n;
+      return at;
+    }
+    void put(const char* p, std::size_t n) {
+      if (n != 0) std::memcpy(room(n), p, n);
+    }
+    void put(char c) { *room(1) = c; }
+    // Room for n bytes more at least, growing by doubling.
+    void grow(std::size_t n) { text.resize(std::max(used + n, std::max<std::size_t>(2 * text.size(), 256))); }
+    void reserve(std::size_t n) {
+      if (text.size() - used < n) text.resize(used + n);
+    }
+    // The written bytes, handed over.
+    std::string take() {
+      text.resize(used);
+      used = 0;
+      return std::move(text);
+    }
+  };
   struct Open {
     std::uint32_t id;
     std::size_t nameAt;  // the name's place in names
@@ -115,14 +145,14 @@ struct StreamWriter {
     bool startTagOpen;                                            // no child written yet: attributes may still come
     std::vector<std::pair<std::string, std::string>> attributes;  // sorted by name
   };
-  std::string out;
+  Bytes out;
   std::vector<Open> open;
-  std::string names;  // the open elements' names (UTF-8), innermost last
+  Bytes names;  // the open elements' names (UTF-8), innermost last
   std::uint32_t nextId = 0;
 
   void push(const char* utf8, std::size_t n) {
-    open.push_back({++nextId, names.size(), n, true, {}});
-    names.append(utf8, n);
+    open.push_back({++nextId, names.used, n, true, {}});
+    names.put(utf8, n);
   }
 };
 
@@ -233,6 +263,11 @@ DOM_Element appendNewElement(const DOM_Node& parent, const char* name);
 DOM_Element createDetachedElement(const DOM_Node& anyNode, const char* name);
 // Appends a text node holding text to element.
 void appendLocalText(const DOM_Element& element, const char* text);
+// Appends to parent a new element named name holding one text node holding
+// text, as appendNewElement and appendLocalText do together. In a streamed
+// document the element is written whole and closed at once: nothing more
+// can be appended to it (hence no handle is given back).
+void appendTextChild(const DOM_Node& parent, const char* name, const char* text);
 // Appends a CDATA section holding UTF-8 bytes to element.
 void appendCdataUtf8(const DOM_Element& element, const std::string& utf8);
 // The same for a text the writer made (UTF-8 as it reads after a trip

@@ -186,6 +186,19 @@ inline void writeRow(const ListMember<U, C, L>& row, R& r, DOM_Element& into) {
   l.encode(into);
 }
 
+// ---- Fetching ahead (see EntryFetch): hints only, they change nothing
+
+// Asks the processor to fetch the cache line at p (never faults).
+inline void fetchLine(const void* p) { __builtin_prefetch(p); }
+
+// Every cache line of an object.
+template <class T>
+inline void fetchObject(const T& object) {
+  const char* p = reinterpret_cast<const char*>(&object);
+  for (std::size_t at = 0; at < sizeof(T); at += 64) fetchLine(p + at);
+  fetchLine(p + sizeof(T) - 1);
+}
+
 // ---- Reading
 
 // What reading keeps from one row for the end of the record: the element of

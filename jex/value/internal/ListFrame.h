@@ -34,9 +34,18 @@ void encodeListFrame(BaseConstruct& record, JexList& list, const char* classElem
 // or no class element in the text).
 DOM_Element openListFrame(BaseConstruct& record, JexList& list, const char* classElementName,
                           const DOM_Element& element);
+// Asks the processor to fetch what writing an entry will read, a few
+// entries before its turn, so that a long list does not wait on memory
+// entry by entry: with deep false the entry's own storage, with deep true
+// (one turn later) the storage its members point at. It reads the entry at
+// most and changes nothing.
+using EntryFetch = void (*)(const BaseConstruct& entry, bool deep);
+// Writes the list's entries as JexList::encode does, under an element named
+// tagName, with fetch (when not null) called ahead of the entries.
+void writeListEntries(JexList& list, const char* tagName, DOM_Element& parent, EntryFetch fetch);
 // The list's entries, of element class entryClass, as the "iList" member of
 // the class element, written and read.
-void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement);
+void encodeListEntries(JexList& list, const char* entryClass, DOM_Element& classElement, EntryFetch fetch = nullptr);
 void decodeListEntries(JexList& list, const char* entryClass, const DOM_Element& classElement);
 
 }  // namespace jex::detail

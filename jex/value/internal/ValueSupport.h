@@ -42,8 +42,9 @@ class InVectorScope {
 };
 
 // Appends to parent an element named name holding one text node (the text
-// given as local 8-bit text).
-DOM_Element appendTextElement(DOM_Element& parent, const char* name, const char* text);
+// given as local 8-bit text); inside a streamed list document the element is
+// written whole at once.
+void appendTextElement(DOM_Element& parent, const char* name, const char* text);
 
 // While a scope is open on a thread, the default dates made there read
 // neither the clock nor the zone until their fields are first used (records
