@@ -9,6 +9,7 @@
 #include "jex/proxy/internal/Call.h"
 #include "jex/records/Identifiers.h"
 #include "jex/soap/internal/ConnectionPool.h"
+#include "jex/soap/internal/HttpClient.h"
 #include "jex/soap/SoapExceptions.h"
 #include "jex/value/internal/ValueSupport.h"
 
