@@ -62,8 +62,8 @@ TEST(AddressLiterals, AreWhatTheResolverAnswers) {
   const struct {
     const char* host;
     int port;
-  } cases[] = {{"127.0.0.1", 80},     {"10.1.2.3", 65535},        {"0.0.0.0", 0},  {"127.1", 8080},
-               {"::1", 443},          {"::ffff:127.0.0.1", 1234}, {"FE80::1", 22}, {"2001:db8:0:0::7", 8443},
+  } cases[] = {{"127.0.0.1", 80},   {"10.1.2.3", 65535},        {"0.0.0.0", 0},  {"127.1", 8080},
+               {"::1", 443},        {"::ffff:127.0.0.1", 1234}, {"FE80::1", 22}, {"2001:db8:0:0::7", 8443},
                {"fe80::1%lo", 8080}};
   for (const auto& c : cases) {
     const std::vector<jex::detail::Address> expected = resolverAddresses(c.host, c.port);
