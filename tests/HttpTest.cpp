@@ -185,6 +185,82 @@ TEST_F(Http, Framing) {
   }
 }
 
+namespace {
+
+// A source that holds at most `window` bytes ahead at a time (0: none, so
+// every byte comes by receive), as a socket's read-ahead buffer does.
+class WindowSource : public jex::detail::ByteSource {
+ public:
+  WindowSource(const std::string& data, int window) : fData(data), fWindow(window) {}
+  int receive(char* buffer, int size) override {
+    int n = static_cast<int>(fData.size() - fPos);
+    if (n > size) n = size;
+    if (fWindow > 0 && n > fWindow) n = fWindow;
+    fData.copy(buffer, static_cast<std::size_t>(n), fPos);
+    fPos += static_cast<std::size_t>(n);
+    return n;
+  }
+  bool hasError() const override { return false; }
+  int buffered(const char** data) override {
+    *data = fData.data() + fPos;
+    const int n = static_cast<int>(fData.size() - fPos);
+    return n < fWindow ? n : fWindow;
+  }
+  void consume(int n) override { fPos += static_cast<std::size_t>(n); }
+
+ private:
+  std::string fData;
+  int fWindow;
+  std::size_t fPos = 0;
+};
+
+// The body, or the message of the exception the reply raises.
+std::string outcome(jex::detail::ByteSource& source) {
+  try {
+    return "body " + readReplyBody(source);
+  } catch (const SOAP_Exception& e) {
+    return "failure " + e.getMessage().transcode();
+  }
+}
+
+}  // namespace
+
+// Lines and bodies read the same however the bytes are held: a CR or a
+// line feed at the edge of what is held, a line that reaches the length
+// limit across several reads.
+TEST_F(Http, HowTheBytesAreHeldMakesNoDifference) {
+  const std::string atLimit(jex::detail::kMaxLineBytes - 3, 'x');
+  const std::string replies[] = {
+      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA",
+      "HTTP/1.1 200 OK\r\r\nX: a\rb\r\nContent-Length: 1\r\n\r\nz",
+      "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc",
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\n3\r\nabc\r\n0\r\nT: 1\r\n\r\n",
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+      "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nuntil the end\r\n",
+      "HTTP/1.1 200 OK\r\nX: " + atLimit + "\r\r\n\r\nclose delimited",
+      "HTTP/1.1 200 OK\r\nX: " + atLimit + "y\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\ncut",
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
+      "HTTP/1.1 200 OK\r\nBad header\r\n\r\n",
+      "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone",
+      "HTTP/1.1 200 OK",
+  };
+  for (const std::string& reply : replies) {
+    MemorySource whole(reply.data(), reply.size());
+    const std::string expected = outcome(whole);
+    for (int window : {0, 1, 2, 3, 7, 1024}) {
+      WindowSource source(reply, window);
+      EXPECT_EQ(outcome(source), expected) << "window " << window << ": " << reply.substr(0, 60);
+    }
+  }
+  // The limit holds on the in-place path: a line of exactly the limit is
+  // read, one byte more is refused.
+  MemorySource fits(replies[6].data(), replies[6].size());
+  EXPECT_EQ(outcome(fits), "body close delimited");
+  MemorySource beyond(replies[7].data(), replies[7].size());
+  EXPECT_EQ(outcome(beyond), "failure Malformed header line");
+}
+
 TEST_F(Http, Failures) {
   EXPECT_EQ(statusError("HTTP/1.1 500 Internal Server Error\r\n\r\n"), 500);
   EXPECT_EQ(statusError("HTTP/1.1 302 Found\r\n\r\n"), 302);

@@ -2,7 +2,9 @@
 // checked at all when asked) and IPv6 brokers, each through a scripted
 // server; the request bytes are those of a plain call.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
+#include <cstring>
 #include <string>
 
 #include "jex/JexClientLib.h"
@@ -27,6 +29,56 @@ std::string withoutHost(const std::string& request) {
 }
 
 }  // namespace
+
+namespace {
+
+// The addresses the system resolver gives for host and port, IPv4 first.
+std::vector<jex::detail::Address> resolverAddresses(const char* host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* result = nullptr;
+  std::vector<jex::detail::Address> out;
+  if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &result) != 0) return out;
+  for (int family : {AF_INET, AF_INET6})
+    for (addrinfo* a = result; a != nullptr; a = a->ai_next) {
+      if (a->ai_family != family) continue;
+      jex::detail::Address address;
+      std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+      address.length = static_cast<socklen_t>(a->ai_addrlen);
+      out.push_back(address);
+    }
+  freeaddrinfo(result);
+  return out;
+}
+
+}  // namespace
+
+// An address literal, taken without asking the resolver, is exactly the
+// address the resolver answers for it (the same bytes); forms it does not
+// take itself still reach the resolver.
+TEST(AddressLiterals, AreWhatTheResolverAnswers) {
+  const struct {
+    const char* host;
+    int port;
+  } cases[] = {{"127.0.0.1", 80},   {"10.1.2.3", 65535},        {"0.0.0.0", 0},  {"127.1", 8080},
+               {"::1", 443},        {"::ffff:127.0.0.1", 1234}, {"FE80::1", 22}, {"2001:db8:0:0::7", 8443},
+               {"fe80::1%lo", 8080}};
+  for (const auto& c : cases) {
+    const std::vector<jex::detail::Address> expected = resolverAddresses(c.host, c.port);
+    ASSERT_FALSE(expected.empty()) << c.host;
+    std::vector<jex::detail::Address> got;
+    int sysError = 0;
+    ASSERT_EQ(jex::detail::resolve(c.host, c.port, &got, &sysError), 0) << c.host;
+    ASSERT_EQ(got.size(), expected.size()) << c.host;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].length, expected[i].length) << c.host;
+      EXPECT_EQ(std::memcmp(&got[i].storage, &expected[i].storage, got[i].length), 0)
+          << c.host << ": " << jex::detail::addressText(got[i]) << " vs " << jex::detail::addressText(expected[i]);
+    }
+  }
+}
 
 TEST(Tls, CallsGoThroughWithATrustedCertificate) {
   const TestCertificates& pki = TestCertificates::get();

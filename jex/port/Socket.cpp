@@ -12,9 +12,41 @@
 
 namespace jex::detail {
 
+namespace {
+
+// An IPv4 or IPv6 address literal (without a zone) names itself: the one
+// address the resolver would answer, made without asking it.
+bool literalAddress(const char* host, int port, Address* address) {
+  if (port < 0 || port > 65535) return false;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address->storage);
+  if (inet_pton(AF_INET, host, &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<unsigned short>(port));
+    address->length = sizeof(sockaddr_in);
+    return true;
+  }
+  address->storage = sockaddr_storage{};
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address->storage);
+  if (inet_pton(AF_INET6, host, &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<unsigned short>(port));
+    address->length = sizeof(sockaddr_in6);
+    return true;
+  }
+  address->storage = sockaddr_storage{};
+  return false;
+}
+
+}  // namespace
+
 int resolve(const char* host, int port, std::vector<Address>* addresses, int* sysError) {
   addresses->clear();
   *sysError = 0;
+  Address literal;
+  if (host != nullptr && literalAddress(host, port, &literal)) {
+    addresses->push_back(literal);
+    return 0;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

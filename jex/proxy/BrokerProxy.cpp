@@ -8,8 +8,9 @@
 #include "jex/port/internal/CodePage.h"
 #include "jex/proxy/internal/Call.h"
 #include "jex/records/Identifiers.h"
-#include "jex/soap/internal/ConnectionPool.h"
 #include "jex/soap/SoapExceptions.h"
+#include "jex/soap/internal/ConnectionPool.h"
+#include "jex/soap/internal/HttpClient.h"
 #include "jex/value/internal/ValueSupport.h"
 
 namespace {

@@ -25,7 +25,14 @@ JexString convertedToLocal(const JexString& text) {
 Call::Call(BrokerProxy& proxy, const char* method) : fProxy(proxy), fMethod(method) {
   fContext.times.start = SteadyClock::now();
   try {
-    fHttp = std::make_unique<HttpClient>(DOMString(JexProxyAccess::url(proxy)));
+    ProxyState& state = JexProxyAccess::state(proxy);
+    const char* url = JexProxyAccess::url(proxy);
+    if (!state.http || state.httpUrl != url) {
+      state.http.reset();
+      state.http = std::make_unique<HttpClient>(DOMString(url));
+      state.httpUrl = url;
+    }
+    fHttp = state.http.get();
   } catch (const MalformedURLException& e) {
     FailureNote note;
     note.phase = JexCallFailure::Url;

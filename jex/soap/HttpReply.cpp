@@ -96,14 +96,24 @@ bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool b
   while (!bounded || taken < count) {
     int want = kPieceSize;
     if (bounded && count - taken < static_cast<std::uint64_t>(want)) want = static_cast<int>(count - taken);
-    int n = source.receive(piece, want);
-    checkBodyRead(source);
-    if (n <= 0) {
-      if (received) *received = taken;
-      return false;
+    // The bytes the source holds already are taken in place (the same
+    // piece a receive would copy out); else one receive.
+    const char* held = nullptr;
+    int n = source.buffered(&held);
+    if (n > 0) {
+      if (n > want) n = want;
+    } else {
+      held = piece;
+      n = source.receive(piece, want);
+      checkBodyRead(source);
+      if (n <= 0) {
+        if (received) *received = taken;
+        return false;
+      }
     }
     if (limit > 0 && total + static_cast<std::uint64_t>(n) > limit) bodyTooLarge(limit, "grows");
-    appendPiece(body, piece, n, limit);
+    appendPiece(body, held, n, limit);
+    if (held != piece) source.consume(n);
     taken += static_cast<std::uint64_t>(n);
     total += static_cast<std::uint64_t>(n);
   }
@@ -112,6 +122,15 @@ bool readBody(ByteSource& source, std::string& body, std::uint64_t count, bool b
 }
 
 }  // namespace
+
+int MemorySource::buffered(const char** data) {
+  *data = fData + fPos;
+  const std::size_t n = fSize - fPos;
+  return n > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                       : static_cast<int>(n);
+}
+
+void MemorySource::consume(int n) { fPos += static_cast<std::size_t>(n); }
 
 int MemorySource::receive(char* buffer, int size) {
   if (size <= 0 || fPos >= fSize) return 0;
@@ -124,27 +143,57 @@ int MemorySource::receive(char* buffer, int size) {
 
 namespace {
 
-// Reads one line (without its CR and LF characters). *ended tells whether
-// the data ended before a line feed.
-std::string readLine(ByteSource& source, const char* tooLongMessage, bool* ended = nullptr) {
-  std::string line;
-  char c;
+[[noreturn]] void lineTooLong(const char* tooLongMessage) {
+  throwParsingError(tooLongMessage, noteOf(JexCallFailure::Framing,
+                                           "reply line longer than " + std::to_string(kMaxLineBytes) + " bytes"));
+}
+
+// Reads one line into line (without its CR and LF characters). *ended
+// tells whether the data ended before a line feed. The bytes the source
+// holds already are scanned in place; only when it holds none is one byte
+// received (which makes a reading source read ahead).
+void readLine(ByteSource& source, std::string& line, const char* tooLongMessage, bool* ended = nullptr) {
+  line.clear();
   bool sawLineFeed = false;
-  while (source.receive(&c, 1) > 0) {
+  for (;;) {
+    const char* data = nullptr;
+    const int held = source.buffered(&data);
+    if (held > 0) {
+      const char* end = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(held)));
+      const char* stop = end ? end : data + held;
+      for (const char* p = data; p < stop;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+        const char* runEnd = cr ? cr : stop;
+        if (line.size() + static_cast<std::size_t>(runEnd - p) > kMaxLineBytes) lineTooLong(tooLongMessage);
+        line.append(p, static_cast<std::size_t>(runEnd - p));
+        p = cr ? cr + 1 : stop;
+      }
+      source.consume(static_cast<int>(stop - data) + (end ? 1 : 0));
+      if (end) {
+        sawLineFeed = true;
+        break;
+      }
+      continue;
+    }
+    char c;
+    if (source.receive(&c, 1) <= 0) break;
     if (c == '\n') {
       sawLineFeed = true;
       break;
     }
     if (c == '\r') continue;
-    if (line.size() >= kMaxLineBytes)
-      throwParsingError(tooLongMessage, noteOf(JexCallFailure::Framing,
-                                               "reply line longer than " + std::to_string(kMaxLineBytes) + " bytes"));
+    if (line.size() >= kMaxLineBytes) lineTooLong(tooLongMessage);
     line.push_back(c);
   }
   if (source.hasError())
     throwServerError(599, "communication (read) error",
                      sourceNote(source, JexCallFailure::Receive, "reading the reply failed"));
   if (ended) *ended = !sawLineFeed;
+}
+
+std::string readLine(ByteSource& source, const char* tooLongMessage, bool* ended = nullptr) {
+  std::string line;
+  readLine(source, line, tooLongMessage, ended);
   return line;
 }
 
@@ -181,6 +230,18 @@ struct Framing {
   int keepAliveSeconds = -1;  // "Keep-Alive: timeout=N"
   std::string contentEncoding;  // as given, blanks trimmed; "" when absent
 };
+
+// Whether the header's name (its first nameLength bytes) is the name given
+// in capitals, its letters a-z taken as capitals.
+bool headerNameIs(const std::string& header, std::size_t nameLength, const char* upper) {
+  if (std::strlen(upper) != nameLength) return false;
+  for (std::size_t i = 0; i < nameLength; ++i) {
+    char ch = header[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != upper[i]) return false;
+  }
+  return true;
+}
 
 // Whether a header value lists a token (case-insensitive, comma-separated).
 bool listsToken(const char* value, const char* token) {
@@ -270,28 +331,27 @@ std::string readReplyBody(ByteSource& source, const ReplyLimits& limits, ReplyEn
   bool http10 = false;
   Framing framing;
   int headerLines = 0;
+  std::string header;  // one buffer for every header line
   auto readHeaders = [&] {
     for (;;) {
-      std::string header = readLine(source, kBadHeaderLine);
+      readLine(source, header, kBadHeaderLine);
       if (header.empty()) break;
       if (++headerLines > kMaxHeaderLines)
         malformedHeader("more than " + std::to_string(kMaxHeaderLines) + " header lines");
       std::size_t colon = header.find(':');
       if (colon == std::string::npos) malformedHeader("malformed header line \"" + shown(header) + "\"");
-      std::string name = header.substr(0, colon);
-      for (char& ch : name)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+      auto named = [&](const char* upper) { return headerNameIs(header, colon, upper); };
       const char* value = header.c_str() + colon + 1;
-      if (name == "TRANSFER-ENCODING") {
+      if (named("TRANSFER-ENCODING")) {
         if (std::strstr(value, "chunked") != nullptr) framing.chunked = true;
-      } else if (name == "CONTENT-LENGTH") {
+      } else if (named("CONTENT-LENGTH")) {
         framing.lengthGiven = true;
         framing.contentLength = lengthDigits(value);
-      } else if (name == "CONNECTION") {
+      } else if (named("CONNECTION")) {
         if (listsToken(value, "close")) framing.close = true;
-      } else if (name == "KEEP-ALIVE") {
+      } else if (named("KEEP-ALIVE")) {
         framing.keepAliveSeconds = keepAliveTimeout(value);
-      } else if (name == "CONTENT-ENCODING") {
+      } else if (named("CONTENT-ENCODING")) {
         std::string coding(value);
         coding.erase(0, coding.find_first_not_of(" \t"));
         coding.erase(coding.find_last_not_of(" \t") + 1);

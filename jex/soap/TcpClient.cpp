@@ -38,7 +38,7 @@ TcpClient::~TcpClient() {
 
 void TcpClient::resolve(const char* host, int port) {
   fHost = host ? host : "";
-  fPeer = (fHost.find(':') != std::string::npos ? "[" + fHost + "]" : fHost) + ":" + std::to_string(port);
+  fPort = port;
   int sysError = 0;
   const int code = net::resolve(fHost.c_str(), port, &fAddresses, &sysError);
   fContext->times.resolved = SteadyClock::now();
@@ -47,6 +47,16 @@ void TcpClient::resolve(const char* host, int port) {
     if (sysError != 0) why += ": " + net::errorText(sysError);
     fail(JexCallFailure::Resolve, sysError, "resolve " + fHost + ": " + why);
   }
+}
+
+const std::string& TcpClient::peerText() const {
+  if (fPeer.empty()) {
+    if (fPeerAddress != nullptr)
+      fPeer = net::addressText(*fPeerAddress);
+    else
+      fPeer = (fHost.find(':') != std::string::npos ? "[" + fHost + "]" : fHost) + ":" + std::to_string(fPort);
+  }
+  return fPeer;
 }
 
 void TcpClient::fail(Phase phase, int sysError, const std::string& detail) {
@@ -63,27 +73,30 @@ void TcpClient::connect(int timeoutSeconds) {
   const long connectMs = fContext->limits.connectMs;
   long long budget = connectMs > 0 ? connectMs : -1;
   if (timeoutSeconds > 0 && (budget < 0 || timeoutSeconds * 1000LL < budget)) budget = timeoutSeconds * 1000LL;
-  const SteadyClock::time_point start = SteadyClock::now();
+  // The connect limit counts from the first attempt; the clock is read only
+  // when an attempt has to wait.
+  SteadyClock::time_point start;
   std::string failures;
   int lastErrno = 0;
   for (const net::Address& address : fAddresses) {
-    const std::string where = net::addressText(address);
     int fd = net::openNonBlockingStreamSocket(address.family());
     if (fd == net::kInvalidSocket) {
       lastErrno = net::lastError();
-      failures += (failures.empty() ? "" : "; ") + where + ": can't open stream socket: " + net::errorText(lastErrno);
+      failures += (failures.empty() ? "" : "; ") + net::addressText(address) +
+                  ": can't open stream socket: " + net::errorText(lastErrno);
       continue;
     }
     int result = net::connectTo(fd, address);
     if (result == EINPROGRESS) {
       // The nearer of the connect limit (for all addresses together) and
       // the call's total limit.
-      const long long total = fContext->totalLeftMs();
+      const SteadyClock::time_point now = SteadyClock::now();
+      if (start == SteadyClock::time_point()) start = now;
+      const long long total = fContext->totalLeftMs(now);
       long long wait = total == jex::detail::kNoTimeLimit ? -1 : (total < 0 ? 0 : total);
       bool byTotal = wait >= 0;
       if (budget >= 0) {
-        long long left =
-            budget - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+        long long left = budget - std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) {
           wait = left;
@@ -95,7 +108,7 @@ void TcpClient::connect(int timeoutSeconds) {
       if (ready == 0) {
         net::closeSocket(fd);
         fail(JexCallFailure::Limit, ETIMEDOUT,
-             "connect to " + where + ": no connection within " +
+             "connect to " + net::addressText(address) + ": no connection within " +
                  (byTotal ? "totalMs " + std::to_string(fContext->limits.totalMs)
                           : "connectMs " + std::to_string(budget)));
         return;
@@ -104,13 +117,14 @@ void TcpClient::connect(int timeoutSeconds) {
     }
     if (result == 0) {
       fSocket = fd;
-      fPeer = where;
+      fPeerAddress = &address;
+      fPeer.clear();
       fContext->times.connected = SteadyClock::now();
       return;
     }
     net::closeSocket(fd);
     lastErrno = result;
-    failures += (failures.empty() ? "" : "; ") + where + ": " + net::errorText(result);
+    failures += (failures.empty() ? "" : "; ") + net::addressText(address) + ": " + net::errorText(result);
   }
   fail(JexCallFailure::Connect, lastErrno, "connect to " + failures);
 }
@@ -118,9 +132,9 @@ void TcpClient::connect(int timeoutSeconds) {
 void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& host) {
   if (fOk == 0 || fSocket == net::kInvalidSocket) return;
   try {
-    fTls = std::make_unique<jex::detail::TlsStream>(context, fSocket, host, fPeer);
+    fTls = std::make_unique<jex::detail::TlsStream>(context, fSocket, host, peerText());
   } catch (const std::exception& e) {
-    fail(JexCallFailure::Tls, 0, "TLS with " + fPeer + ": " + e.what());
+    fail(JexCallFailure::Tls, 0, "TLS with " + peerText() + ": " + e.what());
     return;
   }
   for (;;) {
@@ -132,7 +146,7 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
     }
     const std::string why =
         status == jex::detail::TlsStream::Closed ? "the server closed the connection" : fTls->failureText();
-    fail(JexCallFailure::Tls, fTls->failureErrno(), "TLS handshake with " + fPeer + ": " + why);
+    fail(JexCallFailure::Tls, fTls->failureErrno(), "TLS handshake with " + peerText() + ": " + why);
     return;
   }
   fContext->times.tlsDone = SteadyClock::now();
@@ -140,11 +154,14 @@ void TcpClient::startTls(jex::detail::TlsContext& context, const std::string& ho
 }
 
 bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char* doing) {
-  const std::string totalText =
-      "call not finished within totalMs " + std::to_string(fContext->limits.totalMs) + " (" + doing + " " + fPeer + ")";
+  // The texts of a failure are made only when it happens.
+  auto totalText = [&] {
+    return "call not finished within totalMs " + std::to_string(fContext->limits.totalMs) + " (" + doing + " " +
+           peerText() + ")";
+  };
   const long long total = fContext->totalLeftMs();
   if (total <= 0) {
-    fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
+    fail(JexCallFailure::Limit, ETIMEDOUT, totalText());
     return false;
   }
   // The nearest of the limits that hold for this wait.
@@ -165,15 +182,15 @@ bool TcpClient::waitFor(bool readable, bool idle, long long extraMs, const char*
   if (ready < 0) {
     const int code = net::lastError();
     fail(readable ? JexCallFailure::Receive : JexCallFailure::Send, code,
-         std::string(doing) + " " + fPeer + ": waiting failed: " + net::errorText(code));
+         std::string(doing) + " " + peerText() + ": waiting failed: " + net::errorText(code));
   } else if (which == kTotal) {
-    fail(JexCallFailure::Limit, ETIMEDOUT, totalText);
+    fail(JexCallFailure::Limit, ETIMEDOUT, totalText());
   } else if (which == kIdle) {
     fail(JexCallFailure::Limit, ETIMEDOUT,
-         std::string(doing) + " " + fPeer + ": nothing for idleMs " + std::to_string(fContext->limits.idleMs));
+         std::string(doing) + " " + peerText() + ": nothing for idleMs " + std::to_string(fContext->limits.idleMs));
   } else {
     fail(JexCallFailure::Limit, ETIMEDOUT,
-         std::string(doing) + " " + fPeer + ": nothing within " + std::to_string(extraMs) + " ms");
+         std::string(doing) + " " + peerText() + ": nothing within " + std::to_string(extraMs) + " ms");
   }
   return false;
 }
@@ -190,7 +207,7 @@ long TcpClient::send(const char* data, long length) {
         continue;
       }
       fail(JexCallFailure::Send, fTls->failureErrno(),
-           "send to " + fPeer + ": " +
+           "send to " + peerText() + ": " +
                (status == jex::detail::TlsStream::Closed ? std::string("the server closed the connection")
                                                          : fTls->failureText()));
       return -1;
@@ -202,7 +219,7 @@ long TcpClient::send(const char* data, long length) {
       if (!waitFor(false, true, -1, "send to")) return -1;
       continue;
     }
-    fail(JexCallFailure::Send, code, "send to " + fPeer + ": " + net::errorText(code));
+    fail(JexCallFailure::Send, code, "send to " + peerText() + ": " + net::errorText(code));
     return -1;
   }
 }
@@ -212,7 +229,7 @@ bool TcpClient::sendAll(const char* data, std::size_t length) {
     const long chunk = length > (1u << 30) ? (1L << 30) : static_cast<long>(length);
     long n = send(data, chunk);
     if (n <= 0) {
-      if (n == 0) fail(JexCallFailure::Send, 0, "send to " + fPeer + ": nothing was taken");
+      if (n == 0) fail(JexCallFailure::Send, 0, "send to " + peerText() + ": nothing was taken");
       return false;
     }
     data += n;
@@ -237,7 +254,7 @@ bool TcpClient::fill(long long extraMs) {
         if (!waitFor(status == jex::detail::TlsStream::WantRead, true, extraMs, "receive from")) return false;
         continue;
       } else {
-        fail(JexCallFailure::Receive, fTls->failureErrno(), "receive from " + fPeer + ": " + fTls->failureText());
+        fail(JexCallFailure::Receive, fTls->failureErrno(), "receive from " + peerText() + ": " + fTls->failureText());
         return false;
       }
     } else {
@@ -254,7 +271,7 @@ bool TcpClient::fill(long long extraMs) {
           if (!waitFor(true, true, extraMs, "receive from")) return false;
           continue;
         }
-        fail(JexCallFailure::Receive, code, "receive from " + fPeer + ": " + net::errorText(code));
+        fail(JexCallFailure::Receive, code, "receive from " + peerText() + ": " + net::errorText(code));
         return false;
       }
       if (n == 0) return false;
@@ -284,6 +301,13 @@ int TcpClient::receive(char* buffer, int size, int seconds, int microseconds) {
 }
 
 int TcpClient::receive(char* buffer, int size) { return receive(buffer, size, 0, 0); }
+
+int TcpClient::buffered(const char** data) {
+  *data = fBuffer + fBufferStart;
+  return fOk == 0 || fSocket == net::kInvalidSocket ? 0 : fBufferEnd - fBufferStart;
+}
+
+void TcpClient::consume(int n) { fBufferStart += n; }
 
 void TcpClient::rebind(jex::detail::CallContext& context) {
   fContext = &context;

@@ -17,9 +17,14 @@ std::shared_ptr<TlsContext> CallContext::tlsShared() {
 
 long long CallContext::totalLeftMs() const {
   if (limits.totalMs <= 0) return kNoTimeLimit;
-  const auto start = times.requestReady == SteadyTime() ? SteadyClock::now() : times.requestReady;
+  return totalLeftMs(SteadyClock::now());
+}
+
+long long CallContext::totalLeftMs(SteadyTime now) const {
+  if (limits.totalMs <= 0) return kNoTimeLimit;
+  const auto start = times.requestReady == SteadyTime() ? now : times.requestReady;
   const auto deadline = start + std::chrono::milliseconds(limits.totalMs);
-  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
 }
 
 double millisBetween(SteadyTime from, SteadyTime to) {

@@ -25,8 +25,9 @@ struct Address {
 
 // Resolves host (a name or an address literal) for TCP on port: its IPv4
 // addresses first, then its IPv6 ones, each in the resolver's order,
-// duplicates dropped. Returns 0, or the resolver's error code (EAI_*); for
-// EAI_SYSTEM *sysError gets errno.
+// duplicates dropped. An IPv4 or IPv6 literal (without a zone) is its own
+// one address, made without the resolver. Returns 0, or the resolver's
+// error code (EAI_*); for EAI_SYSTEM *sysError gets errno.
 int resolve(const char* host, int port, std::vector<Address>* addresses, int* sysError);
 // The resolver's text for one of its error codes.
 std::string resolveErrorText(int code);

@@ -63,6 +63,10 @@ struct JexProxyState {
   std::shared_ptr<jex::detail::TlsContext> tlsContext;
   bool reuseConnections = false;
   std::unique_ptr<jex::detail::ConnectionPool> pool;
+  // The HTTP client of the URL the last call went to (httpUrl), kept so
+  // that a call to the same URL does not parse it again.
+  std::string httpUrl;
+  std::unique_ptr<HttpClient> http;
 };
 
 // The parts of a proxy the call pipeline works with.
@@ -161,7 +165,7 @@ class Call {
 
   BrokerProxy& fProxy;
   std::string fMethod;
-  std::unique_ptr<HttpClient> fHttp;
+  HttpClient* fHttp = nullptr;  // the proxy's (JexProxyState::http)
   std::vector<Arg> fArgs;
   std::vector<Out> fOuts;
   std::vector<std::function<void()>> fBefore;

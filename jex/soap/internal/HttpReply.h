@@ -36,6 +36,15 @@ class ByteSource {
   virtual bool hasError() const = 0;
   // What the error was, when the source knows (null otherwise).
   virtual const FailureNote* failureNote() const { return nullptr; }
+  // The bytes the source holds already (read ahead, or in memory), to be
+  // scanned in place: sets *data and returns how many (0 when it holds
+  // none, or after an error; receive then reads on). consume(n) takes the
+  // first n of them, as a receive of n bytes would.
+  virtual int buffered(const char** data) {
+    *data = nullptr;
+    return 0;
+  }
+  virtual void consume(int) {}
 };
 
 // A byte source over a buffer in memory.
@@ -44,6 +53,8 @@ class MemorySource : public ByteSource {
   MemorySource(const char* data, std::size_t size) : fData(data), fSize(size) {}
   int receive(char* buffer, int size) override;
   bool hasError() const override { return false; }
+  int buffered(const char** data) override;
+  void consume(int n) override;
 
  private:
   const char* fData;

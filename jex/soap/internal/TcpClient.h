@@ -54,12 +54,15 @@ class TcpClient : public jex::detail::ByteSource {
   int receive(char* buffer, int size, int seconds, int microseconds);
   // Reads within the call's limits.
   int receive(char* buffer, int size) override;
+  // The bytes read ahead and not yet taken (none after an error).
+  int buffered(const char** data) override;
+  void consume(int n) override;
   bool hasError() const override { return fOk == 0; }
   const jex::detail::FailureNote* failureNote() const override { return fOk == 0 ? &fNote : nullptr; }
   const char* lastErrorText() const { return fLastError.c_str(); }
   // The address connected to ("127.0.0.1:8080", "[::1]:8080"), or the
-  // host and port before a connection.
-  const std::string& peerText() const { return fPeer; }
+  // host and port before a connection (made when first asked for).
+  const std::string& peerText() const;
 
   virtual void formatError(const char* format, ...);
 
@@ -102,7 +105,11 @@ class TcpClient : public jex::detail::ByteSource {
   std::string fLastError;
   jex::detail::FailureNote fNote;
   std::string fHost;
-  std::string fPeer;
+  int fPort = 0;
+  // peerText(), made when first needed; fPeerAddress is the address
+  // connected to (null before a connection).
+  mutable std::string fPeer;
+  const jex::detail::Address* fPeerAddress = nullptr;
   bool fReceivedAny = false;
   bool fWaitedFirst = false;
   std::uint64_t fBytesSent = 0;

@@ -99,6 +99,8 @@ struct CallContext {
   // Milliseconds left of totalMs (kNoTimeLimit without that limit); 0 or
   // less once it has passed.
   long long totalLeftMs() const;
+  // The same at a moment the caller read already.
+  long long totalLeftMs(SteadyTime now) const;
 
  private:
   std::shared_ptr<TlsContext> fOwnTls;
