@@ -80,8 +80,11 @@ bool hasWorkingProvider(const JobRow& j) {
   return !j.provider.empty() && (j.state == kProcessing || j.state == kPaused);
 }
 
-// Jobs the caller may read that match the filter, in seq order.
-std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
+// Calls each(row) for the jobs the caller may read that match the filter, in
+// seq order; NO_JOBS when there is none. The row is reused from one job to
+// the next, so that a long list costs no allocation per job.
+template <class Each>
+void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
   static const std::string sql = std::string("SELECT ") + kJobColumns +
                                  " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
                                  "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
@@ -89,12 +92,25 @@ std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
                                  "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
                                  "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
                                  "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
-  std::vector<JobRow> out;
   Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
                        Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
-  while (q.next()) out.push_back(jobFromRow(q));
-  if (out.empty()) throw Fail{Res::NoJobs};
-  return out;
+  JobRow row;
+  bool any = false;
+  while (q.next()) {
+    readJobRow(q, row);
+    each(static_cast<const JobRow&>(row));
+    any = true;
+  }
+  if (!any) throw Fail{Res::NoJobs};
+}
+
+// A job list document written straight into the reply's member.
+template <class Write>
+void writeJobList(Call& c, const char* member, std::string_view tag, const JobInfo& filter, Write write) {
+  ListDocument list(tag, c.out.openCdataMember(member));
+  forEachFilteredJob(c, filter, [&](const JobRow& j) { list.addRecord([&](Emitter& e) { write(e, j); }); });
+  list.close();
+  c.out.closeCdataMember(member);
 }
 
 }  // namespace
@@ -290,18 +306,14 @@ void ListJobs(Call& c) {
   std::string conn = c.in.connectionId();
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
-  ListDocument list("JobID");
-  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeId(e, j.id); });
-  c.out.cdataMember("JobIDsAsString", list.finish());
+  writeJobList(c, "JobIDsAsString", "JobID", filter, [](Emitter& e, const JobRow& j) { writeId(e, j.id); });
 }
 
 void ListJobsInfo(Call& c) {
   std::string conn = c.in.connectionId();
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
-  ListDocument list("JobInfo");
-  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeJobInfo(e, j); });
-  c.out.cdataMember("JobInfosAsString", list.finish());
+  writeJobList(c, "JobInfosAsString", "JobInfo", filter, [](Emitter& e, const JobRow& j) { writeJobInfo(e, j); });
 }
 
 }  // namespace jexbroker
