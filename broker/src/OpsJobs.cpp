@@ -1,5 +1,7 @@
 // The consumer's side of jobs: creating, parameters, starting, control,
 // records, batches and listing with a filter.
+#include <algorithm>
+
 #include "Catalog.h"
 #include "JobStore.h"
 #include "Mailbox.h"
@@ -80,20 +82,33 @@ bool hasWorkingProvider(const JobRow& j) {
   return !j.provider.empty() && (j.state == kProcessing || j.state == kPaused);
 }
 
-// Calls each(row) for the jobs the caller may read that match the filter, in
-// seq order; NO_JOBS when there is none. The row is reused from one job to
-// the next, so that a long list costs no allocation per job.
+// The jobs the caller may read that match the filter, in seq order.
+const char kFilteredJobs[] =
+    " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
+    "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
+    "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
+    "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
+    "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
+    "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14))";
+
+Query filteredQuery(Call& c, const JobInfo& f, const char* sql) {
+  return c.db.query(sql, f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user, Blob{f.name},
+                    f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
+}
+
+std::int64_t countFilteredJobs(Call& c, const JobInfo& f) {
+  static const std::string sql = std::string("SELECT count(*)") + kFilteredJobs;
+  Query q = filteredQuery(c, f, sql.c_str());
+  return q.next() ? q.i(0) : 0;
+}
+
+// Calls each(row) for the filtered jobs; NO_JOBS when there is none. The
+// row is reused from one job to the next, so that a long list costs no
+// allocation per job.
 template <class Each>
 void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
-  static const std::string sql = std::string("SELECT ") + kJobColumns +
-                                 " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
-                                 "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
-                                 "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
-                                 "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
-                                 "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
-                                 "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
-  Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
-                       Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
+  static const std::string sql = std::string("SELECT ") + kJobColumns + kFilteredJobs + " ORDER BY seq";
+  Query q = filteredQuery(c, f, sql.c_str());
   JobRow row;
   bool any = false;
   while (q.next()) {
@@ -104,11 +119,27 @@ void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
   if (!any) throw Fail{Res::NoJobs};
 }
 
-// A job list document written straight into the reply's member.
+// A job list document written straight into the reply's member. Once the
+// first entry is written, the reply makes room for all of them at its size
+// (and a quarter more, for longer ones), so that a long list is not copied
+// again and again as it grows.
 template <class Write>
 void writeJobList(Call& c, const char* member, std::string_view tag, const JobInfo& filter, Write write) {
-  ListDocument list(tag, c.out.openCdataMember(member));
-  forEachFilteredJob(c, filter, [&](const JobRow& j) { list.addRecord([&](Emitter& e) { write(e, j); }); });
+  std::string& text = c.out.openCdataMember(member);
+  ListDocument list(tag, text);
+  const std::int64_t count = countFilteredJobs(c, filter);
+  bool first = true;
+  forEachFilteredJob(c, filter, [&](const JobRow& j) {
+    const std::size_t before = text.size();
+    list.addRecord([&](Emitter& e) { write(e, j); });
+    if (first && count > 1) {
+      const std::size_t entry = text.size() - before;
+      constexpr std::size_t kMaxRoom = std::size_t{1} << 30;
+      const std::size_t room = std::min(kMaxRoom / entry, static_cast<std::size_t>(count)) * entry / 4 * 5;
+      text.reserve(text.size() + room + 1024);
+    }
+    first = false;
+  });
   list.close();
   c.out.closeCdataMember(member);
 }
