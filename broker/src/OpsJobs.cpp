@@ -82,23 +82,38 @@ bool hasWorkingProvider(const JobRow& j) {
   return !j.provider.empty() && (j.state == kProcessing || j.state == kPaused);
 }
 
-// The jobs the caller may read that match the filter, in seq order.
-const char kFilteredJobs[] =
-    " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
-    "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
-    "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
-    "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
-    "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
-    "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14))";
+// The condition on the jobs the caller may read that match the filter. Only
+// the members the filter sets take part (the values are always bound, as
+// ?1 to ?14), so that a plain listing tests nothing else per row.
+std::string filterCondition(const JobInfo& f) {
+  std::string sql = " FROM jobs WHERE ";
+  auto add = [&](bool set, const char* condition) {
+    if (set) {
+      sql += condition;
+      sql += " AND ";
+    }
+  };
+  add(!f.id.empty(), "id = ?1");
+  add(!f.batchId.empty(), "batch_id = ?2");
+  add(!f.service.empty(), "service = ?3");
+  add(!f.provider.empty(), "provider = ?4");
+  add(!f.preferred.empty(), "preferred_provider = ?5");
+  add(!f.consumer.empty(), "consumer = ?6");
+  add(!f.user.empty(), "user_name = ?7");
+  add(!f.name.empty(), "name = ?8");
+  add(f.priority != 0, "priority = ?9");
+  add(f.state != 0 && f.state != -1, "state = ?10");
+  sql += "(?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14))";
+  return sql;
+}
 
-Query filteredQuery(Call& c, const JobInfo& f, const char* sql) {
-  return c.db.query(sql, f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user, Blob{f.name},
-                    f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
+Query filteredQuery(Call& c, const JobInfo& f, const std::string& sql) {
+  return c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
+                    Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
 }
 
 std::int64_t countFilteredJobs(Call& c, const JobInfo& f) {
-  static const std::string sql = std::string("SELECT count(*)") + kFilteredJobs;
-  Query q = filteredQuery(c, f, sql.c_str());
+  Query q = filteredQuery(c, f, "SELECT count(*)" + filterCondition(f));
   return q.next() ? q.i(0) : 0;
 }
 
@@ -107,8 +122,7 @@ std::int64_t countFilteredJobs(Call& c, const JobInfo& f) {
 // allocation per job.
 template <class Each>
 void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
-  static const std::string sql = std::string("SELECT ") + kJobColumns + kFilteredJobs + " ORDER BY seq";
-  Query q = filteredQuery(c, f, sql.c_str());
+  Query q = filteredQuery(c, f, std::string("SELECT ") + kJobColumns + filterCondition(f) + " ORDER BY seq");
   JobRow row;
   bool any = false;
   while (q.next()) {
