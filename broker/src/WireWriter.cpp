@@ -1,6 +1,7 @@
 #include "WireWriter.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "Base64.h"
 #include "Clock.h"
@@ -12,16 +13,36 @@ namespace {
 const char kDeclaration[] = "<?xml version='1.0' encoding='UTF-8'?>";
 const char kPackage[] = "com.zarq.jex.utils.";
 
+// Tags go in one append (the reply grows by many small pieces).
+constexpr std::size_t kShortName = 64;
+
 void open(std::string& out, std::string_view name) {
-  out += '<';
-  out += name;
-  out += '>';
+  if (name.size() > kShortName) {
+    out += '<';
+    out += name;
+    out += '>';
+    return;
+  }
+  char tag[kShortName + 2];
+  tag[0] = '<';
+  std::memcpy(tag + 1, name.data(), name.size());
+  tag[name.size() + 1] = '>';
+  out.append(tag, name.size() + 2);
 }
 
 void close(std::string& out, std::string_view name) {
-  out += "</";
-  out += name;
-  out += '>';
+  if (name.size() > kShortName) {
+    out += "</";
+    out += name;
+    out += '>';
+    return;
+  }
+  char tag[kShortName + 3];
+  tag[0] = '<';
+  tag[1] = '/';
+  std::memcpy(tag + 2, name.data(), name.size());
+  tag[name.size() + 2] = '>';
+  out.append(tag, name.size() + 3);
 }
 
 std::string number(long long v) {
@@ -115,9 +136,10 @@ void Emitter::base64(std::string_view name, std::string_view bytes) {
 
 void InPlaceEmitter::simple(std::string_view name, long long v, bool) {
   open(out_, name);
-  out_ += "<iValue>";
-  appendNumber(out_, v);
-  out_ += "</iValue>";
+  char buf[48] = "<iValue>";
+  char* p = std::to_chars(buf + 8, buf + 28, v).ptr;
+  std::memcpy(p, "</iValue>", 9);
+  out_.append(buf, static_cast<std::size_t>(p + 9 - buf));
   close(out_, name);
 }
 
