@@ -136,7 +136,8 @@ void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
 // A job list document written straight into the reply's member. Once the
 // first entry is written, the reply makes room for all of them at its size
 // (and a quarter more, for longer ones), so that a long list is not copied
-// again and again as it grows.
+// again and again as it grows; never more than the replies in flight may
+// take (--max-pending-bytes), since a larger one would not go out.
 template <class Write>
 void writeJobList(Call& c, const char* member, std::string_view tag, const JobInfo& filter, Write write) {
   std::string& text = c.out.openCdataMember(member);
@@ -148,9 +149,10 @@ void writeJobList(Call& c, const char* member, std::string_view tag, const JobIn
     list.addRecord([&](Emitter& e) { write(e, j); });
     if (first && count > 1) {
       const std::size_t entry = text.size() - before;
-      constexpr std::size_t kMaxRoom = std::size_t{1} << 30;
-      const std::size_t room = std::min(kMaxRoom / entry, static_cast<std::size_t>(count)) * entry / 4 * 5;
-      text.reserve(text.size() + room + 1024);
+      const std::size_t maxRoom = c.env.opts.maxPendingBytes;
+      const std::size_t room = std::min(maxRoom / entry, static_cast<std::size_t>(count)) * entry / 4 * 5;
+      const std::size_t want = std::min(text.size() + room + 1024, maxRoom);
+      if (want > text.capacity()) text.reserve(want);
     }
     first = false;
   });
