@@ -111,8 +111,8 @@ std::string filterCondition(const JobInfo& f) {
 }
 
 Query filteredQuery(Call& c, const JobInfo& f, const std::string& sql) {
-  return c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
-                    Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
+  return c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user, Blob{f.name},
+                    f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
 }
 
 std::int64_t countFilteredJobs(Call& c, const JobInfo& f) {

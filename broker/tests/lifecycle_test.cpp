@@ -386,7 +386,8 @@ TEST_F(Lifecycle, ListsFilterByEachMemberSet) {
         if (std::string(method) == "ListJobs") {
           got = Client::listIds(r, "JobIDsAsString");
         } else {
-          for (const Node& n : listEntries(r.member("JobInfosAsString").doc())) got.push_back(n.child("iID/iID").text());
+          for (const Node& n : listEntries(r.member("JobInfosAsString").doc()))
+            got.push_back(n.child("iID/iID").text());
         }
       }
       EXPECT_EQ(got, k.expected) << method << ", " << k.what;
