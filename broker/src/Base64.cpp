@@ -6,17 +6,27 @@ namespace jexbroker {
 
 namespace {
 
+void appendVariant(std::string& out, std::string_view bytes, int variant) {
+  const std::size_t at = out.size();
+  const std::size_t len = sodium_base64_encoded_len(bytes.size(), variant);
+  out.resize(at + len);
+  sodium_bin2base64(out.data() + at, len, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
+  out.resize(at + len - 1);  // the terminating NUL
+}
+
 std::string encodeVariant(std::string_view bytes, int variant) {
-  std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    variant);
-  out.resize(out.size() - 1);  // the terminating NUL
+  std::string out;
+  appendVariant(out, bytes, variant);
   return out;
 }
 
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) { return encodeVariant(bytes, sodium_base64_VARIANT_ORIGINAL); }
+
+void appendBase64(std::string& out, std::string_view bytes) {
+  appendVariant(out, bytes, sodium_base64_VARIANT_ORIGINAL);
+}
 
 std::string base64UrlEncode(std::string_view bytes) {
   return encodeVariant(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);

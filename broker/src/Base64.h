@@ -10,6 +10,8 @@
 namespace jexbroker {
 
 std::string base64Encode(std::string_view bytes);
+// The same appended to out.
+void appendBase64(std::string& out, std::string_view bytes);
 
 // The decoded bytes, or nothing when the text is not well-formed Base64.
 std::optional<std::string> base64Decode(std::string_view text);

@@ -18,10 +18,12 @@ bool Query::next() {
   db_->fail();
 }
 
-std::string Query::s(int col) const {
+std::string Query::s(int col) const { return std::string(view(col)); }
+
+std::string_view Query::view(int col) const {
   const void* p = sqlite3_column_blob(s_, col);
   int n = sqlite3_column_bytes(s_, col);
-  return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
 }
 
 Db::~Db() { close(); }

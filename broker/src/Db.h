@@ -44,6 +44,8 @@ class Query {
   int i32(int col) const { return sqlite3_column_int(s_, col); }
   double d(int col) const { return sqlite3_column_double(s_, col); }
   std::string s(int col) const;  // text or blob bytes
+  // The same bytes in place; valid until the next step or column call on col.
+  std::string_view view(int col) const;
   bool isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
 
  private:

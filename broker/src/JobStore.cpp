@@ -17,20 +17,19 @@ const char* const kJobColumns =
     "err_description, err_severity, nt_address, nt_port, nt_type, nt_errors, nt_complete, "
     "update_count, updates_done, params, results, owner_id";
 
-JobRow jobFromRow(const Query& q) {
-  JobRow j;
+void readJobRow(const Query& q, JobRow& j) {
   j.seq = q.i(0);
-  j.id = q.s(1);
-  j.batchId = q.s(2);
-  j.service = q.s(3);
-  j.user = q.s(4);
-  j.consumer = q.s(5);
-  j.name = q.s(6);
+  j.id.assign(q.view(1));
+  j.batchId.assign(q.view(2));
+  j.service.assign(q.view(3));
+  j.user.assign(q.view(4));
+  j.consumer.assign(q.view(5));
+  j.name.assign(q.view(6));
   j.priority = q.i32(7);
   j.state = q.i32(8);
   j.doneState = q.i32(9);
-  j.provider = q.s(10);
-  j.preferred = q.s(11);
+  j.provider.assign(q.view(10));
+  j.preferred.assign(q.view(11));
   j.ignoreResults = q.i(12) != 0;
   j.startMs = q.i(13);
   j.submitMs = q.i(14);
@@ -40,11 +39,11 @@ JobRow jobFromRow(const Query& q) {
   j.status.msLeft = q.i32(18);
   j.status.itemsDone = q.i32(19);
   j.status.totalItems = q.i32(20);
-  j.status.name = q.s(21);
-  j.status.detail = q.s(22);
-  j.err.description = q.s(23);
+  j.status.name.assign(q.view(21));
+  j.status.detail.assign(q.view(22));
+  j.err.description.assign(q.view(23));
   j.err.severity = q.i32(24);
-  j.notify.address = q.s(25);
+  j.notify.address.assign(q.view(25));
   j.notify.port = q.i32(26);
   j.notify.type = q.i32(27);
   j.notify.onErrors = q.i(28) != 0;
@@ -54,6 +53,11 @@ JobRow jobFromRow(const Query& q) {
   j.paramsList = q.isNull(32) ? -1 : q.i(32);
   j.resultsList = q.isNull(33) ? -1 : q.i(33);
   j.ownerId = q.isNull(34) ? 0 : q.i(34);
+}
+
+JobRow jobFromRow(const Query& q) {
+  JobRow j;
+  readJobRow(q, j);
   return j;
 }
 

@@ -25,6 +25,8 @@ std::optional<JobRow> loadJob(Db& db, const std::string& id);
 // The column list of a job row, in the order jobFromRow() reads it.
 extern const char* const kJobColumns;
 JobRow jobFromRow(const Query& q);
+// The same into j, reusing its strings' storage (for walking many rows).
+void readJobRow(const Query& q, JobRow& j);
 
 // Inserts the job and sets its seq and, when it has none, its id "J" + seq.
 void insertJob(Db& db, JobRow& j);

@@ -1,5 +1,10 @@
 // The consumer's side of jobs: creating, parameters, starting, control,
 // records, batches and listing with a filter.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "Catalog.h"
 #include "JobStore.h"
 #include "Mailbox.h"
@@ -80,21 +85,95 @@ bool hasWorkingProvider(const JobRow& j) {
   return !j.provider.empty() && (j.state == kProcessing || j.state == kPaused);
 }
 
-// Jobs the caller may read that match the filter, in seq order.
-std::vector<JobRow> filteredJobs(Call& c, const JobInfo& f) {
-  static const std::string sql = std::string("SELECT ") + kJobColumns +
-                                 " FROM jobs WHERE (?1 = '' OR id = ?1) AND (?2 = '' OR batch_id = ?2) "
-                                 "AND (?3 = '' OR service = ?3) AND (?4 = '' OR provider = ?4) "
-                                 "AND (?5 = '' OR preferred_provider = ?5) AND (?6 = '' OR consumer = ?6) "
-                                 "AND (?7 = '' OR user_name = ?7) AND (length(?8) = 0 OR name = ?8) "
-                                 "AND (?9 = 0 OR priority = ?9) AND (?10 IN (0, -1) OR state = ?10) "
-                                 "AND (?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14)) ORDER BY seq";
-  std::vector<JobRow> out;
-  Query q = c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user,
-                       Blob{f.name}, f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
-  while (q.next()) out.push_back(jobFromRow(q));
-  if (out.empty()) throw Fail{Res::NoJobs};
-  return out;
+// The condition on the jobs the caller may read that match the filter. Only
+// the members the filter sets take part (the values are always bound, as
+// ?1 to ?14), so that a plain listing tests nothing else per row.
+std::string filterCondition(const JobInfo& f) {
+  std::string sql = " FROM jobs WHERE ";
+  auto add = [&](bool set, const char* condition) {
+    if (set) {
+      sql += condition;
+      sql += " AND ";
+    }
+  };
+  add(!f.id.empty(), "id = ?1");
+  add(!f.batchId.empty(), "batch_id = ?2");
+  add(!f.service.empty(), "service = ?3");
+  add(!f.provider.empty(), "provider = ?4");
+  add(!f.preferred.empty(), "preferred_provider = ?5");
+  add(!f.consumer.empty(), "consumer = ?6");
+  add(!f.user.empty(), "user_name = ?7");
+  add(!f.name.empty(), "name = ?8");
+  add(f.priority != 0, "priority = ?9");
+  add(f.state != 0 && f.state != -1, "state = ?10");
+  sql += "(?11 = 1 OR owner_id = ?12 OR (?13 = 1 AND service = ?14))";
+  return sql;
+}
+
+Query filteredQuery(Call& c, const JobInfo& f, const std::string& sql) {
+  return c.db.query(sql.c_str(), f.id, f.batchId, f.service, f.provider, f.preferred, f.consumer, f.user, Blob{f.name},
+                    f.priority, f.state, c.me.admin, c.me.userId, c.me.isProvider(), c.me.service);
+}
+
+std::int64_t countFilteredJobs(Call& c, const JobInfo& f) {
+  Query q = filteredQuery(c, f, "SELECT count(*)" + filterCondition(f));
+  return q.next() ? q.i(0) : 0;
+}
+
+// Calls each(row) for the filtered jobs; NO_JOBS when there is none. The
+// row is reused from one job to the next, so that a long list costs no
+// allocation per job.
+template <class Each>
+void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
+  Query q = filteredQuery(c, f, std::string("SELECT ") + kJobColumns + filterCondition(f) + " ORDER BY seq");
+  JobRow row;
+  bool any = false;
+  while (q.next()) {
+    readJobRow(q, row);
+    each(static_cast<const JobRow&>(row));
+    any = true;
+  }
+  if (!any) throw Fail{Res::NoJobs};
+}
+
+// Reserves room for want bytes in text. The room is fresh memory mapped for
+// it (replies this large are), which a long list then touches page by page:
+// it asks for large pages there, one fault per 2 MiB rather than per 4 KiB.
+// Memory is still taken only where it is written (to the next 2 MiB at most).
+void makeRoom(std::string& text, std::size_t want) {
+  text.reserve(want);
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = (start + text.capacity()) & ~(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only
+}
+
+// A job list document written straight into the reply's member. Once the
+// first entry is written, the reply makes room for all of them at its size
+// (and a quarter more, for longer ones), so that a long list is not copied
+// again and again as it grows; never more than the replies in flight may
+// take (--max-pending-bytes), since a larger one would not go out.
+template <class Write>
+void writeJobList(Call& c, const char* member, std::string_view tag, const JobInfo& filter, Write write) {
+  std::string& text = c.out.openCdataMember(member);
+  ListDocument list(tag, text);
+  const std::int64_t count = countFilteredJobs(c, filter);
+  bool first = true;
+  forEachFilteredJob(c, filter, [&](const JobRow& j) {
+    const std::size_t before = text.size();
+    list.addRecord([&](Emitter& e) { write(e, j); });
+    if (first && count > 1) {
+      const std::size_t entry = text.size() - before;
+      const std::size_t maxRoom = c.env.opts.maxPendingBytes;
+      const std::size_t room = std::min(maxRoom / entry, static_cast<std::size_t>(count)) * entry / 4 * 5;
+      const std::size_t want = std::min(text.size() + room + 1024, maxRoom);
+      if (want > text.capacity()) makeRoom(text, want);
+    }
+    first = false;
+  });
+  list.close();
+  c.out.closeCdataMember(member);
 }
 
 }  // namespace
@@ -290,18 +369,14 @@ void ListJobs(Call& c) {
   std::string conn = c.in.connectionId();
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
-  ListDocument list("JobID");
-  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeId(e, j.id); });
-  c.out.cdataMember("JobIDsAsString", list.finish());
+  writeJobList(c, "JobIDsAsString", "JobID", filter, [](Emitter& e, const JobRow& j) { writeId(e, j.id); });
 }
 
 void ListJobsInfo(Call& c) {
   std::string conn = c.in.connectionId();
   JobInfo filter = readJobInfo(c.in.record("jobInfo", kJobInfoClass));
   c.open(conn);
-  ListDocument list("JobInfo");
-  for (const JobRow& j : filteredJobs(c, filter)) list.addRecord([&](Emitter& e) { writeJobInfo(e, j); });
-  c.out.cdataMember("JobInfosAsString", list.finish());
+  writeJobList(c, "JobInfosAsString", "JobInfo", filter, [](Emitter& e, const JobRow& j) { writeJobInfo(e, j); });
 }
 
 }  // namespace jexbroker

@@ -1,6 +1,7 @@
 #include "WireWriter.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "Base64.h"
 #include "Clock.h"
@@ -12,22 +13,48 @@ namespace {
 const char kDeclaration[] = "<?xml version='1.0' encoding='UTF-8'?>";
 const char kPackage[] = "com.zarq.jex.utils.";
 
+// Tags go in one append (the reply grows by many small pieces).
+constexpr std::size_t kShortName = 64;
+
 void open(std::string& out, std::string_view name) {
-  out += '<';
-  out += name;
-  out += '>';
+  if (name.size() > kShortName) {
+    out += '<';
+    out += name;
+    out += '>';
+    return;
+  }
+  char tag[kShortName + 2];
+  tag[0] = '<';
+  std::memcpy(tag + 1, name.data(), name.size());
+  tag[name.size() + 1] = '>';
+  out.append(tag, name.size() + 2);
 }
 
 void close(std::string& out, std::string_view name) {
-  out += "</";
-  out += name;
-  out += '>';
+  if (name.size() > kShortName) {
+    out += "</";
+    out += name;
+    out += '>';
+    return;
+  }
+  char tag[kShortName + 3];
+  tag[0] = '<';
+  tag[1] = '/';
+  std::memcpy(tag + 2, name.data(), name.size());
+  tag[name.size() + 2] = '>';
+  out.append(tag, name.size() + 3);
 }
 
 std::string number(long long v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+void appendNumber(std::string& out, long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 std::string envelopeStart(std::string_view method) {
@@ -43,27 +70,34 @@ std::string envelopeStart(std::string_view method) {
 }  // namespace
 
 void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  // Runs without a character to escape go in one append.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* entity;
+    switch (text[i]) {
       case '&':
-        out += "&amp;";
+        entity = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        entity = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        entity = "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        entity = "&quot;";
         break;
       case '\r':
-        out += "&#xD;";
+        entity = "&#xD;";
         break;
       default:
-        out += c;
+        continue;
     }
+    out.append(text.data() + run, i - run);
+    out += entity;
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
 }
 
 // ------------------------------------------------------------------ Emitter
@@ -74,7 +108,13 @@ void Emitter::text(std::string_view name, std::string_view value) {
   close(out_, name);
 }
 
-void Emitter::plainInt(std::string_view name, long long v) { text(name, number(v)); }
+// Numbers, dates and Base64 text hold nothing to escape: written straight
+// into the reply.
+void Emitter::plainInt(std::string_view name, long long v) {
+  open(out_, name);
+  appendNumber(out_, v);
+  close(out_, name);
+}
 
 void Emitter::real(std::string_view name, double v) {
   char buf[400];
@@ -82,15 +122,24 @@ void Emitter::real(std::string_view name, double v) {
   text(name, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-void Emitter::date(std::string_view name, std::int64_t ms) { text(name, wireDate(ms)); }
+void Emitter::date(std::string_view name, std::int64_t ms) {
+  open(out_, name);
+  appendWireDate(out_, ms);
+  close(out_, name);
+}
 
-void Emitter::base64(std::string_view name, std::string_view bytes) { text(name, base64Encode(bytes)); }
+void Emitter::base64(std::string_view name, std::string_view bytes) {
+  open(out_, name);
+  appendBase64(out_, bytes);
+  close(out_, name);
+}
 
 void InPlaceEmitter::simple(std::string_view name, long long v, bool) {
   open(out_, name);
-  out_ += "<iValue>";
-  out_ += number(v);
-  out_ += "</iValue>";
+  char buf[48] = "<iValue>";
+  char* p = std::to_chars(buf + 8, buf + 28, v).ptr;
+  std::memcpy(p, "</iValue>", 9);
+  out_.append(buf, static_cast<std::size_t>(p + 9 - buf));
   close(out_, name);
 }
 
@@ -112,22 +161,29 @@ std::string Document::finish() {
   return std::move(text_);
 }
 
-ListDocument::ListDocument(std::string_view tag) : tag_(tag), entry_(kPackage) {
+ListDocument::ListDocument(std::string_view tag) : tag_(tag), entry_(kPackage), text_(own_) { start(); }
+
+ListDocument::ListDocument(std::string_view tag, std::string& out) : tag_(tag), entry_(kPackage), text_(out) {
+  start();
+}
+
+namespace {
+
+std::string_view vectorOf(const std::string& tag) {
+  return tag == "Name" ? std::string_view("string") : std::string_view(tag);
+}
+
+}  // namespace
+
+void ListDocument::start() {
   entry_ += tag_;
-  std::string_view vectorOf = tag_ == "Name" ? std::string_view("string") : std::string_view(tag_);
-  text_ = kDeclaration;
+  text_ += kDeclaration;
   text_ += '<';
   text_ += entry_;
   text_ += "List><iList><vectorOf";
   text_ += kPackage;
-  text_ += vectorOf;
+  text_ += vectorOf(tag_);
   text_ += '>';
-  end_ = "</vectorOf";
-  end_ += kPackage;
-  end_ += vectorOf;
-  end_ += "></iList></";
-  end_ += entry_;
-  end_ += "List>";
 }
 
 void ListDocument::addName(std::string_view name) {
@@ -140,9 +196,18 @@ void ListDocument::addRecord(const Emitter::Fill& fill) {
   emitter_.record(entry_, tag_, fill);
 }
 
+void ListDocument::close() {
+  text_ += "</vectorOf";
+  text_ += kPackage;
+  text_ += vectorOf(tag_);
+  text_ += "></iList></";
+  text_ += entry_;
+  text_ += "List>";
+}
+
 std::string ListDocument::finish() {
-  text_ += end_;
-  return std::move(text_);
+  close();
+  return std::move(own_);
 }
 
 std::string emptyList(std::string_view tag) { return ListDocument(tag).finish(); }
@@ -183,32 +248,42 @@ void TopEmitter::simple(std::string_view name, long long v, bool boolean) {
   record(name, cls, [&](Emitter& e) { e.plainInt("iValue", v); });
 }
 
+Reply::Reply(std::string_view method) : method_(method), members_(envelopeStart(method)) {}
+
 void Reply::cdataMember(std::string_view name, const std::string& document) {
   members_.reserve(members_.size() + document.size() + 2 * name.size() + 20);
+  openCdataMember(name);
+  members_ += document;
+  closeCdataMember(name);
+}
+
+std::string& Reply::openCdataMember(std::string_view name) {
   open(members_, name);
   members_ += "<![CDATA[";
-  members_ += document;
+  return members_;
+}
+
+void Reply::closeCdataMember(std::string_view name) {
   members_ += "]]>";
   close(members_, name);
 }
 
 std::string Reply::finish(Res result) {
+  // The reply is completed in place: the members already follow the
+  // envelope's start, so a long list is not copied again.
   int k = ++sid_;
   std::string sid = "sid" + number(k);
   std::size_t size = members_.size() + 400;
   for (const auto& m : multiRefs_) size += m.size();
-  std::string out;
-  out.reserve(size);
-  out += envelopeStart(method_);
-  out += members_;
-  out += "<jexresult s:href=\"#" + sid + "\"/></ns2:";
-  out += method_;
-  out += "Response>";
-  for (const auto& m : multiRefs_) out += m;
-  out += "<ns2:JexResult s:id=\"" + sid + "\"><resultString>";
-  out += wireString(result);
-  out += "</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
-  return out;
+  members_.reserve(size);
+  members_ += "<jexresult s:href=\"#" + sid + "\"/></ns2:";
+  members_ += method_;
+  members_ += "Response>";
+  for (const auto& m : multiRefs_) members_ += m;
+  members_ += "<ns2:JexResult s:id=\"" + sid + "\"><resultString>";
+  members_ += wireString(result);
+  members_ += "</resultString></ns2:JexResult></s:Body></s:Envelope>\n";
+  return std::move(members_);
 }
 
 std::string unknownMethodReply(std::string_view method) { return Reply(method).finish(Res::SoapUnknownMethod); }

@@ -85,17 +85,25 @@ class Document {
 class ListDocument {
  public:
   explicit ListDocument(std::string_view tag);
+  // Writes the document at the end of out instead (a member opened with
+  // Reply::openCdataMember); close() ends it there.
+  ListDocument(std::string_view tag, std::string& out);
   void addName(std::string_view name);
   // An entry record "com.zarq.jex.utils.{Tag}" written in place.
   void addRecord(const Emitter::Fill& fill);
   bool empty() const { return count_ == 0; }
+  // Ends the document and hands back its text (the first constructor).
   std::string finish();
+  // Ends the document in the text it was written into (the second).
+  void close();
 
  private:
+  void start();
+
   std::string tag_;
   std::string entry_;  // the element of an entry record, "com.zarq.jex.utils.{Tag}"
-  std::string end_;    // what finish() appends
-  std::string text_;
+  std::string own_;    // the text, unless written elsewhere
+  std::string& text_;
   InPlaceEmitter emitter_{text_};
   int count_ = 0;
 };
@@ -120,16 +128,21 @@ class TopEmitter : public Emitter {
 // finish() adds "jexresult", the result element and the envelope.
 class Reply {
  public:
-  explicit Reply(std::string_view method) : method_(method) {}
+  explicit Reply(std::string_view method);
   Emitter& top() { return top_; }
   // A member holding a CDATA document (from Document or ListDocument::finish).
   void cdataMember(std::string_view name, const std::string& document);
+  // The same written in place, for a large document: open returns the text
+  // the document is appended to (by a ListDocument on it), close ends the
+  // member. Nothing else is written to the reply in between.
+  std::string& openCdataMember(std::string_view name);
+  void closeCdataMember(std::string_view name);
   std::string finish(Res result);
 
  private:
   friend class TopEmitter;
   std::string method_;
-  std::string members_;                 // children of the response element
+  std::string members_;                 // the envelope up to the response element, then its children
   std::vector<std::string> multiRefs_;  // in numbering order
   int sid_ = 0;
   TopEmitter top_{*this, members_};

@@ -331,6 +331,73 @@ TEST_F(Lifecycle, BatchesAndFilters) {
   EXPECT_EQ(c.result(Req("CancelJob").conn(admin).jobId("jobID", davesJob)), "NOERR");
 }
 
+// Each member a filter sets narrows the list on its own; members left at
+// their defaults (state 0 or -1 among them) match every job.
+TEST_F(Lifecycle, ListsFilterByEachMemberSet) {
+  TJob a;
+  a.consumer = "app-a";
+  a.preferred = "p1";
+  a.name = "alpha";
+  a.priority = 2;
+  std::string ja = c.submitJob(carol, "render", a, goodParams());
+  TJob b;
+  b.consumer = "app-b";
+  b.name = "beta";
+  std::string jb = c.submitJob(carol, "render", b, goodParams());
+  ASSERT_EQ(c.result(Req("AcceptRequests").conn(p1).jobId("jobID", jb)), "NOERR");
+  std::string jd = c.submitJob(userConn("dave"), "render", TJob{}, goodParams());
+
+  auto filter = [](auto set) {
+    TJob f;
+    set(f);
+    return f;
+  };
+  using Ids = std::vector<std::string>;
+  const Ids noJobs{"NO_JOBS"};
+  const struct {
+    const char* what;
+    TJob filter;
+    Ids expected;
+  } cases[] = {
+      {"nothing set", TJob{}, {ja, jb, jd}},
+      {"id", filter([&](TJob& f) { f.id = jb; }), {jb}},
+      {"service", filter([](TJob& f) { f.service = "render"; }), {ja, jb, jd}},
+      {"unknown service", filter([](TJob& f) { f.service = "encode"; }), noJobs},
+      {"provider", filter([](TJob& f) { f.provider = "p1"; }), {jb}},
+      {"preferred provider", filter([](TJob& f) { f.preferred = "p1"; }), {ja}},
+      {"consumer", filter([](TJob& f) { f.consumer = "app-b"; }), {jb}},
+      {"user", filter([](TJob& f) { f.user = "dave"; }), {jd}},
+      {"name", filter([](TJob& f) { f.name = "alpha"; }), {ja}},
+      {"priority", filter([](TJob& f) { f.priority = 2; }), {ja}},
+      {"state", filter([](TJob& f) { f.state = 2; }), {jb}},
+      {"state -1", filter([](TJob& f) { f.state = -1; }), {ja, jb, jd}},
+      {"two members, both must match", filter([](TJob& f) {
+         f.consumer = "app-a";
+         f.name = "beta";
+       }),
+       noJobs},
+  };
+  for (const auto& k : cases) {
+    for (const char* method : {"ListJobs", "ListJobsInfo"}) {
+      ReplyDoc r = c.call(Req(method).conn(admin).jobInfo("jobInfo", k.filter));
+      Ids got{r.result()};
+      if (r.result() == "NOERR") {
+        got.clear();
+        if (std::string(method) == "ListJobs") {
+          got = Client::listIds(r, "JobIDsAsString");
+        } else {
+          for (const Node& n : listEntries(r.member("JobInfosAsString").doc()))
+            got.push_back(n.child("iID/iID").text());
+        }
+      }
+      EXPECT_EQ(got, k.expected) << method << ", " << k.what;
+    }
+  }
+  // Carol reads only her own jobs, whatever the filter.
+  ReplyDoc own = c.call(Req("ListJobs").conn(carol).jobInfo("jobInfo", filter([](TJob& f) { f.service = "render"; })));
+  EXPECT_EQ(Client::listIds(own, "JobIDsAsString"), (Ids{ja, jb}));
+}
+
 TEST_F(Lifecycle, TwoProvidersNeverTakeTheSameJob) {
   c.addProvider(admin, "render", "p2", "worker");
   std::string p2 = c.connectProvider("worker", "worker-pw", "render", "p2");
