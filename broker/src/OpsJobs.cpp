@@ -1,9 +1,6 @@
 // The consumer's side of jobs: creating, parameters, starting, control,
 // records, batches and listing with a filter.
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 
 #include "Catalog.h"
 #include "JobStore.h"
@@ -136,19 +133,6 @@ void forEachFilteredJob(Call& c, const JobInfo& f, Each each) {
   if (!any) throw Fail{Res::NoJobs};
 }
 
-// Reserves room for want bytes in text. The room is fresh memory mapped for
-// it (replies this large are), which a long list then touches page by page:
-// it asks for large pages there, one fault per 2 MiB rather than per 4 KiB.
-// Memory is still taken only where it is written (to the next 2 MiB at most).
-void makeRoom(std::string& text, std::size_t want) {
-  text.reserve(want);
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t to = (start + text.capacity()) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only
-}
-
 // A job list document written straight into the reply's member. Once the
 // first entry is written, the reply makes room for all of them at its size
 // (and a quarter more, for longer ones), so that a long list is not copied
@@ -168,7 +152,7 @@ void writeJobList(Call& c, const char* member, std::string_view tag, const JobIn
       const std::size_t maxRoom = c.env.opts.maxPendingBytes;
       const std::size_t room = std::min(maxRoom / entry, static_cast<std::size_t>(count)) * entry / 4 * 5;
       const std::size_t want = std::min(text.size() + room + 1024, maxRoom);
-      if (want > text.capacity()) makeRoom(text, want);
+      if (want > text.capacity()) text.reserve(want);
     }
     first = false;
   });
