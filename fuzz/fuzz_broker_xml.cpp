@@ -7,7 +7,7 @@
 // purpose: its limits (depth, attributes, elements, declarations), a
 // document type declaration, another encoding; and where libxml2 2.9 is
 // more lenient than XML (NUL after the document, a version "1." without a
-// digit).
+// digit, no white space before the standalone declaration).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -89,7 +89,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
     std::string tree;
     dumpBroker(tree, doc->root());
     if (tree != refTree) jexfuzz::fail("trees differ", tree + "\n" + refTree);
-  } else if (refAccepted && text.find('\0') == std::string::npos && !jextest::libxml2ReadsShortVersion(text)) {
+  } else if (refAccepted && text.find('\0') == std::string::npos && !jextest::libxml2ReadsShortVersion(text) &&
+      !jextest::libxml2ReadsUnspacedStandalone(text)) {
     jexfuzz::fail("refused what libxml2 accepts", why);
   }
   return 0;

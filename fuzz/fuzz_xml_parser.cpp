@@ -10,8 +10,9 @@
 //    it accepts that libxml2 refuses must be accepted by libxml2, with the
 //    same tree, once those characters are replaced by "~";
 //  - it refuses NUL anywhere, which libxml2 lets pass after the document;
-//  - it refuses a version number "1." without a digit, which XML does too
-//    and libxml2 accepts.
+//  - it refuses a version number "1." without a digit, and a standalone
+//    declaration without white space before it, which XML does too and
+//    libxml2 accepts.
 #include <string>
 
 #include "FuzzTarget.h"
@@ -64,7 +65,8 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
       jexfuzz::fail("trees differ", withoutTolerated(bytes.tree) + "\n" + again.tree);
     return 0;
   }
-  if (ref.verdict == XmlReading::kAccepted && !jextest::libxml2ReadsShortVersion(text))
+  if (ref.verdict == XmlReading::kAccepted && !jextest::libxml2ReadsShortVersion(text) &&
+      !jextest::libxml2ReadsUnspacedStandalone(text))
     jexfuzz::fail("refused what libxml2 accepts", bytes.error);
   return 0;
 }

@@ -229,4 +229,12 @@ bool libxml2ReadsShortVersion(const std::string& text) {
   return q != std::string::npos && text.compare(q + 1, 2, "1.") == 0 && q + 3 < text.size() && text[q + 3] == text[q];
 }
 
+bool libxml2ReadsUnspacedStandalone(const std::string& text) {
+  const std::size_t start = text.find("<?xml");
+  if (start == std::string::npos || start > 3) return false;
+  const std::size_t end = text.find("?>", start);
+  const std::size_t s = text.find("standalone", start);
+  return s != std::string::npos && s < end && (text[s - 1] == '\'' || text[s - 1] == '"');
+}
+
 }  // namespace jextest

@@ -37,6 +37,10 @@ std::string namespaceNameOf(const _xmlNs* ns);
 // Whether the text's XML declaration gives a version "1." without its
 // digit, which libxml2 reads and XML does not allow.
 bool libxml2ReadsShortVersion(const std::string& text);
+// Whether the text's XML declaration gives its standalone declaration right
+// after the closing quote of the encoding, without the white space XML
+// requires there, which libxml2 reads.
+bool libxml2ReadsUnspacedStandalone(const std::string& text);
 
 // libxml2's verdict and tree, from parseWithLibxml2.
 XmlReading readWithLibxml2(const std::string& text);
