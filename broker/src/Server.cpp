@@ -712,7 +712,10 @@ bool acceptableContentType(const std::string& value) {
 }
 
 struct HttpServer::Impl {
-  explicit Impl(BrokerEnv& env) : sh(env), acceptor(sh.ioc) {}
+  // The acceptor's handlers run on a strand of their own, and stop() closes
+  // the acceptor there, so that closing never meets an accept being started
+  // on another I/O thread.
+  explicit Impl(BrokerEnv& env) : sh(env), acceptor(net::make_strand(sh.ioc)) {}
 
   void accept() {
     acceptor.async_accept(net::make_strand(sh.ioc), [this](beast::error_code ec, tcp::socket socket) {
@@ -901,7 +904,7 @@ void HttpServer::run() {
 
 void HttpServer::stop() {
   Impl& im = *impl_;
-  net::post(im.sh.ioc, [&im] {
+  net::post(im.acceptor.get_executor(), [&im] {
     im.sh.stopping = true;
     beast::error_code ec;
     im.acceptor.close(ec);
