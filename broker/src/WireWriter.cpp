@@ -16,34 +16,26 @@ const char kPackage[] = "com.zarq.jex.utils.";
 // Tags go in one append (the reply grows by many small pieces).
 constexpr std::size_t kShortName = 64;
 
-void open(std::string& out, std::string_view name) {
+// "<" + lead + name + ">", in one append for names up to kShortName.
+void tag(std::string& out, std::string_view lead, std::string_view name) {
   if (name.size() > kShortName) {
     out += '<';
+    out += lead;
     out += name;
     out += '>';
     return;
   }
-  char tag[kShortName + 2];
-  tag[0] = '<';
-  std::memcpy(tag + 1, name.data(), name.size());
-  tag[name.size() + 1] = '>';
-  out.append(tag, name.size() + 2);
+  char text[kShortName + 3];
+  text[0] = '<';
+  std::memcpy(text + 1, lead.data(), lead.size());
+  std::memcpy(text + 1 + lead.size(), name.data(), name.size());
+  text[1 + lead.size() + name.size()] = '>';
+  out.append(text, lead.size() + name.size() + 2);
 }
 
-void close(std::string& out, std::string_view name) {
-  if (name.size() > kShortName) {
-    out += "</";
-    out += name;
-    out += '>';
-    return;
-  }
-  char tag[kShortName + 3];
-  tag[0] = '<';
-  tag[1] = '/';
-  std::memcpy(tag + 2, name.data(), name.size());
-  tag[name.size() + 2] = '>';
-  out.append(tag, name.size() + 3);
-}
+void open(std::string& out, std::string_view name) { tag(out, "", name); }
+
+void close(std::string& out, std::string_view name) { tag(out, "/", name); }
 
 std::string number(long long v) {
   char buf[24];

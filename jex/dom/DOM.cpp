@@ -528,18 +528,24 @@ const char* asUtf8(const char* local, std::string& buffer) {
   return buffer.c_str();
 }
 
+// The UTF-8 form of an element name (local text) for the streamed writer,
+// and its length; a name that XML does not allow is refused.
+static const char* streamedName(const char* name, std::size_t& n) {
+  n = name == nullptr ? 0 : asciiNameLength(name);
+  if (n != 0) return name;
+  const char* utf8 = utf8Of(name, tNameBuffer);
+  if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
+  n = std::strlen(utf8);
+  return utf8;
+}
+
 DOM_Element appendNewElement(const DOM_Node& parent, const char* name) {
   DocHolder* doc = holderOf(parent);
   xml_node_struct* p = Access::node(parent);
   if (p == nullptr) throw DOM_DOMException(DOM_DOMException::INVALID_STATE_ERR);
   if (StreamWriter* s = doc->stream.get()) {
-    const char* utf8 = name;
-    std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
-    if (n == 0) {
-      utf8 = utf8Of(name, tNameBuffer);
-      if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
-      n = std::strlen(utf8);
-    }
+    std::size_t n;
+    const char* utf8 = streamedName(name, n);
     reopen(*s, parent);
     openContent(*s);
     s->out.put('<');
@@ -599,13 +605,8 @@ void appendTextChild(const DOM_Node& parent, const char* name, const char* text)
     return;
   }
   // Written whole: "<name>text</name>", the element closed at once.
-  const char* utf8 = name;
-  std::size_t n = name == nullptr ? 0 : asciiNameLength(name);
-  if (n == 0) {
-    utf8 = utf8Of(name, tNameBuffer);
-    if (!isXmlName(utf8)) throw DOM_DOMException(DOM_DOMException::INVALID_CHARACTER_ERR);
-    n = std::strlen(utf8);
-  }
+  std::size_t n;
+  const char* utf8 = streamedName(name, n);
   reopen(*s, parent);
   openContent(*s);
   char* at = s->out.room(n + 2);

@@ -216,12 +216,10 @@ struct StreamedRules {
 // ---- Reading the rows
 
 // A member whose element is not in the text, as the tree reads it.
-template <unsigned U, class C, class M, class R>
-void readAbsent(const Plain<U, C, M>& row, R& r) {
-  (r.*row.member).setNull(true);
-}
-template <unsigned U, class C, class M, class R>
-void readAbsent(const Simple<U, C, M>& row, R& r) {
+// A plain or simple row (the Base64 one below is the other form the pass
+// takes).
+template <class Row, class R>
+void readAbsent(const Row& row, R& r) {
   (r.*row.member).setNull(true);
 }
 template <unsigned U, class C, class R>
@@ -272,12 +270,8 @@ bool readPresent(M& member, ListStream& s, std::string_view name) {
 }
 
 // Reads the member of row after the start tag of its element, named name.
-template <unsigned U, class C, class M, class R>
-bool readStreamedRow(const Plain<U, C, M>& row, R& r, ListStream& s, std::string_view name) {
-  return readPresent(r.*row.member, s, name);
-}
-template <unsigned U, class C, class M, class R>
-bool readStreamedRow(const Simple<U, C, M>& row, R& r, ListStream& s, std::string_view name) {
+template <class Row, class R>
+bool readStreamedRow(const Row& row, R& r, ListStream& s, std::string_view name) {
   return readPresent(r.*row.member, s, name);
 }
 template <unsigned U, class C, class R>
